@@ -1,0 +1,1 @@
+// keeps the gui library non-empty

@@ -1,0 +1,8 @@
+#include "link/Services.h"
+
+bool IOListActive = false;
+
+Services& services() {
+    static Services s;
+    return s;
+}

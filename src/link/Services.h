@@ -1,0 +1,24 @@
+#pragma once
+
+class SerialPort;
+class Clock;
+class Prompter;
+class TraceSink;
+class clsSettings;
+
+// The program-wide objects that the link, the error policy and the windows reach: the two
+// serial ports, the clock, the prompter, the settings and the trace window. The program
+// fills them at start-up; tests fill them with fakes.
+struct Services {
+    SerialPort* tpdrPort = nullptr;    // comTpdr
+    SerialPort* toneboxPort = nullptr; // comTonebox
+    Clock* clock = nullptr;
+    Prompter* prompter = nullptr;
+    clsSettings* settings = nullptr;
+    TraceSink* trace = nullptr; // the trace window while it is open
+};
+
+Services& services();
+
+// True while the command and reply trace window is open.
+extern bool IOListActive;
