@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+// The transponder's main firmware and its transmitter synthesiser firmware. The version
+// text read from the transponder is mapped to a firmware code (0 = not identified), the
+// key by which every parameter class gates what the connected firmware supports.
+class clsFirmware {
+public:
+    int16_t FWVersion() const { return m_FWVersion; }
+    void setFWVersion(int16_t v) { m_FWVersion = v; }
+    QString Caption() const { return m_Caption; }
+    void setCaption(const QString& v) { m_Caption = v; }
+    int16_t TxFWVersion() const { return m_TxFWVersion; }
+    void setTxFWVersion(int16_t v) { m_TxFWVersion = v; }
+    QString TxCaption() const { return m_TxCaption; }
+    void setTxCaption(const QString& v) { m_TxCaption = v; }
+    QString StatusBarText() const { return m_StatusBarText; }
+    // True when the transmitter firmware can be read (codes 411 to 453).
+    bool TxFWEnableOK() const;
+
+    // Version read of intNumOfRxBytes characters (an input here: 9, or 10 to settle the
+    // "Pending" case). An impossible count is reported and leaves the frame empty.
+    void ReadEncode(QByteArray& strByteArray, int16_t& intNumOfTxBytes, int16_t intNumOfRxBytes);
+    // Looks up the first intNumOfRxBytes characters of the reply. Returns 0 (an unknown
+    // text is code 0, "Unrecognised"), or 31 after reporting a fault.
+    int16_t ReadDecode(const QByteArray& strRS232Reply, int16_t intNumOfRxBytes);
+    // Transmitter firmware read: asks for 9 bytes, the transponder sends 8.
+    void ReadEncodeTxFirmware(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
+                              int16_t& intNumOfRxBytes);
+    // The whole reply must be one of the known transmitter version texts.
+    int16_t TxFWReadDecode(const QByteArray& strRS232Reply);
+
+    // The code and caption of a main firmware version text (0 and "Unrecognised" when the
+    // text is not in the table).
+    static int16_t LookUpVersion(const QByteArray& text, QString* caption);
+
+private:
+    int16_t m_FWVersion = 0;
+    QString m_Caption;
+    int16_t m_TxFWVersion = 0;
+    QString m_TxCaption;
+    QString m_StatusBarText;
+};
