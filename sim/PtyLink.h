@@ -1,0 +1,69 @@
+#pragma once
+
+#include "sim/DeviceReply.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <deque>
+#include <functional>
+
+class QSocketNotifier;
+class QTimer;
+
+namespace sim {
+
+// The serial line between the program and one simulated device, made of a pseudo-terminal.
+// The program opens the slave side; the device listens on the master side. Bytes cross the
+// pty at once, so the line's speed is put back here: at the baud rate the program set on the
+// tty each byte takes ten bit times on the way in and on the way out.
+//
+// open() and the accessors may be called from any thread; begin(), end() and closePort() run
+// in the thread the link lives in.
+class PtyLink : public QObject {
+    Q_OBJECT
+public:
+    using Device = std::function<DeviceReplies(const QByteArray&)>;
+
+    static constexpr int FallbackBaud = 1200;
+    static constexpr int BitsPerByte = 10; // start bit, eight data bits, stop bit
+
+    explicit PtyLink(Device device, QObject* parent = nullptr);
+    ~PtyLink() override;
+
+    bool open(QString* error = nullptr);
+    QString devicePath() const { return m_path; }
+    // The baud rate the program configured on the tty, or the fallback.
+    int baudRate() const;
+
+    Q_INVOKABLE void begin();
+    Q_INVOKABLE void end();
+    // Cuts the line: the program's reads and writes on the slave fail from now on.
+    Q_INVOKABLE void closePort();
+
+private:
+    struct Pending {
+        qint64 dueNs;
+        QByteArray bytes;
+        bool close;
+    };
+
+    void onReadable();
+    void onTimer();
+    void schedule(const DeviceReplies& replies, qint64 chunkStartNs, qint64 byteNs);
+    void armTimer();
+    void closeFds();
+
+    Device m_device;
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_path;
+    QSocketNotifier* m_notifier = nullptr;
+    QTimer* m_timer = nullptr;
+    QElapsedTimer m_clock;
+    qint64 m_rxWireNs = 0; // when the last byte sent by the program has crossed the line
+    qint64 m_txWireNs = 0; // when the last byte of the device's answers will have crossed
+    std::deque<Pending> m_out;
+};
+
+} // namespace sim
