@@ -31,19 +31,23 @@ public:
     int32_t TpdrComPort() const { return m_TpdrComPort; }
     void setTpdrComPort(int32_t v) { m_TpdrComPort = v; }
     QString sTpdrComPortBaud() const { return m_sTpdrComPortBaud; }
-    void setsTpdrComPortBaud(const QString& v); // see baud rule below
+    // Baud texts: stored unchanged when their leading number is 1200, 2400, 4800, 9600,
+    // 19200 or 38400; anything else stores "1200".
+    void setsTpdrComPortBaud(const QString& v);
     QString sTpdrComPortBits() const { return m_sTpdrComPortBits; }
     void setsTpdrComPortBits(const QString& v) { m_sTpdrComPortBits = v; }
     QString sTpdrDownLoadComPortBaud() const { return m_sTpdrDownLoadComPortBaud; }
-    void setsTpdrDownLoadComPortBaud(const QString& v); // see baud rule below
+    void setsTpdrDownLoadComPortBaud(const QString& v); // as sTpdrComPortBaud
     QString sTpdrDownLoadComPortBits() const { return m_sTpdrDownLoadComPortBits; }
     void setsTpdrDownLoadComPortBits(const QString& v) { m_sTpdrDownLoadComPortBits = v; }
     int32_t ToneboxComPort() const { return m_ToneboxComPort; }
     void setToneboxComPort(int32_t v) { m_ToneboxComPort = v; }
     float ToneboxRxAtten() const { return m_ToneboxRxAtten; }
-    void setToneboxRxAtten(float v); // accepted only if 0 <= value <= 60, then rounded to the nearest multiple of 1.5 by `RoundToStep` (Part 1.2; exactly half-way goes up)
+    // Accepted only if 0 <= value <= 60, then rounded to the nearest multiple of 1.5 (exactly
+    // half-way goes up).
+    void setToneboxRxAtten(float v);
     float ToneboxTxAtten() const { return m_ToneboxTxAtten; }
-    void setToneboxTxAtten(float v); // as `ToneboxRxAtten`
+    void setToneboxTxAtten(float v); // as ToneboxRxAtten
     float ToneboxValTime() const { return m_ToneboxValTime; }
     void setToneboxValTime(float v) { m_ToneboxValTime = v; }
     int32_t ToneboxSampleTime() const { return m_ToneboxSampleTime; }
@@ -133,6 +137,19 @@ public:
     int32_t KTXNumOfInts() const { return m_KTXNumOfInts; }
     void setKTXNumOfInts(int32_t v) { m_KTXNumOfInts = v; }
 
+    // Access words, kept only as salted hashes (see Secrets.h); [ACCESS] in the INI file.
+    // The engineering access word is compared upper-cased, the three passwords exactly.
+    QString EngineeringAccessHash() const { return m_EngineeringAccessHash; }
+    void setEngineeringAccessHash(const QString& v) { m_EngineeringAccessHash = v; }
+    QString DownloadPasswordHash() const { return m_DownloadPasswordHash; }
+    void setDownloadPasswordHash(const QString& v) { m_DownloadPasswordHash = v; }
+    QString DepthPasswordHash() const { return m_DepthPasswordHash; }
+    void setDepthPasswordHash(const QString& v) { m_DepthPasswordHash = v; }
+    QString CalibrationPasswordHash() const { return m_CalibrationPasswordHash; }
+    void setCalibrationPasswordHash(const QString& v) { m_CalibrationPasswordHash = v; }
+    // Gives every access hash that is still empty the hash of its built-in word.
+    void DefaultAccessHashes();
+
     // Applies the defaults of the settings that have one (and nothing else).
     void Defaults();
 
@@ -199,4 +216,8 @@ private:
     int16_t m_AddressCode = 0;
     int16_t m_ICFChannel = 0;
     int32_t m_KTXNumOfInts = 0;
+    QString m_EngineeringAccessHash;
+    QString m_DownloadPasswordHash;
+    QString m_DepthPasswordHash;
+    QString m_CalibrationPasswordHash;
 };

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "config/RegBackend.h"
+
+// The per-user store that stands in for the registry where there is none: one JSON file
+// (registry.json in the program's per-user configuration folder) holding keys in creation
+// order, each with its typed values. Every change rewrites the file in one step; a
+// missing or corrupt file reads as empty.
+class RegFileStore : public RegBackend {
+public:
+    explicit RegFileStore(const QString& filePath);
+
+    // The default store file; setDefaultDirectory redirects it (tests, --settings-dir).
+    static QString defaultFilePath();
+    static void setDefaultDirectory(const QString& dir);
+
+    QString filePath() const { return m_path; }
+
+    bool createKey(RegRoot root, const QString& path, RegKeyInfo* info) override;
+    QList<RegRawValue> values(RegRoot root, const QString& path) override;
+    QStringList subKeys(RegRoot root, const QString& path) override;
+    std::optional<uint32_t> valueType(RegRoot root, const QString& path,
+                                      const QString& name) override;
+    bool setValue(RegRoot root, const QString& path, const RegRawValue& value) override;
+    bool deleteValue(RegRoot root, const QString& path, const QString& name) override;
+    bool deleteKey(RegRoot root, const QString& parent, const QString& child,
+                   bool recursive) override;
+    bool canDeleteTree() const override { return true; }
+    QString expandEnvironment(const QString& text) override;
+
+private:
+    struct Key {
+        RegRoot root = 0;
+        QString path;
+        QList<RegRawValue> values;
+    };
+    QList<Key> load() const;
+    bool save(const QList<Key>& keys) const;
+
+    QString m_path;
+};

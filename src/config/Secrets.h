@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+class clsSettings;
+
+// Access words are kept as salted PBKDF2-HMAC-SHA256 hashes, never in clear, in the form
+// "pbkdf2-sha256$<iterations>$<salt>$<hash>" (salt and hash in unpadded base64url).
+
+// Hashes a word with a fresh random 16-byte salt.
+QString MakeSecretHash(const QString& word);
+// True when word hashes to the stored form (constant-time compare). A malformed stored
+// form verifies nothing.
+bool VerifySecret(const QString& word, const QString& stored);
+// True when stored has the form MakeSecretHash produces.
+bool IsSecretHashForm(const QString& stored);
+
+// The built-in words, hashed into the settings when the INI file has no [ACCESS] entry.
+QString DefaultEngineeringWord();
+QString DefaultDownloadPassword();
+QString DefaultDepthPassword();
+QString DefaultCalibrationPassword();
+
+// The engineering access word, compared upper-cased.
+bool IsAccessWord(const QString& candidate, const clsSettings& settings);
+// The three passwords, compared exactly (letter case matters).
+bool IsDownloadPassword(const QString& candidate, const clsSettings& settings);
+bool IsDepthPassword(const QString& candidate, const clsSettings& settings);
+bool IsCalibrationPassword(const QString& candidate, const clsSettings& settings);
+
+// The text saved in the registry value "Engineering" for engineering mode. It is derived
+// from the stored hash and does not reveal the word.
+QString RegistryMarker(const clsSettings& settings);
+// True for the marker, and for an older value holding the access word itself in any case.
+bool RegistryValueGrantsEngineering(const QString& value, const clsSettings& settings);
