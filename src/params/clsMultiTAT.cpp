@@ -1,0 +1,137 @@
+#include "params/clsMultiTAT.h"
+
+#include "link/AppError.h"
+#include "link/CommonProcs.h"
+#include "link/ErrorHandler.h"
+#include "params/FrameBytes.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr uint8_t kBank = 0xE2;
+constexpr int16_t kGroupBytes = 10;
+constexpr int16_t kGroupSize = 5;
+
+uint8_t GroupAddress(int16_t group) {
+    return group == 2 ? 0x10 : 0x00;
+}
+
+// The read trace: "!R", then "|" and two hex digits for each byte from the third, then "|".
+QString BarTrace(const QByteArray& frame) {
+    QString text = QString::fromLatin1(frame.left(2));
+    for (qsizetype i = 2; i < frame.size(); ++i)
+        text += QLatin1Char('|') + FrameBytes::Hex2(FrameBytes::At(frame, i));
+    return text + QLatin1Char('|');
+}
+
+float TimeOfCode(int32_t code) {
+    return FrameBytes::RoundOneDecimal(float(code + 21) * 0.04f);
+}
+
+} // namespace
+
+bool clsMultiTAT::IndexOK(int16_t index, const char* procedure) const {
+    if (index >= 0 && index < PositionCount)
+        return true;
+    ReportError(ErrNo::SubscriptOutOfRange, QStringLiteral("Subscript out of range"),
+                QStringLiteral("%1 (clsMultiTAT)").arg(QLatin1String(procedure)));
+    return false;
+}
+
+float clsMultiTAT::Value(int16_t intIndex) const {
+    return IndexOK(intIndex, "Value") ? m_Value[size_t(intIndex)] : 0.0f;
+}
+
+void clsMultiTAT::setValue(int16_t intIndex, float v) {
+    if (IndexOK(intIndex, "Value"))
+        m_Value[size_t(intIndex)] = v;
+}
+
+bool clsMultiTAT::ReadOK(int16_t intIndex) const {
+    return IndexOK(intIndex, "ReadOK") && m_ReadOK[size_t(intIndex)];
+}
+
+void clsMultiTAT::setReadOK(int16_t intIndex, bool v) {
+    if (IndexOK(intIndex, "ReadOK"))
+        m_ReadOK[size_t(intIndex)] = v;
+}
+
+bool clsMultiTAT::OKToWrite(int16_t intIndex) const {
+    return IndexOK(intIndex, "OKToWrite") && m_OKToWrite[size_t(intIndex)];
+}
+
+void clsMultiTAT::setOKToWrite(int16_t intIndex, bool v) {
+    if (IndexOK(intIndex, "OKToWrite"))
+        m_OKToWrite[size_t(intIndex)] = v;
+}
+
+bool clsMultiTAT::EnableOK(int16_t intFWVersion) const {
+    return (intFWVersion >= 329 && intFWVersion <= 379) || intFWVersion == 453;
+}
+
+bool clsMultiTAT::IsValidTime(float sngTime) {
+    return sngTime >= MinTime && sngTime <= MaxTime;
+}
+
+void clsMultiTAT::ReadEncode(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
+                             int16_t& intNumOfRxBytes, int16_t intGroup) {
+    strByteArray =
+        FrameBytes::Frame('R', kBank, 0x00, GroupAddress(intGroup), QByteArray(kGroupBytes, '\0'));
+    intNumOfTxBytes = int16_t(strByteArray.size());
+    intNumOfRxBytes = kGroupBytes;
+    m_StatusBarText = BarTrace(strByteArray);
+}
+
+void clsMultiTAT::WriteEncode(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
+                              int16_t& intNumOfRxBytes, int16_t intGroup) {
+    strByteArray.clear();
+    intNumOfTxBytes = 0;
+    intNumOfRxBytes = 0;
+    QByteArray data;
+    try {
+        for (int k = 0; k < kGroupSize; ++k) {
+            const int position = (int(intGroup) - 1) * kGroupSize + k;
+            if (position < 0 || position >= PositionCount)
+                throw AppError(ErrNo::SubscriptOutOfRange,
+                               QStringLiteral("Subscript out of range"));
+            const float code = std::nearbyint(m_Value[size_t(position)] / 0.04f - 21.0f);
+            if (!(code >= 0.0f && code <= 65535.0f))
+                throw AppError(ErrNo::Overflow, QStringLiteral("Overflow"));
+            // Four hex digits: high byte, then low byte.
+            const uint16_t units = uint16_t(code);
+            data.append(char(uint8_t(units >> 8)));
+            data.append(char(uint8_t(units & 0xFF)));
+        }
+    } catch (const AppError& e) {
+        ReportError(e.number, e.description, QStringLiteral("WriteEncode (clsMultiTAT)"));
+        return;
+    }
+    strByteArray = FrameBytes::Frame('W', kBank, 0x00, GroupAddress(intGroup), data);
+    intNumOfTxBytes = int16_t(strByteArray.size());
+    intNumOfRxBytes = 1;
+    m_StatusBarText = FrameStatusText(strByteArray);
+}
+
+int16_t clsMultiTAT::ReadDecode(const QByteArray& strRS232Reply, int16_t intGroup) {
+    m_StatusBarText = FrameBytes::ReplyTrace(strRS232Reply, kGroupBytes);
+    if (strRS232Reply.size() < kGroupBytes) {
+        ReportError(5, FrameBytes::ShortReplyDescription(),
+                    QStringLiteral("ReadDecode (clsMultiTAT)"));
+        return DecodeFault;
+    }
+    const int16_t first = intGroup == 1 ? 0 : kGroupSize;
+    for (int k = 0; k < kGroupSize; ++k) {
+        const int32_t code =
+            FrameBytes::At(strRS232Reply, 2 * k) * 256 + FrameBytes::At(strRS232Reply, 2 * k + 1);
+        const float time = TimeOfCode(code);
+        m_Value[size_t(first + k)] = time;
+        m_ReadOK[size_t(first + k)] = IsValidTime(time);
+    }
+    return DecodeOK;
+}
+
+int16_t clsMultiTAT::WriteDecode(const QByteArray& strRS232Reply) {
+    m_WriteOK = DecodeWriteAck(strRS232Reply, &m_StatusBarText);
+    return m_WriteOK ? DecodeOK : WriteNotAcknowledged;
+}
