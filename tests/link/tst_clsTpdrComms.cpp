@@ -34,6 +34,7 @@ class TestTpdrComms : public QObject {
 private slots:
     void completeReply();
     void zeroBytesAwaitedReturnsAtOnce();
+    void eachExchangeReplacesTheReply();
     void partialReplyTimesOutAndKeepsBytes_data();
     void partialReplyTimesOutAndKeepsBytes();
     void replyInExpiryPassIsTimeout();
@@ -82,6 +83,26 @@ void TestTpdrComms::zeroBytesAwaitedReturnsAtOnce() {
     QCOMPARE(exchange(link, kReadFrame, 0), int16_t(0));
     QCOMPARE(link.TpdrReply(), QByteArray());
     QCOMPARE(fx.trace.replies, (QStringList{"Rx  <xy>", "Rx "}));
+}
+
+void TestTpdrComms::eachExchangeReplacesTheReply() {
+    Fixture fx;
+    // A device that answers every complete 7-byte frame with its count byte, 3 bytes long.
+    fx.tpdrPort.responder = [](const QByteArray& w) -> std::optional<QByteArray> {
+        if (w.size() < 7)
+            return std::nullopt;
+        return QByteArray(3, w.at(5));
+    };
+    fx.tpdrPort.responderDelay = 0.05;
+    clsTpdrComms link;
+    QByteArray first("!R\0\0\0\x01\0", 7);
+    QByteArray second("!R\0\0\0\x02\0", 7);
+    QCOMPARE(link.SendAndReceive(first, 7, 3, 1.0f, 0.1f, true, false, false), int16_t(0));
+    QCOMPARE(link.TpdrReply(), QByteArray(3, '\x01'));
+    QCOMPARE(link.SendAndReceive(second, 7, 3, 1.0f, 0.1f, true, false, false), int16_t(0));
+    QCOMPARE(link.TpdrReply(), QByteArray(3, '\x02'));
+    QCOMPARE(fx.tpdrPort.written(), first + second);
+    QCOMPARE(fx.trace.replies, (QStringList{"Rx  <|01|01|01>", "Rx  <|02|02|02>"}));
 }
 
 void TestTpdrComms::partialReplyTimesOutAndKeepsBytes_data() {

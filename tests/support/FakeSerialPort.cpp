@@ -108,7 +108,13 @@ void FakeSerialPort::write(const QByteArray& bytes) {
             const Reply r = m_replies.takeAt(i);
             m_sinceDiscard.clear();
             queueInput(r.reply, r.after);
-            break;
+            return;
+        }
+    }
+    if (responder) {
+        if (const std::optional<QByteArray> reply = responder(m_sinceDiscard)) {
+            m_sinceDiscard.clear();
+            queueInput(*reply, responderDelay);
         }
     }
 }

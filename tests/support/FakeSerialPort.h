@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <functional>
 #include <optional>
 
 class FakeClock;
@@ -42,6 +43,11 @@ public:
     // When the bytes written since the last discard end with frame, reply arrives
     // afterSeconds later. Each scripted reply is used once, in the order added.
     void addReply(const QByteArray& frame, const QByteArray& reply, double afterSeconds = 0.0);
+
+    // Answers frames that no addReply() entry matched: called after every write with the
+    // bytes written since the last discard; a returned reply arrives responderDelay later.
+    std::function<std::optional<QByteArray>(const QByteArray& written)> responder;
+    double responderDelay = 0.0;
 
     // From the (afterCalls + 1)th call of op on, the call throws error.
     void failOn(Op op, const AppError& error, int afterCalls = 0);
