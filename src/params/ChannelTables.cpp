@@ -1,6 +1,10 @@
 #include "params/ChannelTables.h"
 
+#include "params/ParamHelpers.h"
+
 #include <array>
+
+using ParamHelpers::InRange;
 
 namespace {
 
@@ -80,10 +84,6 @@ void Assign(ChannelRecord& record, int16_t number, const ChannelFrequencies& f) 
     record.Reply1 = f.Reply1;
     record.Reply2 = f.Reply2;
     record.FreqType = f.FreqType;
-}
-
-bool InRange(int16_t value, int16_t low, int16_t high) {
-    return value >= low && value <= high;
 }
 
 } // namespace

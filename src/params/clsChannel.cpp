@@ -5,6 +5,10 @@
 #include "link/ErrorHandler.h"
 #include "link/Prompter.h"
 #include "link/Services.h"
+#include "params/ParamHelpers.h"
+
+using ParamHelpers::InRange;
+using ParamHelpers::TrimSpaces;
 
 namespace {
 
@@ -13,16 +17,6 @@ const QString kParameterErrorTitle = QStringLiteral("Channel Parameter Error");
 void ShowWarning(const QString& title, const QString& text) {
     if (Prompter* prompter = services().prompter)
         prompter->message(title, text, MsgButtons::Ok, MsgIcon::Warning);
-}
-
-QString TrimSpaces(const QString& text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' '))
-        ++first;
-    while (last > first && text.at(last - 1) == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
 }
 
 QString HexNoPadding(quint8 byte) {
@@ -47,21 +41,13 @@ bool AllDigits(const QString& text) {
     return true;
 }
 
-bool InRange(int value, int low, int high) {
-    return value >= low && value <= high;
-}
-
-[[noreturn]] void ThrowInvalidArgument() {
-    throw AppError(5, QStringLiteral("Invalid procedure call or argument"));
-}
-
 // The transponder keeps a channel as two decimal digits in one byte (12 -> 0x12); a
 // dual-mode channel that is not set is 0xFF.
 char ChannelByte(int16_t channel, bool dualMode) {
     if (dualMode && channel == 255)
         return char(0xFF);
     if (!InRange(channel, 0, 99))
-        ThrowInvalidArgument();
+        ParamHelpers::ThrowInvalidArgument();
     return char((channel / 10) * 16 + channel % 10);
 }
 

@@ -3,6 +3,7 @@
 #include "link/AppError.h"
 #include "link/CommonProcs.h"
 #include "link/ErrorHandler.h"
+#include "params/ParamHelpers.h"
 
 #include <vector>
 
@@ -86,10 +87,6 @@ const std::vector<FirmwareEntry>& FirmwareTable() {
     return table;
 }
 
-void ThrowInvalidArgument() {
-    throw AppError(5, QStringLiteral("Invalid procedure call or argument"));
-}
-
 // "!V|A0|00|00|09|00|...|00|": the first two characters as they are, then every later byte
 // as a bar and two hex digits, closed by a bar.
 QString BarTrace(const QByteArray& frame) {
@@ -122,7 +119,7 @@ void clsFirmware::ReadEncode(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
                              int16_t intNumOfRxBytes) {
     try {
         if (intNumOfRxBytes < 0 || intNumOfRxBytes > 255)
-            ThrowInvalidArgument();
+            ParamHelpers::ThrowInvalidArgument();
         QByteArray frame("!V");
         frame.append(char(0xA0));
         frame.append('\0');
@@ -142,7 +139,7 @@ void clsFirmware::ReadEncode(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
 int16_t clsFirmware::ReadDecode(const QByteArray& strRS232Reply, int16_t intNumOfRxBytes) {
     try {
         if (intNumOfRxBytes < 0)
-            ThrowInvalidArgument();
+            ParamHelpers::ThrowInvalidArgument();
         m_FWVersion = LookUpVersion(strRS232Reply.left(intNumOfRxBytes), &m_Caption);
         m_StatusBarText = QString::fromLatin1(strRS232Reply);
         return 0;

@@ -2,6 +2,7 @@
 
 #include "link/AppError.h"
 #include "link/ErrorHandler.h"
+#include "params/ParamHelpers.h"
 
 namespace {
 
@@ -23,20 +24,9 @@ void BuildIdentityRead(char address, QByteArray& frame, int16_t& txBytes, int16_
     rxBytes = kIdentityLength;
 }
 
-// Only spaces are trimmed; any other character of the reply is kept as it came.
-QString TrimSpaces(const QString& text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' '))
-        ++first;
-    while (last > first && text.at(last - 1) == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
-}
-
 QString LeadingText(const QByteArray& reply, int16_t count) {
     if (count < 0)
-        throw AppError(5, QStringLiteral("Invalid procedure call or argument"));
+        ParamHelpers::ThrowInvalidArgument();
     return QString::fromLatin1(reply.left(count));
 }
 
@@ -58,7 +48,7 @@ void clsGenStatus::ReadEncode_SerialNumber(QByteArray& strByteArray, int16_t& in
 
 int16_t clsGenStatus::ReadDecode_TypeNumber(const QByteArray& strReply, int16_t intNumOfRxBytes) {
     try {
-        m_TypeNumber = TrimSpaces(LeadingText(strReply, intNumOfRxBytes));
+        m_TypeNumber = ParamHelpers::TrimSpaces(LeadingText(strReply, intNumOfRxBytes));
         return 0;
     } catch (const AppError& e) {
         ReportError(e.number, e.description,
@@ -69,7 +59,7 @@ int16_t clsGenStatus::ReadDecode_TypeNumber(const QByteArray& strReply, int16_t 
 
 int16_t clsGenStatus::ReadDecode_SerialNumber(const QByteArray& strReply, int16_t intNumOfRxBytes) {
     try {
-        m_SerialNumber = TrimSpaces(LeadingText(strReply, intNumOfRxBytes));
+        m_SerialNumber = ParamHelpers::TrimSpaces(LeadingText(strReply, intNumOfRxBytes));
         return 0;
     } catch (const AppError& e) {
         ReportError(e.number, e.description,
