@@ -10,6 +10,7 @@ namespace sim {
 
 BenchSimulator::BenchSimulator(QObject* parent) : QObject(parent) {
     m_thread.setObjectName(QStringLiteral("BenchSimulator"));
+    m_clock.start();
 }
 
 BenchSimulator::~BenchSimulator() {
@@ -19,8 +20,12 @@ BenchSimulator::~BenchSimulator() {
 bool BenchSimulator::start(QString* error) {
     if (isRunning())
         return true;
+    // Runs in the simulator's thread, where m_transponderLink is already set.
     auto transponder = std::make_unique<PtyLink>([this](const QByteArray& bytes) {
+        const int baud = m_transponderLink->baudRate();
         QMutexLocker lock(&m_mutex);
+        m_transponder.setTime(now());
+        m_transponder.setLineBaud(baud);
         return m_transponder.receive(bytes);
     });
     // The Tonebox listens but does not answer yet.
@@ -68,6 +73,7 @@ QString BenchSimulator::toneboxDevice() const {
 
 void BenchSimulator::setProfile(const TransponderProfile& profile) {
     QMutexLocker lock(&m_mutex);
+    m_transponder.setTime(now());
     m_transponder.setProfile(profile);
 }
 
@@ -111,6 +117,64 @@ void BenchSimulator::writeMemory(quint8 bank, quint16 address, const QByteArray&
                                  bool second) {
     QMutexLocker lock(&m_mutex);
     m_transponder.writeMemory(bank, address, data, second);
+}
+
+qint64 BenchSimulator::now() const {
+    return m_clock.elapsed() + m_skippedMs;
+}
+
+void BenchSimulator::advanceTime(qint64 ms) {
+    QMutexLocker lock(&m_mutex);
+    m_skippedMs += qMax<qint64>(0, ms);
+    m_transponder.setTime(now());
+}
+
+int BenchSimulator::timeLeftCount() const {
+    QMutexLocker lock(&m_mutex);
+    m_transponder.setTime(now());
+    return m_transponder.timeLeftCount();
+}
+
+bool BenchSimulator::releaseOpen() const {
+    QMutexLocker lock(&m_mutex);
+    m_transponder.setTime(now());
+    return m_transponder.releaseOpen();
+}
+
+void BenchSimulator::announceDownload(int delayMs) {
+    QByteArray announcement;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_transponder.setTime(now());
+        announcement = m_transponder.requestDownload();
+    }
+    if (!isRunning())
+        return;
+    PtyLink* link = m_transponderLink;
+    QMetaObject::invokeMethod(
+        link, [link, announcement, delayMs] { link->sendUnprompted(announcement, delayMs); },
+        Qt::QueuedConnection);
+}
+
+VirtualTransponder::Mode BenchSimulator::transponderMode() const {
+    QMutexLocker lock(&m_mutex);
+    m_transponder.setTime(now());
+    return m_transponder.mode();
+}
+
+VirtualTransponder::DownloadResult BenchSimulator::lastDownload() const {
+    QMutexLocker lock(&m_mutex);
+    return m_transponder.lastDownload();
+}
+
+QList<QByteArray> BenchSimulator::downloadedRecords() const {
+    QMutexLocker lock(&m_mutex);
+    return m_transponder.downloadedRecords();
+}
+
+int BenchSimulator::downloadBaud() const {
+    QMutexLocker lock(&m_mutex);
+    return m_transponder.downloadBaud();
 }
 
 } // namespace sim

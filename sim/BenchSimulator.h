@@ -5,6 +5,7 @@
 #include "sim/VirtualTransponder.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -48,9 +49,29 @@ public:
     QByteArray readMemory(quint8 bank, quint16 address, int length, bool second = false) const;
     void writeMemory(quint8 bank, quint16 address, const QByteArray& data, bool second = false);
 
+    // The transponder's time runs with the wall clock; this moves it on at once (for the
+    // timed release, which counts in 2-minute units).
+    void advanceTime(qint64 ms);
+    int timeLeftCount() const;
+    bool releaseOpen() const;
+
+    // Download mode. The unit can also ask for a download by itself: it announces "Downl"
+    // `delayMs` from now and waits for records.
+    void announceDownload(int delayMs = 0);
+    VirtualTransponder::Mode transponderMode() const;
+    VirtualTransponder::DownloadResult lastDownload() const;
+    QList<QByteArray> downloadedRecords() const;
+    // The line speed the records came in at.
+    int downloadBaud() const;
+
 private:
-    mutable QMutex m_mutex; // guards m_transponder
-    VirtualTransponder m_transponder;
+    qint64 now() const; // the transponder's time; call with m_mutex held
+
+    mutable QMutex m_mutex; // guards m_transponder and m_skippedMs
+    // Mutable because time moves on for the unit even when it is only looked at.
+    mutable VirtualTransponder m_transponder;
+    QElapsedTimer m_clock;
+    qint64 m_skippedMs = 0;
     QThread m_thread;
     PtyLink* m_transponderLink = nullptr;
     PtyLink* m_toneboxLink = nullptr;

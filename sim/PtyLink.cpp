@@ -120,6 +120,17 @@ void PtyLink::closePort() {
     closeFds();
 }
 
+void PtyLink::sendUnprompted(const QByteArray& bytes, int delayMs) {
+    if (m_master < 0)
+        return;
+    DeviceReply reply;
+    reply.bytes = bytes;
+    reply.extraDelayMs = qMax(0, delayMs);
+    const qint64 byteNs = qint64(BitsPerByte) * 1'000'000'000 / baudRate();
+    schedule({reply}, m_clock.nsecsElapsed(), byteNs);
+    armTimer();
+}
+
 void PtyLink::closeFds() {
     if (m_master >= 0)
         ::close(m_master);

@@ -40,6 +40,9 @@ public:
     Q_INVOKABLE void end();
     // Cuts the line: the program's reads and writes on the slave fail from now on.
     Q_INVOKABLE void closePort();
+    // The device speaks without being asked: `bytes` start on the line `delayMs` from now
+    // (or after what is already going out).
+    void sendUnprompted(const QByteArray& bytes, int delayMs);
 
 private:
     struct Pending {

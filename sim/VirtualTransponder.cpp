@@ -1,17 +1,14 @@
 #include "sim/VirtualTransponder.h"
 
+#include "sim/DefaultMemory.h"
+#include "sim/MemoryMap.h"
+
 namespace sim {
 
 namespace {
 
-// Where the profile's identity lives in the main memory.
-constexpr quint8 IdentityBank = 0xE0;
-constexpr quint16 TypeNumberAddress = 0x0A00;
-constexpr quint16 SerialNumberAddress = 0x0A20;
-constexpr quint16 BatteryTypeAddress = 0x0A80;
-constexpr quint16 ReleaseTypeAddress = 0x0A81;
-constexpr int IdentityLength = 16;
 constexpr int TxFirmwareLength = 8;
+const QByteArray ReadyForDownload("Downl");
 
 quint8 byteAt(const QByteArray& frame, int index) {
     return quint8(frame.at(index));
@@ -19,13 +16,18 @@ quint8 byteAt(const QByteArray& frame, int index) {
 int countOf(const QByteArray& frame) {
     return byteAt(frame, 5);
 }
+quint8 bankOf(const QByteArray& frame) {
+    return byteAt(frame, 2);
+}
 quint16 addressOf(const QByteArray& frame) {
     return quint16(byteAt(frame, 3) << 8 | byteAt(frame, 4));
 }
 
 } // namespace
 
-// One row per command letter: how long its frame is and who answers it.
+// One row per command letter: how long its frame is and who answers it. Letters whose frames
+// always have the same size are fixed, so a count byte that does not match cannot make the
+// unit swallow the next frame.
 std::span<const VirtualTransponder::Command> VirtualTransponder::normalCommands() {
     using VT = VirtualTransponder;
     static const Command table[] = {
@@ -38,6 +40,11 @@ std::span<const VirtualTransponder::Command> VirtualTransponder::normalCommands(
         {'A', Length::Fixed, 15, &VT::txFirmwareVersion}, // asks for 9, answers 8
         {'I', Length::Fixed, 6, &VT::noAnswer},           // initialise
         {'v', Length::Fixed, 7, &VT::batteryVoltage},
+        {'P', Length::Fixed, 9, &VT::endcapChannel},       // answers 3 bytes
+        {'F', Length::Fixed, 7, &VT::rs232ChannelWrite},   // serial-link channel
+        {'O', Length::Fixed, 7, &VT::releaseOpenCommand},  // release (open), no answer
+        {'L', Length::Fixed, 7, &VT::releaseCloseCommand}, // close (load), no answer
+        {'E', Length::Fixed, 7, &VT::downloadCommand},
     };
     return table;
 }
@@ -55,10 +62,51 @@ void VirtualTransponder::setCommands(std::span<const Command> commands) {
 
 void VirtualTransponder::setProfile(const TransponderProfile& profile) {
     m_profile = profile;
-    write(m_main, IdentityBank, TypeNumberAddress, padded(profile.typeNumber, IdentityLength));
-    write(m_main, IdentityBank, SerialNumberAddress, padded(profile.serialNumber, IdentityLength));
-    write(m_main, IdentityBank, BatteryTypeAddress, QByteArray(1, char(profile.batteryType)));
-    write(m_main, IdentityBank, ReleaseTypeAddress, QByteArray(1, char(profile.releaseType)));
+    m_main.clear();
+    m_second.clear();
+    for (const DefaultMemory::Block& b : DefaultMemory::contents(profile))
+        write(b.second ? m_second : m_main, b.bank, b.address, b.bytes);
+    m_pending.clear();
+    m_mode = Mode::Normal;
+    m_downloadAsked = false;
+    m_records.clear();
+    m_downloadResult = DownloadResult::None;
+    m_recordBaud = 0;
+    m_releaseOpen = false;
+    startCountdown(profile.timeLeftCount);
+}
+
+void VirtualTransponder::setTime(qint64 ms) {
+    m_nowMs = qMax(m_nowMs, ms);
+    catchUp();
+}
+
+// What happens by itself as time passes: an erase ends, the timed release runs out.
+void VirtualTransponder::catchUp() {
+    if (m_mode == Mode::Erasing && m_nowMs >= m_eraseEndMs)
+        m_mode = Mode::Download;
+    if (m_countdownStart > 0 && timeLeftCount() == 0) {
+        m_countdownStart = 0;
+        if (m_profile.releaseFitted())
+            m_releaseOpen = true; // the timed release has run out
+    }
+}
+
+void VirtualTransponder::startCountdown(int count) {
+    m_countdownStart = count;
+    m_countdownStartMs = m_nowMs;
+}
+
+int VirtualTransponder::timeLeftCount() const {
+    if (m_countdownStart <= 0)
+        return 0;
+    const qint64 elapsedUnits = (m_nowMs - m_countdownStartMs) / TimeUnitMs;
+    return int(qMax<qint64>(0, m_countdownStart - elapsedUnits));
+}
+
+bool VirtualTransponder::lineUnderstood() const {
+    const int expected = m_mode == Mode::Download ? m_profile.downloadBaud : m_profile.lineBaud;
+    return expected == 0 || m_lineBaud == 0 || m_lineBaud == expected;
 }
 
 DeviceReplies VirtualTransponder::receive(const QByteArray& bytes) {
@@ -69,47 +117,143 @@ DeviceReplies VirtualTransponder::receive(const QByteArray& bytes) {
     m_pending.append(bytes);
     int consumed = 0; // bytes of m_pending already dealt with
     for (;;) {
-        // Anything before a frame start is line noise.
-        const int start = int(m_pending.indexOf('!', consumed));
-        if (start < 0) {
+        catchUp();
+        // While erasing the unit hears nothing; at the wrong speed it hears only noise.
+        if (m_mode == Mode::Erasing || !lineUnderstood()) {
             consumed = int(m_pending.size());
             break;
         }
-        consumed = start;
-        if (m_pending.size() - start < 2)
+        const bool more = m_mode == Mode::Normal ? normalStep(consumed, carried, replies)
+                                                 : downloadStep(consumed, carried, replies);
+        if (!more)
             break;
-        const auto command = m_commands.constFind(m_pending.at(start + 1));
-        if (command == m_commands.constEnd()) {
-            consumed = start + 1; // not a command: look for the next "!"
-            continue;
-        }
-        int length = command->length;
-        if (command->rule == Length::HeaderPlusCount) {
-            if (m_pending.size() - start < HeaderLength)
-                break;
-            length = HeaderLength + quint8(m_pending.at(start + 5));
-        }
-        if (m_pending.size() - start < length)
-            break;
-        const QByteArray frame = m_pending.mid(start, length);
-        consumed = start + length;
-        m_frames.append(frame);
-        DeviceReply reply;
-        reply.bytes = (this->*command->handler)(frame);
-        reply.endOffset = consumed - carried;
-        replies.append(applyFaults(command->letter, reply));
     }
     m_pending.remove(0, consumed);
     return replies;
 }
 
-DeviceReply VirtualTransponder::applyFaults(char letter, DeviceReply reply) {
+bool VirtualTransponder::normalStep(int& consumed, int carried, DeviceReplies& replies) {
+    // Anything before a frame start is line noise.
+    const int start = int(m_pending.indexOf('!', consumed));
+    if (start < 0) {
+        consumed = int(m_pending.size());
+        return false;
+    }
+    consumed = start;
+    if (m_pending.size() - start < 2)
+        return false;
+    const auto command = m_commands.constFind(m_pending.at(start + 1));
+    if (command == m_commands.constEnd()) {
+        consumed = start + 1; // not a command: look for the next "!"
+        return true;
+    }
+    int length = command->length;
+    if (command->rule == Length::HeaderPlusCount) {
+        if (m_pending.size() - start < HeaderLength)
+            return false;
+        length = HeaderLength + quint8(m_pending.at(start + 5));
+    }
+    if (m_pending.size() - start < length)
+        return false;
+    const QByteArray frame = m_pending.mid(start, length);
+    consumed = start + length;
+    m_frames.append(frame);
+    DeviceReply reply;
+    reply.bytes = (this->*command->handler)(frame);
+    reply.endOffset = consumed - carried;
+    reply = applyFaults(command->letter, 0, reply);
+    replies.append(reply);
+
+    if (m_downloadAsked) {
+        m_downloadAsked = false;
+        // A command whose answer was lost was not heard; otherwise the unit erases and then
+        // says it is ready.
+        if (!reply.bytes.isEmpty()) {
+            m_mode = Mode::Erasing;
+            m_eraseEndMs = m_nowMs + qMax(0, m_profile.eraseTimeMs);
+            m_records.clear();
+            m_downloadResult = DownloadResult::None;
+            m_recordBaud = 0;
+            DeviceReply ready;
+            ready.bytes = ReadyForDownload;
+            ready.endOffset = reply.endOffset;
+            ready.extraDelayMs = reply.extraDelayMs + qMax(0, m_profile.eraseTimeMs);
+            replies.append(ready);
+        }
+    }
+    return true;
+}
+
+bool VirtualTransponder::downloadStep(int& consumed, int carried, DeviceReplies& replies) {
+    int at = consumed;
+    while (at < m_pending.size() && m_pending.at(at) != RecordStart &&
+           m_pending.at(at) != AbortByte)
+        ++at;
+    if (at >= m_pending.size()) {
+        consumed = int(m_pending.size());
+        return false;
+    }
+    consumed = at;
+    if (m_pending.at(at) == AbortByte) {
+        // The program gave up: back to normal work, with what was received so far.
+        consumed = at + 1;
+        m_frames.append(QByteArray(1, AbortByte));
+        m_mode = Mode::Normal;
+        m_downloadResult = DownloadResult::Aborted;
+        return true;
+    }
+    if (m_pending.size() - at < RecordLength)
+        return false;
+    const QByteArray frame = m_pending.mid(at, RecordLength);
+    consumed = at + RecordLength;
+    m_frames.append(frame);
+    int number = 0;
+    DeviceReply reply;
+    reply.bytes = record(frame, &number);
+    reply.endOffset = consumed - carried;
+    replies.append(applyFaults(RecordStart, number, reply));
+    return true;
+}
+
+// Checks and keeps one download record; answers "?" and the checksum the unit worked out.
+QByteArray VirtualTransponder::record(const QByteArray& frame, int* number) {
+    quint8 sum = 0;
+    for (int i = 1; i < RecordLength - 1; ++i)
+        sum = quint8(sum + byteAt(frame, i));
+    const quint8 checksum = quint8(0x100 - sum);
+    const bool intact = byteAt(frame, RecordLength - 1) == checksum;
+    const bool again = !m_records.isEmpty() && m_records.last() == frame;
+    *number = int(m_records.size()) + (again ? 0 : 1);
+    if (intact) {
+        if (!again)
+            m_records.append(frame);
+        m_recordBaud = m_lineBaud;
+        if (byteAt(frame, 4) == EndOfFileType) {
+            m_mode = Mode::Normal;
+            m_downloadResult = DownloadResult::Complete;
+        }
+    }
+    return QByteArray(1, Acknowledge) + char(checksum);
+}
+
+QByteArray VirtualTransponder::requestDownload() {
+    m_pending.clear();
+    m_mode = Mode::Download;
+    m_records.clear();
+    m_downloadResult = DownloadResult::None;
+    m_recordBaud = 0;
+    return ReadyForDownload;
+}
+
+DeviceReply VirtualTransponder::applyFaults(char letter, int record, DeviceReply reply) {
     if (reply.bytes.isEmpty())
         return reply;
     const bool acknowledgement = reply.bytes == QByteArray(1, Acknowledge);
     for (auto it = m_faults.begin(); it != m_faults.end();) {
         const bool applies = (it->letters.isEmpty() || it->letters.contains(letter)) &&
-                             (it->kind != Fault::Kind::WrongAck || acknowledgement);
+                             (it->record == 0 || it->record == record) &&
+                             (it->kind != Fault::Kind::WrongAck || acknowledgement) &&
+                             (it->kind != Fault::Kind::WrongChecksum || letter == RecordStart);
         if (!applies) {
             ++it;
             continue;
@@ -134,6 +278,9 @@ DeviceReply VirtualTransponder::applyFaults(char letter, DeviceReply reply) {
             reply.bytes.clear();
             reply.closePort = true;
             break;
+        case Fault::Kind::WrongChecksum:
+            reply.bytes.back() = char(quint8(reply.bytes.back()) + 1);
+            break;
         }
         if (it->frames > 0 && --it->frames == 0)
             it = m_faults.erase(it);
@@ -153,7 +300,18 @@ QByteArray VirtualTransponder::readSecond(const QByteArray& frame) {
     return read(m_second, frame);
 }
 QByteArray VirtualTransponder::writeSecond(const QByteArray& frame) {
-    return write(m_second, frame);
+    const QByteArray answer = write(m_second, frame);
+    // A new timed release starts the countdown again (0 stops it).
+    if (bankOf(frame) == MemoryMap::TimedReleaseBank) {
+        bool touched = false;
+        for (int i = 0; i < countOf(frame); ++i)
+            touched = touched || (addressOf(frame) + i) % BankSize <= 1;
+        if (touched) {
+            const QByteArray count = read(m_second, MemoryMap::TimedReleaseBank, 0, 2);
+            startCountdown(quint8(count.at(0)) << 8 | quint8(count.at(1)));
+        }
+    }
+    return answer;
 }
 
 QByteArray VirtualTransponder::firmwareVersion(const QByteArray& frame) {
@@ -170,10 +328,38 @@ QByteArray VirtualTransponder::batteryVoltage(const QByteArray&) {
 
 QByteArray VirtualTransponder::timeLeft(const QByteArray& frame) {
     QByteArray reply(countOf(frame), '\0');
-    quint32 value = m_profile.timeLeftCount;
+    quint32 value = quint32(timeLeftCount());
     for (qsizetype i = reply.size() - 1; i >= 0 && value != 0; --i, value >>= 8)
         reply[i] = char(value & 0xFF);
     return reply;
+}
+
+QByteArray VirtualTransponder::endcapChannel(const QByteArray&) {
+    // The channel byte comes last.
+    return QByteArray(2, '\0') + char(m_profile.endcapChannel);
+}
+
+QByteArray VirtualTransponder::rs232ChannelWrite(const QByteArray& frame) {
+    write(m_main, MemoryMap::DepthBank, MemoryMap::Rs232ChannelAddress, frame.mid(HeaderLength, 1));
+    return QByteArray(1, Acknowledge);
+}
+
+QByteArray VirtualTransponder::releaseOpenCommand(const QByteArray&) {
+    if (m_profile.releaseFitted())
+        m_releaseOpen = true;
+    return {};
+}
+
+QByteArray VirtualTransponder::releaseCloseCommand(const QByteArray&) {
+    m_releaseOpen = false;
+    return {};
+}
+
+QByteArray VirtualTransponder::downloadCommand(const QByteArray&) {
+    if (!m_profile.downloadAllowed())
+        return {}; // this firmware does not know the command
+    m_downloadAsked = true;
+    return QByteArrayLiteral("?E");
 }
 
 QByteArray VirtualTransponder::noAnswer(const QByteArray&) {

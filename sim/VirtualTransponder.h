@@ -13,7 +13,10 @@ namespace sim {
 
 // The transponder's command interpreter: takes the byte stream from the serial line, cuts it
 // into frames ("!", letter, three location bytes, count, data) and answers them from its
-// memories and its profile. No I/O and no locking; the owner serialises access.
+// memories and its profile. After a download command it erases, announces "Downl" and takes
+// 22-byte download records until the end-of-file record or the abort byte.
+// No I/O, no locking and no clock of its own: the owner serialises access and tells it the
+// time and the line speed.
 class VirtualTransponder {
 public:
     // How long a frame with a given letter is.
@@ -29,23 +32,46 @@ public:
         Handler handler;
     };
 
+    enum class Mode {
+        Normal,   // answers command frames
+        Erasing,  // deaf until the erase time is over
+        Download, // takes download records
+    };
+    enum class DownloadResult { None, Complete, Aborted };
+
     static constexpr int HeaderLength = 6;
     static constexpr int BankSize = 0x10000;
     static constexpr char Acknowledge = '?';
+    static constexpr int RecordLength = 22;
+    static constexpr char RecordStart = ':';
+    static constexpr char AbortByte = 'A';
+    static constexpr quint8 EndOfFileType = 0x01;
+    static constexpr int TimeUnitMs = 2 * 60 * 1000; // the timed release counts in 2 minutes
 
     VirtualTransponder();
 
+    // Puts a fresh unit of this kind on the bench: every memory gets the profile's contents,
+    // the unit is in normal mode, its release is closed and the time left starts counting.
     void setProfile(const TransponderProfile& profile);
     TransponderProfile profile() const { return m_profile; }
 
     // Feeds received bytes; answers every frame they complete, in order.
     DeviceReplies receive(const QByteArray& bytes);
 
+    // Simulated time in milliseconds; it only goes forward.
+    void setTime(qint64 ms);
+    void advanceTime(qint64 ms) { setTime(m_nowMs + ms); }
+    qint64 time() const { return m_nowMs; }
+
+    // The speed the program set on the line (0: unknown, taken as right).
+    void setLineBaud(int baud) { m_lineBaud = baud; }
+
     void injectFault(const Fault& fault) { m_faults.append(fault); }
     void clearFaults() { m_faults.clear(); }
     QList<Fault> faults() const { return m_faults; }
 
-    // Every complete frame taken, in order of arrival.
+    // Every complete frame taken, in order of arrival (download records and the abort byte
+    // included).
     QList<QByteArray> receivedFrames() const { return m_frames; }
     void clearReceivedFrames() { m_frames.clear(); }
 
@@ -57,8 +83,30 @@ public:
     void setCommands(std::span<const Command> commands);
     static std::span<const Command> normalCommands();
 
+    Mode mode() const { return m_mode; }
+    // The unit asks for a download by itself: it goes to download mode and the returned
+    // announcement is to be sent on the line.
+    QByteArray requestDownload();
+    // The 22-byte records of the last download, in order; a record sent again after a lost or
+    // wrong acknowledgement is kept once. Records whose checksum does not add up are not kept.
+    QList<QByteArray> downloadedRecords() const { return m_records; }
+    DownloadResult lastDownload() const { return m_downloadResult; }
+    // The line speed the download records came in at (0 when none came or it is unknown).
+    int downloadBaud() const { return m_recordBaud; }
+
+    // Time left before the timed release activates, in 2-minute units.
+    int timeLeftCount() const;
+    // The release mechanism is open (released) rather than closed (loaded).
+    bool releaseOpen() const { return m_releaseOpen; }
+
 private:
     using Memory = QHash<quint8, QByteArray>;
+
+    // One frame of each mode from `consumed` on: false when more bytes are needed.
+    bool normalStep(int& consumed, int carried, DeviceReplies& replies);
+    bool downloadStep(int& consumed, int carried, DeviceReplies& replies);
+    bool lineUnderstood() const;
+    void catchUp();
 
     QByteArray readMain(const QByteArray& frame);
     QByteArray writeMain(const QByteArray& frame);
@@ -68,7 +116,15 @@ private:
     QByteArray txFirmwareVersion(const QByteArray& frame);
     QByteArray batteryVoltage(const QByteArray& frame);
     QByteArray timeLeft(const QByteArray& frame);
+    QByteArray endcapChannel(const QByteArray& frame);
+    QByteArray rs232ChannelWrite(const QByteArray& frame);
+    QByteArray releaseOpenCommand(const QByteArray& frame);
+    QByteArray releaseCloseCommand(const QByteArray& frame);
+    QByteArray downloadCommand(const QByteArray& frame);
     QByteArray noAnswer(const QByteArray& frame);
+
+    QByteArray record(const QByteArray& frame, int* number);
+    void startCountdown(int count);
 
     static QByteArray read(const Memory& memory, const QByteArray& frame);
     static QByteArray write(Memory& memory, const QByteArray& frame);
@@ -76,7 +132,7 @@ private:
     static void write(Memory& memory, quint8 bank, quint16 address, const QByteArray& data);
     static QByteArray padded(const QString& text, int length);
 
-    DeviceReply applyFaults(char letter, DeviceReply reply);
+    DeviceReply applyFaults(char letter, int record, DeviceReply reply);
 
     TransponderProfile m_profile;
     QHash<char, Command> m_commands;
@@ -85,6 +141,18 @@ private:
     QByteArray m_pending;
     QList<QByteArray> m_frames;
     QList<Fault> m_faults;
+
+    qint64 m_nowMs = 0;
+    int m_lineBaud = 0;
+    Mode m_mode = Mode::Normal;
+    qint64 m_eraseEndMs = 0;
+    bool m_downloadAsked = false; // set by the download command's handler
+    QList<QByteArray> m_records;
+    DownloadResult m_downloadResult = DownloadResult::None;
+    int m_recordBaud = 0;
+    int m_countdownStart = 0; // time left when the countdown began; 0: not counting
+    qint64 m_countdownStartMs = 0;
+    bool m_releaseOpen = false;
 };
 
 } // namespace sim

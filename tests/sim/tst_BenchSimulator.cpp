@@ -23,8 +23,10 @@ public:
 
     bool open(const QString& path, speed_t speed) {
         m_fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
-        if (m_fd < 0)
-            return false;
+        return m_fd >= 0 && setSpeed(speed);
+    }
+    // As the program does when it reopens the port with other line settings.
+    bool setSpeed(speed_t speed) {
         termios tio{};
         ::tcgetattr(m_fd, &tio);
         ::cfmakeraw(&tio);
@@ -73,6 +75,16 @@ QByteArray versionRead(int n) {
 
 constexpr int ReplyTimeoutMs = 5000;
 
+// A download record with its checksum: ":", count 0x10, address, type, 16 data bytes.
+QByteArray downloadRecord(quint16 address, quint8 type, const QByteArray& data) {
+    QByteArray r = QByteArray(":\x10", 2) + char(address >> 8) + char(address & 0xFF) + char(type) +
+                   data.leftJustified(16, char(0xFF), true);
+    quint8 sum = 0;
+    for (int i = 1; i < r.size(); ++i)
+        sum = quint8(sum + quint8(r.at(i)));
+    return r + char(quint8(0x100 - sum));
+}
+
 } // namespace
 
 class tst_BenchSimulator : public QObject {
@@ -88,6 +100,8 @@ private slots:
     void portClosedFailsTheProgramsReads_data();
     void portClosedFailsTheProgramsReads();
     void stopReleasesTheDevices();
+    void downloadWithTheSpeedSwitch();
+    void unpromptedAnnouncementAndSimulatedTime();
 
 private:
     BenchSimulator* m_bench = nullptr;
@@ -221,6 +235,64 @@ void tst_BenchSimulator::stopReleasesTheDevices() {
     QVERIFY(client.open(m_bench->transponderDevice(), B9600));
     QVERIFY(client.write(versionRead(4)));
     QCOMPARE(client.read(4, ReplyTimeoutMs), QByteArray("Vers"));
+}
+
+void tst_BenchSimulator::downloadWithTheSpeedSwitch() {
+    sim::TransponderProfile profile = sim::TransponderProfile::toneFirmware();
+    profile.eraseTimeMs = 300;
+    profile.lineBaud = 9600;
+    profile.downloadBaud = 19200;
+    m_bench->setProfile(profile);
+    PtyClient client;
+    QVERIFY(client.open(m_bench->transponderDevice(), B9600));
+
+    QVERIFY(client.write(QByteArray("!E\0\0\0\x01\0", 7)));
+    QCOMPARE(client.read(2, ReplyTimeoutMs), QByteArray("?E"));
+    QCOMPARE(client.read(5, ReplyTimeoutMs), QByteArray("Downl"));
+    QCOMPARE(m_bench->transponderMode(), sim::VirtualTransponder::Mode::Download);
+
+    const QByteArrayList records{downloadRecord(0x0200, 0, "!A:data"),
+                                 downloadRecord(0x0210, 0, QByteArray(16, 'A')),
+                                 downloadRecord(0x0000, 1, {})};
+    // Still at the normal speed: the unit hears noise and says nothing.
+    QVERIFY(client.write(records.first()));
+    QCOMPARE(client.read(2, 500), QByteArray());
+
+    QVERIFY(client.setSpeed(B19200));
+    for (const QByteArray& record : records) {
+        QVERIFY(client.write(record));
+        QCOMPARE(client.read(2, ReplyTimeoutMs), QByteArray("?") + record.back());
+    }
+    QCOMPARE(QByteArrayList(m_bench->downloadedRecords()), records);
+    QCOMPARE(m_bench->downloadBaud(), 19200);
+    QCOMPARE(m_bench->lastDownload(), sim::VirtualTransponder::DownloadResult::Complete);
+    QCOMPARE(m_bench->transponderMode(), sim::VirtualTransponder::Mode::Normal);
+
+    // Back to the normal line settings, the unit answers commands again.
+    QVERIFY(client.setSpeed(B9600));
+    QVERIFY(client.write(versionRead(9)));
+    QCOMPARE(client.read(9, ReplyTimeoutMs), QByteArray("Vers2.05F"));
+}
+
+void tst_BenchSimulator::unpromptedAnnouncementAndSimulatedTime() {
+    PtyClient client;
+    QVERIFY(client.open(m_bench->transponderDevice(), B9600));
+    // Time left: 300 two-minute units, one fewer after two simulated minutes.
+    QVERIFY(client.write(QByteArray("!U\0\0\0\x02\0\0", 8)));
+    QCOMPARE(client.read(2, ReplyTimeoutMs), QByteArray("\x01\x2C"));
+    m_bench->advanceTime(2 * 60 * 1000);
+    QCOMPARE(m_bench->timeLeftCount(), 299);
+    QVERIFY(client.write(QByteArray("!U\0\0\0\x02\0\0", 8)));
+    QCOMPARE(client.read(2, ReplyTimeoutMs), QByteArray("\x01\x2B"));
+    m_bench->advanceTime(299 * 2 * 60 * 1000);
+    QVERIFY(m_bench->releaseOpen()); // the default unit has a release mechanism
+
+    m_bench->announceDownload(100);
+    QCOMPARE(client.read(5, ReplyTimeoutMs), QByteArray("Downl"));
+    const QByteArray eof = downloadRecord(0x0000, 1, {});
+    QVERIFY(client.write(eof));
+    QCOMPARE(client.read(2, ReplyTimeoutMs), QByteArray("?") + eof.back());
+    QCOMPARE(m_bench->lastDownload(), sim::VirtualTransponder::DownloadResult::Complete);
 }
 
 QTEST_GUILESS_MAIN(tst_BenchSimulator)
