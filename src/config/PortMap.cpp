@@ -7,10 +7,18 @@ PortMap& PortMap::instance() {
     return map;
 }
 
-void PortMap::setOverride(int n, const QString& device) { m_overrides[n] = device; }
-void PortMap::clearOverrides() { m_overrides.clear(); }
-void PortMap::setIniEntry(int n, const QString& device) { m_ini[n] = device; }
-void PortMap::clearIniEntries() { m_ini.clear(); }
+void PortMap::setOverride(int n, const QString& device) {
+    m_overrides[n] = device;
+}
+void PortMap::clearOverrides() {
+    m_overrides.clear();
+}
+void PortMap::setIniEntry(int n, const QString& device) {
+    m_ini[n] = device;
+}
+void PortMap::clearIniEntries() {
+    m_ini.clear();
+}
 
 QString PortMap::deviceFor(int n) const {
     if (n < 1 || n > MaxPort)

@@ -4,6 +4,8 @@
 #include "link/CommonProcs.h"
 #include "link/NumberFormat.h"
 
+#include <QHash>
+
 namespace {
 QString checkedBaud(const QString& text) {
     static constexpr double rates[] = {1200, 2400, 4800, 9600, 19200, 38400};
@@ -47,15 +49,27 @@ void clsSettings::setsTpdrDownLoadComPortBaud(const QString& v) {
     m_sTpdrDownLoadComPortBaud = checkedBaud(v);
 }
 
+namespace {
+// The built-in words are hashed once per run (with a salt fresh for the run): hashing is
+// deliberately slow, and every settings object would otherwise pay for it again.
+QString defaultHash(QString (*word)()) {
+    static QHash<QString (*)(), QString> hashes;
+    auto it = hashes.find(word);
+    if (it == hashes.end())
+        it = hashes.insert(word, MakeSecretHash(word()));
+    return *it;
+}
+} // namespace
+
 void clsSettings::DefaultAccessHashes() {
     if (m_EngineeringAccessHash.isEmpty())
-        m_EngineeringAccessHash = MakeSecretHash(DefaultEngineeringWord());
+        m_EngineeringAccessHash = defaultHash(&DefaultEngineeringWord);
     if (m_DownloadPasswordHash.isEmpty())
-        m_DownloadPasswordHash = MakeSecretHash(DefaultDownloadPassword());
+        m_DownloadPasswordHash = defaultHash(&DefaultDownloadPassword);
     if (m_DepthPasswordHash.isEmpty())
-        m_DepthPasswordHash = MakeSecretHash(DefaultDepthPassword());
+        m_DepthPasswordHash = defaultHash(&DefaultDepthPassword);
     if (m_CalibrationPasswordHash.isEmpty())
-        m_CalibrationPasswordHash = MakeSecretHash(DefaultCalibrationPassword());
+        m_CalibrationPasswordHash = defaultHash(&DefaultCalibrationPassword);
 }
 
 void clsSettings::Defaults() {

@@ -1,0 +1,614 @@
+#include "config/FileHandler.h"
+
+#include "config/PortMap.h"
+#include "config/Secrets.h"
+#include "config/clsSettings.h"
+#include "link/AppError.h"
+#include "link/ErrorHandler.h"
+#include "link/FileErrors.h"
+#include "link/NumberFormat.h"
+#include "link/Prompter.h"
+#include "link/Services.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringList>
+#include <algorithm>
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <type_traits>
+#include <variant>
+
+namespace {
+
+const QString kReaderSource = QStringLiteral("FileErrorHandler (FileHandler)");
+const QString kWriterSource = QStringLiteral("WriteINIParams (FileHandler)");
+
+// Trims spaces only (tabs and other white space stay), as the file has always been read.
+QString trimSpaces(const QString& text) {
+    int begin = 0, end = int(text.size());
+    while (begin < end && text.at(begin) == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+enum class Section { None, Comms, Transponder, Tonebox, TestParams };
+
+// How a key's value is read and written.
+enum class Kind { Plain, Port8, Port4, Setting, DownloadSetting, TestChanType };
+
+template <class T> struct Prop {
+    using Arg = std::conditional_t<std::is_same_v<T, QString>, const QString&, T>;
+    T (clsSettings::*get)() const;
+    void (clsSettings::*set)(Arg);
+};
+using AnyProp = std::variant<std::monostate, Prop<float>, Prop<int16_t>, Prop<int32_t>, Prop<bool>,
+                             Prop<QString>>;
+
+struct IniKey {
+    Section section;
+    const char* name; // as written; matched upper-cased when read
+    Kind kind;
+    AnyProp prop;
+};
+
+using S = clsSettings;
+// Every persisted setting, in the order the file is written.
+const IniKey kKeys[] = {
+    {Section::Comms, "Transponder", Kind::Port8,
+     Prop<int32_t>{&S::TpdrComPort, &S::setTpdrComPort}},
+    {Section::Comms, "Tonebox", Kind::Port4,
+     Prop<int32_t>{&S::ToneboxComPort, &S::setToneboxComPort}},
+    {Section::Transponder, "Setting", Kind::Setting, {}},
+    {Section::Transponder, "DownLoadSetting", Kind::DownloadSetting, {}},
+    {Section::Transponder, "Timeout", Kind::Plain,
+     Prop<float>{&S::TpdrTelemWait, &S::setTpdrTelemWait}},
+    {Section::Transponder, "DelayBetweenCmds", Kind::Plain,
+     Prop<float>{&S::DelayBetweenCmds, &S::setDelayBetweenCmds}},
+    {Section::Transponder, "PingRate", Kind::Plain, Prop<int16_t>{&S::PingRate, &S::setPingRate}},
+    {Section::Transponder, "HexFilePath", Kind::Plain,
+     Prop<QString>{&S::HexDownloadPath, &S::setHexDownloadPath}},
+    {Section::Transponder, "RecordTimeout", Kind::Plain,
+     Prop<int16_t>{&S::DownloadWait, &S::setDownloadWait}},
+    {Section::Transponder, "DelayBetweenRecords", Kind::Plain,
+     Prop<int32_t>{&S::RecordDelay, &S::setRecordDelay}},
+    {Section::Transponder, "RecordAttempts", Kind::Plain,
+     Prop<int16_t>{&S::RecordAttempts, &S::setRecordAttempts}},
+    {Section::Transponder, "DownloadListAll", Kind::Plain,
+     Prop<bool>{&S::DownloadListAll, &S::setDownloadListAll}},
+    {Section::Tonebox, "RangeWait", Kind::Plain,
+     Prop<float>{&S::ToneboxRangeWait, &S::setToneboxRangeWait}},
+    {Section::Tonebox, "DepthWait", Kind::Plain,
+     Prop<float>{&S::ToneboxDepthWait, &S::setToneboxDepthWait}},
+    {Section::Tonebox, "MemoryReadTime", Kind::Plain,
+     Prop<float>{&S::ToneboxReadTime, &S::setToneboxReadTime}},
+    {Section::Tonebox, "MemoryWriteTime", Kind::Plain,
+     Prop<float>{&S::ToneboxWriteTime, &S::setToneboxWriteTime}},
+    {Section::Tonebox, "ToneboxGoAttempts", Kind::Plain,
+     Prop<int16_t>{&S::ToneboxGoAttempts, &S::setToneboxGoAttempts}},
+    {Section::Tonebox, "RxAttenuation", Kind::Plain,
+     Prop<float>{&S::ToneboxRxAtten, &S::setToneboxRxAtten}},
+    {Section::Tonebox, "TxAttenuation", Kind::Plain,
+     Prop<float>{&S::ToneboxTxAtten, &S::setToneboxTxAtten}},
+    {Section::Tonebox, "TxPulseWidth1", Kind::Plain,
+     Prop<float>{&S::ToneboxTxPWidth1, &S::setToneboxTxPWidth1}},
+    {Section::Tonebox, "TxPulseWidth2", Kind::Plain,
+     Prop<float>{&S::ToneboxTxPWidth2, &S::setToneboxTxPWidth2}},
+    {Section::Tonebox, "HPR400Period", Kind::Plain,
+     Prop<float>{&S::HPR400Period, &S::setHPR400Period}},
+    {Section::Tonebox, "ValidateTime", Kind::Plain,
+     Prop<float>{&S::ToneboxValTime, &S::setToneboxValTime}},
+    {Section::Tonebox, "SampleTime", Kind::Plain,
+     Prop<int32_t>{&S::ToneboxSampleTime, &S::setToneboxSampleTime}},
+    {Section::TestParams, "TestChanType", Kind::TestChanType,
+     Prop<int32_t>{&S::TestChanType, &S::setTestChanType}},
+    {Section::TestParams, "CCFOperatorOnly", Kind::Plain,
+     Prop<bool>{&S::CCFOperatorOnly, &S::setCCFOperatorOnly}},
+    {Section::TestParams, "CCFDelay", Kind::Plain, Prop<float>{&S::CCFDelay, &S::setCCFDelay}},
+    {Section::TestParams, "ChangeChanViaRS232", Kind::Plain,
+     Prop<bool>{&S::RS232ChanChange, &S::setRS232ChanChange}},
+    {Section::TestParams, "LoopTest", Kind::Plain,
+     Prop<bool>{&S::TestChanLoop, &S::setTestChanLoop}},
+    {Section::TestParams, "UpdateRate", Kind::Plain,
+     Prop<int16_t>{&S::ToneboxInterrogationRate, &S::setToneboxInterrogationRate}},
+    {Section::TestParams, "DepthScale", Kind::Plain,
+     Prop<float>{&S::DepthScale, &S::setDepthScale}},
+    {Section::TestParams, "DepthSensor", Kind::Plain,
+     Prop<int32_t>{&S::DepthSensor, &S::setDepthSensor}},
+    {Section::TestParams, "DisplayDepth", Kind::Plain,
+     Prop<bool>{&S::DisplayDepth, &S::setDisplayDepth}},
+    {Section::TestParams, "TpdrTemperature", Kind::Plain,
+     Prop<int32_t>{&S::BattLifeTemperature, &S::setBattLifeTemperature}},
+    {Section::TestParams, "TemperaturePings", Kind::Plain,
+     Prop<int16_t>{&S::BattLifePings, &S::setBattLifePings}},
+    {Section::TestParams, "ShowChargingAdvice", Kind::Plain,
+     Prop<bool>{&S::BattLifeAdvice, &S::setBattLifeAdvice}},
+    {Section::TestParams, "BattChargeThreshold", Kind::Plain,
+     Prop<int16_t>{&S::BattChargeThreshold, &S::setBattChargeThreshold}},
+    {Section::TestParams, "TcvrPKBChannel", Kind::Plain,
+     Prop<int16_t>{&S::TcvrPKBChannel, &S::setTcvrPKBChannel}},
+    {Section::TestParams, "TcvrFile", Kind::Plain, Prop<QString>{&S::TcvrFile, &S::setTcvrFile}},
+    {Section::TestParams, "SpeedOfSound", Kind::Plain,
+     Prop<float>{&S::SpeedOfSound, &S::setSpeedOfSound}},
+    {Section::TestParams, "TargetTpdrRangeWait", Kind::Plain,
+     Prop<int16_t>{&S::TargetTpdrRangeWait, &S::setTargetTpdrRangeWait}},
+    {Section::TestParams, "DisplayInMetres", Kind::Plain,
+     Prop<bool>{&S::DisplayMetres, &S::setDisplayMetres}},
+    {Section::TestParams, "TargetTpdrTAT", Kind::Plain,
+     Prop<int32_t>{&S::TargetTAT, &S::setTargetTAT}},
+    {Section::TestParams, "SubtractTAT", Kind::Plain,
+     Prop<bool>{&S::SubractTAT, &S::setSubractTAT}},
+    {Section::TestParams, "RepeatTcvrTest", Kind::Plain,
+     Prop<bool>{&S::RepeatTcvrTest, &S::setRepeatTcvrTest}},
+    {Section::TestParams, "RepeatTcvrTime", Kind::Plain,
+     Prop<int16_t>{&S::RepeatTcvrTime, &S::setRepeatTcvrTime}},
+    {Section::TestParams, "IsPKBTcvrTestType", Kind::Plain,
+     Prop<bool>{&S::IsPKBTcvrTest, &S::setIsPKBTcvrTest}},
+    {Section::TestParams, "TcvrRxQuorvatChan", Kind::Plain,
+     Prop<int32_t>{&S::QuorvatRxChan, &S::setQuorvatRxChan}},
+    {Section::TestParams, "TcvrTxQuorvatChan", Kind::Plain,
+     Prop<int32_t>{&S::QuorvatTxChan, &S::setQuorvatTxChan}},
+    {Section::TestParams, "TcvrElement", Kind::Plain,
+     Prop<int16_t>{&S::TcvrElement, &S::setTcvrElement}},
+    {Section::TestParams, "AddressCode", Kind::Plain,
+     Prop<int16_t>{&S::AddressCode, &S::setAddressCode}},
+    {Section::TestParams, "ICFChannel", Kind::Plain,
+     Prop<int16_t>{&S::ICFChannel, &S::setICFChannel}},
+    {Section::TestParams, "NumOfKTXInterrogations", Kind::Plain,
+     Prop<int32_t>{&S::KTXNumOfInts, &S::setKTXNumOfInts}},
+};
+
+struct SectionName {
+    Section section;
+    const char* header;
+};
+const SectionName kSections[] = {{Section::Comms, "[COMMS]"},
+                                 {Section::Transponder, "[TRANSPONDER]"},
+                                 {Section::Tonebox, "[TONEBOX]"},
+                                 {Section::TestParams, "[TEST PARAMS]"}};
+
+// The access words' keys in [ACCESS].
+struct AccessKey {
+    const char* name;
+    QString (clsSettings::*get)() const;
+    void (clsSettings::*set)(const QString&);
+};
+const AccessKey kAccessKeys[] = {
+    {"EngineeringAccess", &S::EngineeringAccessHash, &S::setEngineeringAccessHash},
+    {"DownloadPassword", &S::DownloadPasswordHash, &S::setDownloadPasswordHash},
+    {"DepthPassword", &S::DepthPasswordHash, &S::setDepthPasswordHash},
+    {"CalibrationPassword", &S::CalibrationPasswordHash, &S::setCalibrationPasswordHash},
+};
+
+// A numeric value out of its type's range ends the reading.
+struct Overflow {};
+
+// Converts a numeric text to a property's type; non-numeric text gives nullopt.
+template <class T> std::optional<T> numberFrom(const QString& value) {
+    if (!IsNumericText(value))
+        return std::nullopt;
+    const QByteArray text = value.trimmed().toLatin1();
+    const double d = std::strtod(text.constData(), nullptr);
+    if constexpr (std::is_same_v<T, float>) {
+        if (!std::isfinite(d) || std::fabs(d) > FLT_MAX)
+            throw Overflow{};
+        return std::strtof(text.constData(), nullptr);
+    } else {
+        const double r = RoundHalfEven(d);
+        if (!std::isfinite(r) || r < double(std::numeric_limits<T>::min()) ||
+            r > double(std::numeric_limits<T>::max()))
+            throw Overflow{};
+        return static_cast<T>(r);
+    }
+}
+
+void splitSetting(const QString& value, clsSettings& s, bool download) {
+    const int comma = int(value.indexOf(QLatin1Char(',')));
+    QString baud = QStringLiteral("1200"), bits = QStringLiteral("N,8,1");
+    if (comma > 0) {
+        baud = value.left(comma);
+        bits = value.mid(comma + 1);
+    }
+    if (download) {
+        s.setsTpdrDownLoadComPortBaud(baud);
+        s.setsTpdrDownLoadComPortBits(bits);
+    } else {
+        s.setsTpdrComPortBaud(baud);
+        s.setsTpdrComPortBits(bits);
+    }
+}
+
+// "COM1".."COMn" -> 1..n, else 0.
+int portFrom(const QString& value, int highest) {
+    for (int n = 1; n <= highest; ++n)
+        if (value == QStringLiteral("COM%1").arg(n))
+            return n;
+    return 0;
+}
+
+void applyValue(const IniKey& key, const QString& value, clsSettings& s) {
+    switch (key.kind) {
+    case Kind::Port8:
+    case Kind::Port4: {
+        const int n = portFrom(value, key.kind == Kind::Port8 ? 8 : 4);
+        if (n > 0)
+            (s.*std::get<Prop<int32_t>>(key.prop).set)(n);
+        return;
+    }
+    case Kind::Setting:
+        splitSetting(value, s, false);
+        return;
+    case Kind::DownloadSetting:
+        splitSetting(value, s, true);
+        return;
+    case Kind::TestChanType: {
+        static const char* const names[] = {"MAINCHAN", "DUALMODE", "ALTERNATIVE"};
+        for (int i = 0; i < 3; ++i)
+            if (value == QLatin1String(names[i]))
+                s.setTestChanType(i + 1);
+        return;
+    }
+    case Kind::Plain:
+        break;
+    }
+    std::visit(
+        [&](const auto& prop) {
+            using P = std::decay_t<decltype(prop)>;
+            if constexpr (std::is_same_v<P, Prop<bool>>) {
+                (s.*prop.set)(value == QLatin1String("TRUE"));
+            } else if constexpr (std::is_same_v<P, Prop<QString>>) {
+                (s.*prop.set)(value);
+            } else if constexpr (!std::is_same_v<P, std::monostate>) {
+                using T = std::decay_t<decltype((s.*prop.get)())>;
+                if (const auto number = numberFrom<T>(value))
+                    (s.*prop.set)(*number);
+            }
+        },
+        key.prop);
+}
+
+// Splits file text into lines at CR LF, CR or LF.
+QStringList splitLines(const QString& text) {
+    QStringList lines;
+    QString current;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            lines.append(current);
+            current.clear();
+            if (c == QLatin1Char('\r') && i + 1 < text.size() &&
+                text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+        } else {
+            current.append(c);
+        }
+    }
+    if (!current.isEmpty())
+        lines.append(current);
+    return lines;
+}
+
+// The original sections: upper-cased lines, keys matched in the current section.
+void readSettings(const QStringList& lines, clsSettings& s) {
+    Section current = Section::None;
+    for (const QString& raw : lines) {
+        const QString line = trimSpaces(raw).toUpper();
+        for (const SectionName& sn : kSections)
+            if (line == QLatin1String(sn.header))
+                current = sn.section;
+        const int eq = int(line.indexOf(QLatin1Char('=')));
+        const QString key = eq < 0 ? line : line.left(eq);
+        if (key.isEmpty() || current == Section::None)
+            continue;
+        const QString value = IniLineValue(line);
+        for (const IniKey& k : kKeys)
+            if (k.section == current && key == QString::fromLatin1(k.name).toUpper())
+                applyValue(k, value, s);
+    }
+}
+
+// [PORTS] and [ACCESS]: read as written (device paths and hashes are case-sensitive).
+void readExtraSections(const QStringList& lines, clsSettings& s) {
+    enum class Extra { None, Ports, Access } current = Extra::None;
+    for (const QString& raw : lines) {
+        const QString line = trimSpaces(raw);
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            const QString header = line.toUpper();
+            current = header == QLatin1String("[PORTS]")    ? Extra::Ports
+                      : header == QLatin1String("[ACCESS]") ? Extra::Access
+                                                            : Extra::None;
+            continue;
+        }
+        if (current == Extra::Ports) {
+            int n = 0;
+            QString device;
+            if (PortMap::parseAssignment(line, &n, &device))
+                PortMap::instance().setIniEntry(n, device);
+        } else if (current == Extra::Access) {
+            const int eq = int(line.indexOf(QLatin1Char('=')));
+            if (eq <= 0)
+                continue;
+            const QString key = line.left(eq).trimmed();
+            const QString value = line.mid(eq + 1).trimmed();
+            for (const AccessKey& k : kAccessKeys)
+                if (key.compare(QLatin1String(k.name), Qt::CaseInsensitive) == 0 &&
+                    IsSecretHashForm(value))
+                    (s.*k.set)(value);
+        }
+    }
+}
+
+// Reads the whole file; on failure returns false with errno in *err.
+bool readWholeFile(const QString& path, QByteArray* content, int* err, bool* readFailed) {
+    errno = 0;
+    std::FILE* f = std::fopen(QFile::encodeName(path).constData(), "rb");
+    if (!f) {
+        *err = errno ? errno : ENOENT;
+        return false;
+    }
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        content->append(buffer, qsizetype(n));
+    if (std::ferror(f)) {
+        *err = errno ? errno : EIO;
+        *readFailed = true;
+    }
+    std::fclose(f);
+    return true;
+}
+
+QString boolText(bool v) {
+    return v ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+QString valueText(const AnyProp& prop, const clsSettings& s) {
+    return std::visit(
+        [&](const auto& p) -> QString {
+            using P = std::decay_t<decltype(p)>;
+            if constexpr (std::is_same_v<P, std::monostate>)
+                return {};
+            else if constexpr (std::is_same_v<P, Prop<bool>>)
+                return boolText((s.*p.get)());
+            else if constexpr (std::is_same_v<P, Prop<QString>>)
+                return trimSpaces((s.*p.get)());
+            else if constexpr (std::is_same_v<P, Prop<float>>)
+                return SingleToText((s.*p.get)());
+            else
+                return QString::number((s.*p.get)());
+        },
+        prop);
+}
+
+QString portText(int32_t n) {
+    return n > 0 ? QStringLiteral("COM%1").arg(n) : QString();
+}
+
+QStringList iniLines(clsSettings& s) {
+    if (trimSpaces(s.sTpdrComPortBaud()).isEmpty())
+        s.setsTpdrComPortBaud(QStringLiteral("1200"));
+    if (trimSpaces(s.sTpdrComPortBits()).isEmpty())
+        s.setsTpdrComPortBits(QStringLiteral("N,8,1"));
+    if (trimSpaces(s.sTpdrDownLoadComPortBaud()).isEmpty())
+        s.setsTpdrDownLoadComPortBaud(QStringLiteral("1200"));
+    if (trimSpaces(s.sTpdrDownLoadComPortBits()).isEmpty())
+        s.setsTpdrDownLoadComPortBits(QStringLiteral("N,8,1"));
+    s.DefaultAccessHashes();
+
+    QStringList lines{QStringLiteral("; Spanwave Beaconet - Dynamic Parameters"), QString(),
+                      QStringLiteral("%1 V%2.%3")
+                          .arg(QStringLiteral(VUZ_TITLE))
+                          .arg(VUZ_VERSION_MAJOR)
+                          .arg(VUZ_VERSION_MINOR, 2, 10, QLatin1Char('0'))};
+    Section current = Section::None;
+    for (const IniKey& k : kKeys) {
+        if (k.section != current) {
+            current = k.section;
+            for (const SectionName& sn : kSections)
+                if (sn.section == current)
+                    lines << QString() << QLatin1String(sn.header);
+        }
+        const QString name = QLatin1String(k.name) + QLatin1Char('=');
+        switch (k.kind) {
+        case Kind::Port8:
+        case Kind::Port4:
+            lines << name + portText((s.*std::get<Prop<int32_t>>(k.prop).get)());
+            break;
+        case Kind::Setting:
+            lines << name + trimSpaces(s.sTpdrComPortBaud()) + QLatin1Char(',') +
+                         trimSpaces(s.sTpdrComPortBits());
+            break;
+        case Kind::DownloadSetting:
+            lines << name + trimSpaces(s.sTpdrDownLoadComPortBaud()) + QLatin1Char(',') +
+                         trimSpaces(s.sTpdrDownLoadComPortBits());
+            break;
+        case Kind::TestChanType: {
+            static const char* const names[] = {"MainChan", "DualMode", "Alternative"};
+            const int32_t t = s.TestChanType();
+            lines << (t >= 1 && t <= 3 ? name + QLatin1String(names[t - 1]) : QString());
+            break;
+        }
+        case Kind::Plain:
+            lines << name + valueText(k.prop, s);
+            break;
+        }
+    }
+    const auto ports = PortMap::instance().iniEntries();
+    if (!ports.isEmpty()) {
+        lines << QString() << QStringLiteral("[PORTS]");
+        for (auto it = ports.cbegin(); it != ports.cend(); ++it)
+            lines << QStringLiteral("COM%1=%2").arg(it.key()).arg(it.value());
+    }
+    lines << QString() << QStringLiteral("[ACCESS]");
+    for (const AccessKey& k : kAccessKeys)
+        lines << QLatin1String(k.name) + QLatin1Char('=') + (s.*k.get)();
+    return lines;
+}
+
+} // namespace
+
+QString IniFilePath(const clsSettings& settings) {
+    return settings.AppPath() + QStringLiteral("/VUZedurivez.INI");
+}
+
+int16_t ReadINIParams() {
+    if (!services().settings)
+        return 4;
+    return ReadINIParams(*services().settings);
+}
+
+int16_t ReadINIParams(clsSettings& s) {
+    try {
+        PortMap::instance().clearIniEntries();
+        QString path = trimSpaces(IniFilePath(s));
+        QByteArray content;
+        bool opened = false;
+        for (;;) {
+            int err = 0;
+            bool readFailed = false;
+            content.clear();
+            if (readWholeFile(path, &content, &err, &readFailed)) {
+                opened = true;
+                if (readFailed) {
+                    // What was read before the fault is used; the rest is lost.
+                    const int32_t number = FileErrorNumber(err);
+                    if (FileErrorDecision(number, false) == Decision::Report) {
+                        ReportError(number, QString::fromLocal8Bit(std::strerror(err)),
+                                    kReaderSource);
+                        return 4;
+                    }
+                }
+                break;
+            }
+            const int32_t number = FileErrorNumber(err, path);
+            if (FileErrorDecision(number, false) == Decision::Report) {
+                ReportError(number, QString::fromLocal8Bit(std::strerror(err)), kReaderSource);
+                return 4;
+            }
+            if (number == ErrNo::FileNotFound || number == ErrNo::FileAlreadyExists ||
+                number == ErrNo::BadFileName || number == ErrNo::PathNotFound) {
+                const QString chosen = ChooseIniFile();
+                if (!chosen.isEmpty()) {
+                    path = chosen;
+                    continue;
+                }
+            }
+            break;
+        }
+        if (!opened) {
+            Prompter* prompter = services().prompter;
+            const MsgResult answer =
+                prompter ? prompter->message(
+                               QStringLiteral("Super Beaconet Initialisation File"),
+                               QStringLiteral("You may continue without a .INI file if you "
+                                              "wish.\n\nContinue?"),
+                               MsgButtons::YesNo, MsgIcon::Question)
+                         : MsgResult::No;
+            if (answer != MsgResult::Yes)
+                return 3;
+            s.Defaults();
+            s.DefaultAccessHashes();
+            return 0;
+        }
+        const QStringList lines = splitLines(QString::fromLatin1(content));
+        readSettings(lines, s);
+        readExtraSections(lines, s);
+        s.DefaultAccessHashes();
+        return 0;
+    } catch (const Overflow&) {
+        ReportError(ErrNo::Overflow, QStringLiteral("Overflow"), kReaderSource);
+    } catch (const AppError& e) {
+        ReportError(e.number, e.description, kReaderSource);
+    } catch (const std::exception& e) {
+        ReportError(ErrNo::OutOfMemory, QString::fromLocal8Bit(e.what()), kReaderSource);
+    }
+    return 4;
+}
+
+bool WriteINIParams() {
+    if (!services().settings)
+        return false;
+    return WriteINIParams(*services().settings);
+}
+
+bool WriteINIParams(clsSettings& s) {
+    QByteArray bytes;
+    for (const QString& line : iniLines(s))
+        bytes += line.toLatin1() + "\r\n";
+
+    // The new text goes to a temporary file beside the old one and replaces it in one
+    // rename, so a failed write never leaves a truncated settings file. The write is
+    // unbuffered so that a short write (disk full, size limit) shows in its count instead
+    // of being lost in a buffered flush.
+    QSaveFile file(IniFilePath(s));
+    errno = 0;
+    int err = 0;
+    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    if (!ok)
+        err = errno;
+    if (ok && (file.write(bytes) != bytes.size() || file.size() != bytes.size())) {
+        err = errno ? errno : ENOSPC;
+        ok = false;
+        file.cancelWriting();
+    }
+    if (ok) {
+        errno = 0;
+        ok = file.commit();
+        if (!ok)
+            err = errno;
+    }
+    if (ok)
+        return true;
+    int32_t number = err != 0 ? FileErrorNumber(err) : FileErrorNumber(file.error(), 0);
+    if (number == 0)
+        number = ErrNo::PathFileAccessError;
+    const QString description =
+        err != 0 ? QString::fromLocal8Bit(std::strerror(err)) : file.errorString();
+    ReportError(number, description, kWriterSource);
+    return false;
+}
+
+QString ChooseIniFile() {
+    try {
+        Prompter* prompter = services().prompter;
+        if (!prompter)
+            return {};
+        FileDialogRequest request;
+        request.title = QStringLiteral("Super Beaconet .INI File");
+        request.filter = QStringLiteral("Super Beaconet INI Files (PKB*.INI)|PKB*.INI");
+        if (services().settings)
+            request.initialDir = services().settings->AppPath();
+        request.mustExist = true;
+        const QString path = prompter->openFileName(request);
+        const QString name = FileNameFromPath(path).toUpper();
+        if (name.size() > 6 && name.startsWith(QLatin1String("PKB")) &&
+            name.endsWith(QLatin1String(".INI")))
+            return trimSpaces(path);
+    } catch (...) {
+        // Any fault inside the dialog counts as no choice.
+    }
+    return {};
+}
+
+QString IniLineValue(const QString& line) {
+    const QString text = trimSpaces(line);
+    const int eq = int(text.lastIndexOf(QLatin1Char('=')));
+    if (eq <= 0)
+        return {};
+    return trimSpaces(text.mid(eq + 1));
+}
+
+QString FileNameFromPath(const QString& path) {
+    const QString text = trimSpaces(path);
+    const int sep =
+        int(std::max(text.lastIndexOf(QLatin1Char('\\')), text.lastIndexOf(QLatin1Char('/'))));
+    return text.mid(sep + 1);
+}
