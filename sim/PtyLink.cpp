@@ -182,7 +182,9 @@ void PtyLink::schedule(const DeviceReplies& replies, qint64 chunkStartNs, qint64
 void PtyLink::armTimer() {
     if (!m_timer || m_out.empty())
         return;
-    const qint64 waitNs = m_out.front().dueNs - m_clock.nsecsElapsed();
+    // Timers count whole milliseconds: wake no later than the slack allows, so a byte leaves
+    // within half a millisecond of its wire time instead of up to a millisecond late.
+    const qint64 waitNs = m_out.front().dueNs - TimerSlackNs - m_clock.nsecsElapsed();
     m_timer->start(int(qMax<qint64>(0, (waitNs + 999'999) / 1'000'000)));
 }
 
@@ -190,7 +192,7 @@ void PtyLink::onTimer() {
     const qint64 now = m_clock.nsecsElapsed();
     QByteArray due;
     bool close = false;
-    while (!m_out.empty() && m_out.front().dueNs <= now) {
+    while (!m_out.empty() && m_out.front().dueNs <= now + TimerSlackNs) {
         due += m_out.front().bytes;
         close = close || m_out.front().close;
         m_out.pop_front();

@@ -45,6 +45,7 @@ public:
     void sendUnprompted(const QByteArray& bytes, int delayMs);
 
 private:
+    static constexpr qint64 TimerSlackNs = 500'000;
     struct Pending {
         qint64 dueNs;
         QByteArray bytes;

@@ -143,8 +143,9 @@ void tst_BenchSimulator::replyTakesWireTimeAtTheProgramsBaud() {
     QCOMPARE(client.read(9, ReplyTimeoutMs), QByteArray("Vers2.05F"));
     const qint64 elapsedMs = clock.elapsed();
 
-    // Ten bit times per byte, the frame in and the reply out.
-    const qint64 wireMs = (request.size() + 9) * 10 * 1000 / baud;
+    // Ten bit times per byte, the frame in and the reply out; a byte may leave up to half a
+    // millisecond before its time, and the clock counts whole milliseconds.
+    const qint64 wireMs = (request.size() + 9) * 10 * 1000 / baud - 1;
     QVERIFY2(elapsedMs >= wireMs,
              qPrintable(QStringLiteral("%1 ms, wire time %2 ms").arg(elapsedMs).arg(wireMs)));
 }
