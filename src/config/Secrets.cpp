@@ -91,17 +91,21 @@ bool IsSecretHashForm(const QString& stored) {
     return parse(stored, &p);
 }
 
-QString DefaultEngineeringWord() {
-    return QStringLiteral("BOVZLQD");
+QString DefaultEngineeringHash() {
+    return QStringLiteral(
+        "pbkdf2-sha256$20000$Z2Vq8tbprKHsEehLji38dg$EwGSzLnUe-d_HCP0vKR3ub6wRASzUcmgXjYhY75E0Fk");
 }
-QString DefaultDownloadPassword() {
-    return QStringLiteral("brine");
+QString DefaultDownloadPasswordHash() {
+    return QStringLiteral(
+        "pbkdf2-sha256$20000$5KG10dd58z38e2Zf4BFRMw$bazDkHRH0Ah1Z_P70yK30LCZ7VdOnKy6i060EzbmM88");
 }
-QString DefaultDepthPassword() {
-    return QStringLiteral("brine");
+QString DefaultDepthPasswordHash() {
+    return QStringLiteral(
+        "pbkdf2-sha256$20000$TWSQSEOIUd6prYegMJMHQg$hi9CrHO69NYWIWQvtxp8EpoWw2b6V0_rc7-lxB1nWB4");
 }
-QString DefaultCalibrationPassword() {
-    return QStringLiteral("brine");
+QString DefaultCalibrationPasswordHash() {
+    return QStringLiteral(
+        "pbkdf2-sha256$20000$KxvgQpvXag0bOUThgxQkdw$DQ4K4oQWO91epV8v0gc2ta89y9Vg13vnkbpQdryiOo8");
 }
 
 bool IsAccessWord(const QString& candidate, const clsSettings& settings) {

@@ -15,11 +15,13 @@ bool VerifySecret(const QString& word, const QString& stored);
 // True when stored has the form MakeSecretHash produces.
 bool IsSecretHashForm(const QString& stored);
 
-// The built-in words, hashed into the settings when the INI file has no [ACCESS] entry.
-QString DefaultEngineeringWord();
-QString DefaultDownloadPassword();
-QString DefaultDepthPassword();
-QString DefaultCalibrationPassword();
+// The built-in words as stored hashes, used when the INI file has no [ACCESS] entry. The
+// program holds only these hashes, never the words; a fixed stored form also keeps the
+// registry marker of engineering mode stable from one run to the next.
+QString DefaultEngineeringHash();
+QString DefaultDownloadPasswordHash();
+QString DefaultDepthPasswordHash();
+QString DefaultCalibrationPasswordHash();
 
 // The engineering access word, compared upper-cased.
 bool IsAccessWord(const QString& candidate, const clsSettings& settings);

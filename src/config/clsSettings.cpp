@@ -49,27 +49,15 @@ void clsSettings::setsTpdrDownLoadComPortBaud(const QString& v) {
     m_sTpdrDownLoadComPortBaud = checkedBaud(v);
 }
 
-namespace {
-// The built-in words are hashed once per run (with a salt fresh for the run): hashing is
-// deliberately slow, and every settings object would otherwise pay for it again.
-QString defaultHash(QString (*word)()) {
-    static QHash<QString (*)(), QString> hashes;
-    auto it = hashes.find(word);
-    if (it == hashes.end())
-        it = hashes.insert(word, MakeSecretHash(word()));
-    return *it;
-}
-} // namespace
-
 void clsSettings::DefaultAccessHashes() {
     if (m_EngineeringAccessHash.isEmpty())
-        m_EngineeringAccessHash = defaultHash(&DefaultEngineeringWord);
+        m_EngineeringAccessHash = DefaultEngineeringHash();
     if (m_DownloadPasswordHash.isEmpty())
-        m_DownloadPasswordHash = defaultHash(&DefaultDownloadPassword);
+        m_DownloadPasswordHash = DefaultDownloadPasswordHash();
     if (m_DepthPasswordHash.isEmpty())
-        m_DepthPasswordHash = defaultHash(&DefaultDepthPassword);
+        m_DepthPasswordHash = DefaultDepthPasswordHash();
     if (m_CalibrationPasswordHash.isEmpty())
-        m_CalibrationPasswordHash = defaultHash(&DefaultCalibrationPassword);
+        m_CalibrationPasswordHash = DefaultCalibrationPasswordHash();
 }
 
 void clsSettings::Defaults() {

@@ -222,6 +222,11 @@ void TestSettings::registryMarker() {
     QVERIFY(!RegistryValueGrantsEngineering(QString(), s));
     QVERIFY(!RegistryValueGrantsEngineering(QStringLiteral("ENG-0000"), s));
 
+    // A later run without an [ACCESS] section still honours the marker saved by this one.
+    clsSettings nextRun;
+    nextRun.DefaultAccessHashes();
+    QVERIFY(RegistryValueGrantsEngineering(marker, nextRun));
+
     // Another access word (another hash) makes the old marker worthless.
     clsSettings other;
     other.setEngineeringAccessHash(MakeSecretHash(QStringLiteral("OTHER")));
