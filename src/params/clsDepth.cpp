@@ -207,7 +207,7 @@ void clsDepth::ValidCheck(int16_t n, bool statusCheck) {
         valid = RangeOfByte300(m_Byte300) != nullptr;
         break;
     case Offset300Param:
-        valid = int32_t(m_Offset300) == int32_t(m_ZeroOffset) * m_Byte300;
+        valid = int64_t(m_Offset300) == int64_t(m_ZeroOffset) * m_Byte300;
         break;
     case Offset400Param:
         valid = m_Offset400 == std::nearbyint(float(m_ZeroOffset) * m_Byte400);

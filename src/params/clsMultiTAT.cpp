@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr uint8_t kBank = 0xE2;
+constexpr uint8_t kTurnAroundBank = 0xE2;
 constexpr int16_t kGroupBytes = 10;
 constexpr int16_t kGroupSize = 5;
 
@@ -76,8 +76,8 @@ bool clsMultiTAT::IsValidTime(float sngTime) {
 
 void clsMultiTAT::ReadEncode(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
                              int16_t& intNumOfRxBytes, int16_t intGroup) {
-    strByteArray =
-        FrameBytes::Frame('R', kBank, 0x00, GroupAddress(intGroup), QByteArray(kGroupBytes, '\0'));
+    strByteArray = FrameBytes::Frame('R', kTurnAroundBank, 0x00, GroupAddress(intGroup),
+                                     QByteArray(kGroupBytes, '\0'));
     intNumOfTxBytes = int16_t(strByteArray.size());
     intNumOfRxBytes = kGroupBytes;
     m_StatusBarText = BarTrace(strByteArray);
@@ -107,7 +107,7 @@ void clsMultiTAT::WriteEncode(QByteArray& strByteArray, int16_t& intNumOfTxBytes
         ReportError(e.number, e.description, QStringLiteral("WriteEncode (clsMultiTAT)"));
         return;
     }
-    strByteArray = FrameBytes::Frame('W', kBank, 0x00, GroupAddress(intGroup), data);
+    strByteArray = FrameBytes::Frame('W', kTurnAroundBank, 0x00, GroupAddress(intGroup), data);
     intNumOfTxBytes = int16_t(strByteArray.size());
     intNumOfRxBytes = 1;
     m_StatusBarText = FrameStatusText(strByteArray);
