@@ -161,8 +161,9 @@ void TestSettings::secretHashRoundTrip() {
     // The form carries no '=' and is case-sensitive text; changing one hash letter fails.
     QVERIFY(!a.contains(QLatin1Char('=')));
     QString tampered = a;
-    const int last = int(tampered.size()) - 1;
-    tampered[last] = tampered[last] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+    // Not the last letter: its low bits are padding in the unpadded base64 form.
+    const int pos = int(tampered.size()) - 5;
+    tampered[pos] = tampered[pos] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
     QVERIFY(!VerifySecret(QStringLiteral("brine"), tampered));
 }
 
