@@ -1,0 +1,593 @@
+#include "download/DownloadProcedure.h"
+
+#include "config/FileHandler.h"
+#include "config/clsSettings.h"
+#include "download/HexLineReader.h"
+#include "download/clsDownload.h"
+#include "link/AppError.h"
+#include "link/Clock.h"
+#include "link/CommonProcs.h"
+#include "link/ErrorHandler.h"
+#include "link/Prompter.h"
+#include "link/Services.h"
+#include "link/TraceSink.h"
+#include "params/clsFirmware.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <array>
+#include <cmath>
+#include <exception>
+
+namespace {
+
+// Firmware code meaning "nine characters cannot tell; read ten".
+constexpr int16_t kFirmwarePending = 454;
+// Log lines about one record's reply are indented by this many spaces.
+const QString kIndent(32, QLatin1Char(' '));
+
+struct StateRow {
+    DownloadState state;
+    bool listEnabled;
+    bool recordsBarShown;
+    bool commandsEnabled;
+    bool exitShown;
+    bool abortShown;
+    bool percentShown;
+    const char* filePrefix; // nullptr: the chosen file line of the dormant state
+    const char* panelText;
+    const char* statusText; // nullptr: the status label keeps its text
+};
+
+constexpr std::array<StateRow, 5> kStates{{
+    {DownloadState::Dormant, true, false, true, true, false, false, nullptr, "Dormant", nullptr},
+    {DownloadState::Initialising, false, false, false, false, true, false, nullptr,
+     "Initialising. Please wait...", nullptr},
+    {DownloadState::Erasing, false, false, false, false, true, false, "Preparing to download ",
+     "Erasing Transponder's memory. Please wait...", "ERASING TRANSPONDER MEMORY Please Wait..."},
+    {DownloadState::Downloading, true, true, false, false, true, true, "Downloading ",
+     "Downloading. Please wait...", nullptr},
+    {DownloadState::Listening, false, false, false, false, true, false, nullptr,
+     "Listening for Transponder. Please wait...", "LISTENING FOR TRANSPONDER   Please Wait..."},
+}};
+
+clsSettings& settings() {
+    clsSettings* s = services().settings;
+    if (!s)
+        throw AppError(ErrNo::InvalidPropertyValue, QStringLiteral("No settings"));
+    return *s;
+}
+
+Prompter* prompter() {
+    return services().prompter;
+}
+
+void tell(const QString& title, const QString& text) {
+    if (Prompter* p = prompter())
+        p->message(title, text, MsgButtons::Ok, MsgIcon::Warning);
+}
+
+void processEvents() {
+    if (Clock* clock = services().clock)
+        clock->processEvents();
+}
+
+// The folder part of a path, its trailing separator included.
+QString folderOf(const QString& path) {
+    const qsizetype cut =
+        std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.left(cut + 1);
+}
+
+// Every trapped fault is an AppError; anything else is a fault of the program itself.
+template <typename Body> void trapped(const char* source, Body body, const auto& afterReport) {
+    try {
+        body();
+        return;
+    } catch (const AppError& e) {
+        ReportError(e.number, e.description, QString::fromLatin1(source));
+    } catch (const std::exception& e) {
+        ReportError(51, QStringLiteral("Internal error: %1").arg(QString::fromLocal8Bit(e.what())),
+                    QString::fromLatin1(source));
+    }
+    afterReport();
+}
+
+} // namespace
+
+DownloadDisplay DownloadDisplay::For(DownloadState state, const QString& fileName,
+                                     const QString& panelText) {
+    const StateRow& row = kStates[static_cast<size_t>(state)];
+    DownloadDisplay d;
+    d.state = state;
+    d.listEnabled = row.listEnabled;
+    d.recordsBarShown = row.recordsBarShown;
+    d.commandsEnabled = row.commandsEnabled;
+    d.exitShown = row.exitShown;
+    d.abortShown = row.abortShown;
+    d.percentShown = row.percentShown;
+    if (fileName.isEmpty())
+        d.fileText = QString::fromLatin1(DownloadText::NoFileSelected);
+    else if (row.filePrefix)
+        d.fileText = QString::fromLatin1(row.filePrefix) + fileName;
+    else
+        d.fileText = QStringLiteral("Filename selected: ") + fileName;
+    d.panelText = panelText.isEmpty() ? QString::fromLatin1(row.panelText) : panelText;
+    if (row.statusText)
+        d.statusText = QString::fromLatin1(row.statusText);
+    return d;
+}
+
+DownloadProcedure::DownloadProcedure(DownloadView& view, DownloadTimer& timer,
+                                     clsDownload& download, clsFirmware& firmware)
+    : m_view(view), m_timer(timer), m_download(download), m_firmware(firmware) {
+    m_timer.Tick = [this] { Tick(); };
+    m_comms.PercentDone = [this](float percent, bool& cancel) { OnPercentDone(percent, cancel); };
+    m_comms.CancelRequested = [this] { return m_abort; };
+}
+
+DownloadProcedure::~DownloadProcedure() {
+    m_timer.Stop();
+    m_timer.Tick = nullptr;
+}
+
+QString DownloadProcedure::FileName() const {
+    return FileNameFromPath(m_download.HexPathAndFile());
+}
+
+void DownloadProcedure::ApplyState(DownloadState state, const QString& panelText) {
+    m_state = state;
+    m_view.ShowDisplay(DownloadDisplay::For(state, FileName(), panelText));
+}
+
+void DownloadProcedure::ClearPortBuffers() {
+    m_comms.ClearBuffers();
+}
+
+void DownloadProcedure::OnPercentDone(float percent, bool& cancel) {
+    m_view.SetCommandProgress(percent >= 1.0f ? 1.0 : static_cast<double>(percent));
+    processEvents();
+    cancel = m_abort;
+}
+
+// ---- window events --------------------------------------------------------------------
+
+void DownloadProcedure::Load() {
+    m_timer.Stop();
+    m_blink = false;
+    trapped(
+        "Form_Load (frmDownload)", [&] { m_view.SetListAllChecked(settings().DownloadListAll()); },
+        [] {});
+    ApplyState(DownloadState::Dormant);
+}
+
+void DownloadProcedure::SetListAll(bool checked) {
+    trapped(
+        "chkList (frmDownload)", [&] { settings().setDownloadListAll(checked); }, [] {});
+}
+
+void DownloadProcedure::OpenFile() {
+    trapped(
+        "mnuOpen (frmDownload)",
+        [&] {
+            clsSettings& s = settings();
+            FileDialogRequest request;
+            request.title = QStringLiteral("Existing Hex Files");
+            request.filter = QStringLiteral("Download Files (*.DLD)|*.DLD");
+            request.initialDir = s.HexDownloadPath().isEmpty() ? s.AppPath() : s.HexDownloadPath();
+            request.initialName = m_dialogFileName;
+            const QString path = prompter() ? prompter()->openFileName(request) : QString();
+            // A cancelled dialog leaves the choice as it was.
+            if (path.isEmpty())
+                return;
+            m_dialogFileName = path;
+            ChooseFile(path);
+            ApplyState(DownloadState::Dormant);
+        },
+        [] {});
+}
+
+bool DownloadProcedure::ChooseFile(const QString& path) {
+    const QString trimmed = path.trimmed();
+    const QFileInfo info(trimmed);
+    if (trimmed.isEmpty() || !info.isFile()) {
+        tell(QStringLiteral("Invalid filename"), QStringLiteral("File not found"));
+        return false;
+    }
+    const QString full = QDir::toNativeSeparators(info.absoluteFilePath());
+    m_download.setHexPathAndFile(full);
+    settings().setHexDownloadPath(folderOf(full));
+    return true;
+}
+
+bool DownloadProcedure::VerifyFile() {
+    Log(QStringLiteral("Verifying file to download..."));
+    if (!ChooseFile(m_dialogFileName)) {
+        tell(QStringLiteral("Invalid filename"),
+             QStringLiteral("Hex File to download invalid or not found"));
+        ApplyState(DownloadState::Dormant);
+        Log(QStringLiteral("File invalid or not found"));
+        return false;
+    }
+    if (m_download.VerifyFile().valid) {
+        Log(QStringLiteral("File OK"));
+        return true;
+    }
+    tell(QStringLiteral("Invalid file"),
+         QStringLiteral("Hex File to download does not verify correctly"));
+    ApplyState(DownloadState::Dormant);
+    Log(QStringLiteral("File does not verify correctly"));
+    return false;
+}
+
+// ---- firmware check -------------------------------------------------------------------
+
+int16_t DownloadProcedure::ReadFirmware(int16_t intNumOfRxBytes) {
+    const float wait = settings().TpdrTelemWait();
+    QByteArray frame;
+    int16_t tx = 0;
+    m_firmware.ReadEncode(frame, tx, intNumOfRxBytes);
+    m_view.ShowTrace(m_firmware.StatusBarText());
+    const int16_t outcome =
+        m_comms.SendAndReceive(frame, tx, intNumOfRxBytes, wait, wait / 10.0f, true, false, false);
+    int16_t result = outcome;
+    if (outcome == 0) {
+        result = m_firmware.ReadDecode(m_comms.TpdrReply(), intNumOfRxBytes);
+        m_view.ShowTrace(m_firmware.StatusBarText());
+    }
+    if (result != 0) {
+        m_firmware.setFWVersion(0);
+        m_firmware.setCaption(QStringLiteral("Unrecognised"));
+        return result;
+    }
+    if (m_firmware.FWVersion() == 0)
+        tell(QStringLiteral("Firmware Version"),
+             QStringLiteral("Invalid Firmware Version returned."));
+    return 0;
+}
+
+bool DownloadProcedure::CheckFirmware() {
+    bool ok = false;
+    trapped(
+        "CheckFirmware (frmDownload)",
+        [&] {
+            Delay(settings().DelayBetweenCmds());
+            ReadFirmware(9);
+            if (m_firmware.FWVersion() == kFirmwarePending) {
+                Delay(settings().DelayBetweenCmds());
+                ReadFirmware(10);
+            }
+            const int16_t code = m_firmware.FWVersion();
+            ok = m_download.EnableOK(code);
+            if (!ok && code != 0)
+                ShowNotSupported();
+        },
+        [&] { ok = false; });
+    return ok;
+}
+
+// ---- start ----------------------------------------------------------------------------
+
+void DownloadProcedure::Start() {
+    trapped(
+        "cmdStart (frmDownload)", [&] { StartSteps(); },
+        [&] {
+            m_timer.Stop();
+            ApplyState(DownloadState::Dormant);
+        });
+}
+
+void DownloadProcedure::StartSteps() {
+    m_abort = false;
+    m_view.ClearList();
+    m_view.ShowTrace(QString());
+    Log(QStringLiteral("Checking Firmware"));
+    ApplyState(DownloadState::Initialising);
+
+    if (!CheckFirmware()) {
+        Log(QStringLiteral("Invalid Firmware"));
+        Log(QString::fromLatin1(DownloadText::DownloadAborted));
+        ApplyState(DownloadState::Dormant);
+        ClearPortBuffers();
+        return;
+    }
+    Log(QStringLiteral("Firmware OK"));
+    if (!VerifyFile())
+        return;
+
+    m_downloadStarted = true;
+    Log(QStringLiteral("Priming the Transponder..."));
+    QByteArray frame;
+    int16_t tx = 0;
+    int16_t rx = 0;
+    m_download.DownloadEncode(frame, tx, rx);
+    m_view.ShowTrace(m_download.StatusBarText());
+    Delay(1.0f);
+    ClearPortBuffers();
+    const float wait = settings().TpdrTelemWait();
+    const int16_t outcome =
+        m_comms.SendAndReceive(frame, tx, rx, wait, wait / 10.0f, true, true, false);
+    auto abandon = [&] {
+        m_view.ShowTrace(QString());
+        Log(QString::fromLatin1(DownloadText::DownloadAborted));
+        ApplyState(DownloadState::Dormant);
+        ClearPortBuffers();
+    };
+    if (outcome != 0) {
+        abandon();
+        return;
+    }
+    if (!m_download.DownloadDecodeOK(m_comms.TpdrReply())) {
+        m_view.ShowTrace(m_download.StatusBarText());
+        tell(QStringLiteral("Invalid Reply"), QStringLiteral("Invalid reply to Download command"));
+        abandon();
+        return;
+    }
+    ClearPortBuffers();
+    m_view.ShowTrace(m_download.StatusBarText());
+    Log(QStringLiteral("Waiting for Transponder memory to erase..."));
+    Delay(1.0f);
+    ApplyState(DownloadState::Erasing);
+    m_view.SetCommandProgress(0.0);
+    ClearPortBuffers();
+    m_timer.Start();
+}
+
+// ---- listen and the timer -------------------------------------------------------------
+
+void DownloadProcedure::Listen() {
+    trapped(
+        "cmdListen (frmDownload)",
+        [&] {
+            const QString text =
+                QStringLiteral("The PC is about to listen for a Transponder message to request a "
+                               "memory download.\n\n"
+                               "Please note that if a filename is selected, then that file will "
+                               "automatically begin downloading\n"
+                               "when the Transponder message is detected.\n\n"
+                               "If a filename is not displayed, then the PC will just listen.\n\n"
+                               "Continue?");
+            if (!prompter() ||
+                prompter()->message(QStringLiteral("Listening for Transponder message"), text,
+                                    MsgButtons::YesNo, MsgIcon::Question) != MsgResult::Yes)
+                return;
+            m_abort = false;
+            m_view.ClearList();
+            Log(QStringLiteral("Listening for a Transponder message to request a download..."));
+            ApplyState(DownloadState::Listening);
+            m_view.SetCommandProgress(0.0);
+            ClearPortBuffers();
+            m_timer.Start();
+        },
+        [&] {
+            m_timer.Stop();
+            ApplyState(DownloadState::Dormant);
+        });
+}
+
+void DownloadProcedure::Tick() {
+    trapped(
+        "tmrDownload (frmDownload)",
+        [&] {
+            if (m_abort) {
+                m_timer.Stop();
+                ApplyState(DownloadState::Dormant);
+                Log(QString::fromLatin1(DownloadText::OperatorAborted));
+                return;
+            }
+            m_blink = !m_blink;
+            m_view.SetStatusVisible(m_blink);
+            const QByteArray ready = m_download.ReadyForDownload().toLatin1();
+            if (m_comms.InputCount() < ready.size())
+                return;
+            // Anything but the announcement alone is line noise and is dropped.
+            if (m_comms.InputData() != ready)
+                return;
+            Log(QStringLiteral("Transponder message received requesting to begin download"));
+            RunDownload();
+        },
+        // A port that fails on every tick would report on every tick: stop waiting.
+        [&] {
+            m_timer.Stop();
+            ApplyState(DownloadState::Dormant);
+        });
+}
+
+// ---- the download ---------------------------------------------------------------------
+
+void DownloadProcedure::RunDownload() {
+    m_timer.Stop();
+    m_recordsSent = false;
+    trapped(
+        "DownloadErrorHandler (frmDownload)",
+        [&] {
+            if (!VerifyFile())
+                return;
+            if (OpenTpdrCommPort(1) != 0) {
+                // The operator has been told why the port would not open.
+                Log(QString::fromLatin1(DownloadText::DownloadAborted));
+                ApplyState(DownloadState::Dormant, QString::fromLatin1(DownloadText::Unsuccessful));
+                return;
+            }
+            const clsSettings& s = settings();
+            m_view.ShowTrace(QString());
+            Log(QStringLiteral("Wait upto ") + AddLeadingZero(QString::number(s.DownloadWait())) +
+                QStringLiteral(" sec for a Data Record Checksum reply"));
+            Log(QStringLiteral("Retry upto ") + QString::number(s.RecordAttempts()) +
+                QStringLiteral(" times for a valid Data Record Checksum reply"));
+            Log(QStringLiteral("Delay between successive Data Record transmissions = ") +
+                clsDownload::RecordDelayName(s.RecordDelay()));
+            Log(QStringLiteral("Downloading now..."));
+            ApplyState(DownloadState::Downloading);
+
+            Delay(0.5f);
+            QFile file(m_download.HexPathAndFile());
+            if (!file.open(QIODevice::ReadOnly))
+                throw AppError(ErrNo::FileNotFound, QStringLiteral("File not found"));
+            SendFile(file);
+        },
+        [&] { AbandonDownload(); });
+}
+
+void DownloadProcedure::SendFile(QIODevice& file) {
+    const clsSettings& s = settings();
+    const int32_t total = m_download.NumOfRecords();
+    const int16_t attempts = s.RecordAttempts();
+    bool startReached = false;
+    HexLineReader reader(file);
+    HexLineReader::Line line;
+    for (int32_t n = 1;; ++n) {
+        // The file was verified a moment ago; running out before its end-of-file record
+        // means it changed underneath us.
+        if (!reader.next(line)) {
+            if (reader.failed())
+                throw AppError(ErrNo::DeviceIOError, QStringLiteral("Device I/O error"));
+            throw AppError(ErrNo::InputPastEndOfFile, QStringLiteral("Input past end of file"));
+        }
+        const QString record = m_download.FormatRecord(line.text);
+        const int16_t type = m_download.GetRecordType(record);
+        if (m_download.GetAddress(record) == m_download.StartAddress())
+            startReached = true;
+        const bool endOfFile = type == clsDownload::EndOfFileRecord;
+        // Records below the start address belong to the loader and the next-to-last line is
+        // never sent; the end-of-file record always is, or the transponder would wait on.
+        const bool send =
+            endOfFile ||
+            (startReached && type != clsDownload::ExtLinearAddressRecord && n != total - 1);
+
+        StopReason reason = StopReason::None;
+        if (send) {
+            const QByteArray ack = m_download.RecordAcknowledgement(record);
+            for (int attempt = 1;; ++attempt) {
+                QByteArray reply;
+                const RecordResult result = SendRecord(record, n, attempt, endOfFile, reply);
+                if (result == RecordResult::RecordError) {
+                    reason = StopReason::RecordError;
+                    break;
+                }
+                const bool acknowledged = result == RecordResult::Reply && reply.contains(ack);
+                if (!acknowledged && attempt + 1 > attempts) {
+                    reason = StopReason::InvalidChecksum;
+                    break;
+                }
+                processEvents();
+                if (m_abort) {
+                    reason = StopReason::OperatorAborted;
+                    break;
+                }
+                if (acknowledged)
+                    break;
+            }
+        }
+
+        const double fraction = total > 0 ? static_cast<double>(n) / total : 1.0;
+        m_view.SetRecordsProgress(fraction);
+        m_view.ShowPercent(QString::number(static_cast<int>(std::nearbyint(fraction * 100.0))) +
+                           QStringLiteral("% complete"));
+
+        if (reason != StopReason::None) {
+            file.close();
+            FinishFailed(reason);
+            return;
+        }
+        if (endOfFile) {
+            file.close();
+            FinishComplete();
+            return;
+        }
+    }
+}
+
+DownloadProcedure::RecordResult DownloadProcedure::SendRecord(const QString& record, int32_t n,
+                                                              int attempt, bool endOfFile,
+                                                              QByteArray& reply) {
+    try {
+        const clsSettings& s = settings();
+        const float pause = clsDownload::RecordDelaySeconds(s.RecordDelay());
+        if (pause > 0.0f)
+            Delay(pause);
+        if (attempt > 1)
+            Log(kIndent + QStringLiteral("Retry %1. Sending   ").arg(attempt - 1) + record);
+        else if (s.DownloadListAll())
+            Log(QStringLiteral("Sending Record %1   ").arg(n) + record);
+
+        QByteArray frame;
+        int16_t tx = 0;
+        int16_t rx = 0;
+        m_download.RecordEncode(record, frame, tx, rx);
+        ClearPortBuffers();
+        const float wait = static_cast<float>(s.DownloadWait());
+        // A cancelled exchange keeps the link's previous reply; this record's reply starts
+        // empty so the log never shows the last record's acknowledgement as this one's.
+        m_comms.setTpdrReply(QByteArray());
+        m_recordsSent = true;
+        const int16_t outcome =
+            m_comms.SendAndReceive(frame, tx, rx, wait, wait / 10.0f, false, endOfFile, endOfFile);
+        reply = m_comms.TpdrReply();
+        const QString hex = StringToHexText(reply);
+        ClearPortBuffers();
+        if (outcome != 0) {
+            Log(kIndent + QStringLiteral("Number of returned bytes = %1").arg(reply.size()));
+            Log(kIndent + (reply.isEmpty() ? QStringLiteral("No reply from Transponder")
+                                           : QStringLiteral("Invalid reply: ") + hex));
+            return RecordResult::NoReply;
+        }
+        if (s.DownloadListAll())
+            Log(kIndent + QStringLiteral("Checksum Reply: ") + hex);
+        m_view.ShowTrace(hex);
+        return RecordResult::Reply;
+    } catch (const AppError& e) {
+        ReportError(e.number, e.description,
+                    QStringLiteral("SendRecordErrorHandler (frmDownload)"));
+        Log(kIndent + QStringLiteral("Error in code"));
+        m_view.ShowTrace(QString());
+        return RecordResult::RecordError;
+    }
+}
+
+void DownloadProcedure::FinishFailed(StopReason reason) {
+    const QByteArray abortByte(1, clsDownload::AbortByte);
+    m_comms.OutputData(abortByte);
+    if (IOListActive && services().trace)
+        services().trace->IO_Command(QString::fromLatin1(abortByte));
+    switch (reason) {
+    case StopReason::RecordError:
+        Log(QStringLiteral("PC software error"));
+        break;
+    case StopReason::InvalidChecksum:
+        Log(QString::fromLatin1(DownloadText::MaxAttempts));
+        break;
+    case StopReason::OperatorAborted:
+        Log(QStringLiteral("Operator stopped download"));
+        break;
+    case StopReason::None:
+        break;
+    }
+    Log(QString::fromLatin1(DownloadText::DownloadAborted));
+    ApplyState(DownloadState::Dormant, QString::fromLatin1(DownloadText::Unsuccessful));
+    m_view.SetStatusText(QStringLiteral("Download unsuccessful"));
+    m_view.SetStatusVisible(true);
+}
+
+void DownloadProcedure::FinishComplete() {
+    Log(QString::fromLatin1(DownloadText::Complete));
+    ApplyState(DownloadState::Dormant, QString::fromLatin1(DownloadText::Complete));
+    m_view.SetStatusText(QStringLiteral("Download complete"));
+    m_view.SetStatusVisible(true);
+}
+
+void DownloadProcedure::AbandonDownload() {
+    // Once records have gone out the transponder is told the download is over.
+    if (m_recordsSent) {
+        try {
+            m_comms.OutputData(QByteArray(1, clsDownload::AbortByte));
+        } catch (const AppError&) {
+            // The port fault has just been reported; there is nothing more to tell.
+        }
+    }
+    Log(QString::fromLatin1(DownloadText::DownloadAborted));
+    ApplyState(DownloadState::Dormant, QString::fromLatin1(DownloadText::Unsuccessful));
+    m_view.SetStatusText(QStringLiteral("Download unsuccessful"));
+    m_view.SetStatusVisible(true);
+}
