@@ -1,1 +1,102 @@
-int main() { return 0; }
+// VUZedurivez: start-up wiring. Reads the command line, installs the program-wide services
+// (serial ports, clock, prompter, settings), optionally starts the bench simulator, and runs
+// the main window.
+
+#include "config/PortMap.h"
+#include "config/clsSettings.h"
+#include "link/Clock.h"
+#include "link/Services.h"
+#include "link/SystemSerialPort.h"
+#include "sim/BenchSimulator.h"
+#include "ui/CommandLine.h"
+#include "ui/QtPrompter.h"
+#include "ui/frmMain.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <cstdio>
+
+namespace {
+
+QStringList Arguments(int argc, char** argv) {
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    return args;
+}
+
+// The program's folder, known before the application object exists.
+QString ProgramFolder(const QStringList& args) {
+    const QFileInfo self(QStringLiteral("/proc/self/exe"));
+    if (self.exists())
+        return QFileInfo(self.canonicalFilePath()).absolutePath();
+    return QFileInfo(args.value(0)).absolutePath();
+}
+
+void Print(FILE* stream, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The command line is read before any window system is needed, so --help works anywhere.
+    const QStringList args = Arguments(argc, argv);
+    const QString programName = QFileInfo(args.value(0, QStringLiteral("vuzedurivez"))).fileName();
+    const StartupOptions options = ParseCommandLine(args, ProgramFolder(args));
+    if (!options.error.isEmpty()) {
+        Print(stderr, options.error + "\n\n" + UsageText(programName));
+        return 2;
+    }
+    if (options.help) {
+        Print(stdout, UsageText(programName));
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral(VUZ_COMPANY));
+    QCoreApplication::setApplicationName(QStringLiteral(VUZ_TITLE));
+
+    PortMap& ports = PortMap::instance();
+    for (const auto& [number, device] : options.ports)
+        ports.setOverride(number, device);
+
+    sim::BenchSimulator simulator;
+    if (options.simulate) {
+        QString error;
+        if (!simulator.start(&error)) {
+            Print(stderr, "The bench simulator could not start: " + error + "\n");
+            return 1;
+        }
+        ports.setOverride(1, simulator.transponderDevice());
+        ports.setOverride(2, simulator.toneboxDevice());
+        Print(stdout, "Bench simulator: transponder on COM1 (" + simulator.transponderDevice() +
+                          "), Tonebox on COM2 (" + simulator.toneboxDevice() + ")\n");
+    }
+
+    SystemSerialPort tpdrPort;
+    SystemSerialPort toneboxPort;
+    SystemClock clock;
+    QtPrompter prompter;
+    clsSettings settings;
+    Services& s = services();
+    s.tpdrPort = &tpdrPort;
+    s.toneboxPort = &toneboxPort;
+    s.clock = &clock;
+    s.prompter = &prompter;
+    s.settings = &settings;
+
+    int result = 1;
+    {
+        frmMain window;
+        prompter.setParentWindow(&window);
+        if (window.Load(options.settingsDir)) {
+            window.show();
+            result = app.exec();
+        }
+        prompter.setParentWindow(nullptr);
+    }
+    services() = Services{};
+    return result;
+}

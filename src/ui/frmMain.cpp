@@ -1,0 +1,454 @@
+#include "ui/frmMain.h"
+
+#include "config/FileHandler.h"
+#include "link/AppError.h"
+#include "link/Prompter.h"
+#include "link/SerialPort.h"
+#include "link/Services.h"
+#include "ui/AppIdentity.h"
+#include "ui/MainSequence.h"
+#include "ui/ProgramObjects.h"
+#include "ui/frmAbout.h"
+#include "ui/frmIOlist.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace {
+
+// The commands of this window that have their window or sequence in this build.
+const QSet<QString> kAvailableCommands = {"cmdStatus", "mnuDiagnosticsInitialise",
+                                          "mnuDiagnosticsIO", "mnuAbout"};
+
+QString ColourStyle(FieldColour colour) {
+    switch (colour) {
+    case FieldColour::Awaiting:
+        return "background-color: rgb(255, 0, 255);";
+    case FieldColour::Good:
+        return "background-color: rgb(255, 255, 255);";
+    case FieldColour::Failed:
+        return "background-color: rgb(255, 0, 0);";
+    }
+    return {};
+}
+
+QLabel* ValueLabel(const QString& name, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setFrameShape(QFrame::Panel);
+    label->setFrameShadow(QFrame::Sunken);
+    label->setMinimumWidth(150);
+    label->setAlignment(Qt::AlignCenter);
+    label->setAutoFillBackground(true);
+    return label;
+}
+
+QGroupBox* Frame(const QString& name, const QString& title, QWidget* parent) {
+    auto* box = new QGroupBox(title, parent);
+    box->setObjectName(name);
+    return box;
+}
+
+QComboBox* Combo(const QString& name, QWidget* parent) {
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    combo->setMinimumWidth(120);
+    return combo;
+}
+
+} // namespace
+
+frmMain::frmMain(QWidget* parent)
+    : QMainWindow(parent), m_objects(std::make_unique<ProgramObjects>()),
+      m_sequence(std::make_unique<MainSequence>(*this, *m_objects)) {
+    setObjectName("frmMain");
+    m_sequence->setAvailableCommands(kAvailableCommands);
+    BuildMenus();
+    BuildWindow();
+    ConnectCommands();
+    ShowCaption(m_sequence->Caption());
+    qApp->installEventFilter(this);
+    m_sequence->Refresh();
+}
+
+frmMain::~frmMain() {
+    qApp->removeEventFilter(this);
+    Unload();
+}
+
+// ---- layout ----------------------------------------------------------------------------
+
+QAction* frmMain::AddAction(QMenu* menu, const QString& name, const QString& caption) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(name);
+    return action;
+}
+
+void frmMain::BuildMenus() {
+    QMenu* setup = menuBar()->addMenu("S&etup");
+    setup->setObjectName("mnuSetup");
+    AddAction(setup, "mnuComms", "&Serial Port Settings...");
+    AddAction(setup, "mnuSetupUsermode", "&User Mode...");
+
+    QMenu* diagnostics = menuBar()->addMenu("&Diagnostics");
+    diagnostics->setObjectName("mnuDiagnostics");
+    AddAction(diagnostics, "mnuPing", "Responder &Trigger (Ping) Test...");
+    AddAction(diagnostics, "mnuFreqTest", "Channel &Range Test...");
+    AddAction(diagnostics, "mnuDepthTest", "Channel &Depth Test...");
+    AddAction(diagnostics, "mnuTransceiver", "Tr&ansponder-to-Transponder Test...");
+    AddAction(diagnostics, "mnuCommands", "&Commands...");
+    AddAction(diagnostics, "mnuDiagnosticsTankTest", "&KTX Tank Test...");
+    AddAction(diagnostics, "mnuDiagnosticsReset", "R&eset Transponder...");
+    AddAction(diagnostics, "mnuDiagnosticsInitialise", "&Initialise Transponder");
+    QAction* io = AddAction(diagnostics, "mnuDiagnosticsIO", "Display Beacon &Serial IO...");
+    io->setCheckable(true);
+
+    QMenu* calibration = menuBar()->addMenu("&Calibration");
+    calibration->setObjectName("mnuCalibration");
+    AddAction(calibration, "mnuCalChanSelectors", "&Channel Selectors...");
+
+    QAction* about = menuBar()->addAction("&About");
+    about->setObjectName("mnuAbout");
+}
+
+QWidget* frmMain::BuildStatusFrame() {
+    QGroupBox* fraStatus = Frame("fraStatus", "General Status", this);
+    auto* grid = new QGridLayout(fraStatus);
+    const QList<QPair<QString, QString>> rows = {{"lblFirmware", "Firmware"},
+                                                 {"lblTxFirmware", "Tx Firmware"},
+                                                 {"lblTypeNumber", "Type Number"},
+                                                 {"lblSerialNumber", "Serial Number"},
+                                                 {"lblDepthOnOff", "Depth Status"}};
+    int row = 0;
+    for (const auto& [name, caption] : rows) {
+        auto* text = new QLabel(caption, fraStatus);
+        text->setObjectName(name + "Caption");
+        grid->addWidget(text, row, 0);
+        grid->addWidget(ValueLabel(name, fraStatus), row, 1);
+        ++row;
+    }
+    QPushButton* cmdDepth = AddButton("cmdDepth", "&More...", "Access Depth settings");
+    grid->addWidget(cmdDepth, row - 1, 2);
+    QPushButton* cmdStatus = AddButton("cmdStatus", "Get &Status");
+    grid->addWidget(cmdStatus, row, 1);
+    return fraStatus;
+}
+
+QWidget* frmMain::BuildVoltageFrame() {
+    QGroupBox* fraVoltage = Frame("fraVoltage", "Battery Voltage", this);
+    auto* layout = new QHBoxLayout(fraVoltage);
+    layout->addWidget(ValueLabel("lblVoltage", fraVoltage), 1);
+    layout->addWidget(AddButton("cmdVoltage", "Get &Voltage"));
+    return fraVoltage;
+}
+
+QWidget* frmMain::BuildNavigationFrames() {
+    auto* area = new QWidget(this);
+    auto* layout = new QVBoxLayout(area);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto* schemes = new QHBoxLayout;
+    QGroupBox* fraChanScheme = Frame("fraChanScheme", "Nav Scheme", area);
+    auto* chanLayout = new QHBoxLayout(fraChanScheme);
+    const QList<QPair<QString, QString>> chanOptions = {{"optChanScheme1", "V&endrakos"},
+                                                        {"optChanScheme2", "HPR"}};
+    for (const auto& [name, caption] : chanOptions) {
+        auto* option = new QRadioButton(caption, fraChanScheme);
+        option->setObjectName(name);
+        chanLayout->addWidget(option);
+    }
+    QGroupBox* fraReplyType = Frame("fraReplyType", "Reply Type", area);
+    auto* replyLayout = new QHBoxLayout(fraReplyType);
+    const QList<QPair<QString, QString>> replyOptions = {
+        {"optReplyType1", " &Tone"}, {"optReplyType2", QString(" &Spanwave") + QChar(0x2122)}};
+    for (const auto& [name, caption] : replyOptions) {
+        auto* option = new QRadioButton(caption, fraReplyType);
+        option->setObjectName(name);
+        replyLayout->addWidget(option);
+    }
+    schemes->addWidget(fraChanScheme);
+    schemes->addWidget(fraReplyType);
+    layout->addLayout(schemes);
+
+    // One frame per navigation scheme; only the current one is shown.
+    auto addCaptioned = [](QGridLayout* grid, int row, const QString& caption, QWidget* w) {
+        grid->addWidget(new QLabel(caption, w->parentWidget()), row, 0);
+        grid->addWidget(w, row, 1);
+    };
+    QGroupBox* frame0 = Frame("fraNavScheme0", QString(), area);
+    new QGridLayout(frame0);
+
+    QGroupBox* frame1 = Frame("fraNavScheme1", "Channel Select", area);
+    auto* grid1 = new QGridLayout(frame1);
+    addCaptioned(grid1, 0, "Programmed", Combo("cboProgrammedChan", frame1));
+    addCaptioned(grid1, 1, "Dual Personality", Combo("cboDualModeChan", frame1));
+    auto* lblEndcap = ValueLabel("lblEndcap", frame1);
+    addCaptioned(grid1, 2, "Endcap (Read Only)", lblEndcap);
+
+    QGroupBox* frame2 = Frame("fraNavScheme2", "HPR Channel", area);
+    auto* grid2 = new QGridLayout(frame2);
+    addCaptioned(grid2, 0, "HPR300/400", Combo("cboHPRChan", frame2));
+    auto* txtAddress = new QLineEdit(frame2);
+    txtAddress->setObjectName("txtAddress");
+    addCaptioned(grid2, 1, "Address", txtAddress);
+
+    QGroupBox* frame3 = Frame("fraNavScheme3", "Vendrakos Tone", area);
+    auto* grid3 = new QGridLayout(frame3);
+    addCaptioned(grid3, 0, "Interrogate", Combo("cboVendrakosIntChan", frame3));
+    addCaptioned(grid3, 1, "Reply", Combo("cboVendrakosReplyChan", frame3));
+
+    QGroupBox* frame4 = Frame("fraNavScheme4", "Vendrakos Spanwave", area);
+    auto* grid4 = new QGridLayout(frame4);
+    grid4->addWidget(new QLabel("Interrogate", frame4), 0, 0);
+    auto* lblAddr = ValueLabel("lblAddr", frame4);
+    grid4->addWidget(new QLabel("Address", frame4), 1, 0);
+    grid4->addWidget(lblAddr, 1, 1);
+    grid4->addWidget(new QLabel("Use the Settings Button to modify", frame4), 2, 0, 1, 2);
+
+    for (QGroupBox* frame : {frame0, frame1, frame2, frame3, frame4})
+        layout->addWidget(frame);
+    layout->addStretch(1);
+    return area;
+}
+
+QPushButton* frmMain::AddButton(const QString& name, const QString& caption, const QString& tip) {
+    auto* button = new QPushButton(caption, this);
+    button->setObjectName(name);
+    if (!tip.isEmpty())
+        button->setToolTip(tip);
+    return button;
+}
+
+QWidget* frmMain::BuildButtons() {
+    auto* area = new QWidget(this);
+    auto* grid = new QGridLayout(area);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(AddButton("cmdRead", "&Get"), 0, 0);
+    grid->addWidget(AddButton("cmdSet", "&Set"), 0, 1);
+    grid->addWidget(
+        AddButton("cmdSettings", "Setti&ngs...", "Access Multi-TAT and General Parameters"), 1, 0);
+    grid->addWidget(AddButton("cmdQuickset", QString("Quickset Spanwave") + QChar(0x2122),
+                              "Access Multi-TAT and General Parameters"),
+                    1, 1);
+    grid->addWidget(AddButton("cmdRelease", "Re&lease...", "Access Release Controls"), 2, 0);
+    grid->addWidget(AddButton("cmdDownload", "Do&wnload...", "Download firmware to Flash Memory"),
+                    2, 1);
+    // Exit and Cancel share a place: Cancel shows while a command runs.
+    grid->addWidget(AddButton("cmdExit", "E&xit", "Exit program"), 3, 0, 1, 2);
+    grid->addWidget(AddButton("cmdCancel", "&Cancel", "Cancel operation"), 3, 0, 1, 2);
+    return area;
+}
+
+void frmMain::BuildWindow() {
+    auto* central = new QWidget(this);
+    auto* columns = new QHBoxLayout(central);
+    auto* left = new QVBoxLayout;
+    left->addWidget(BuildStatusFrame());
+    left->addWidget(BuildVoltageFrame());
+    left->addStretch(1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(BuildNavigationFrames(), 1);
+    right->addWidget(BuildButtons());
+    columns->addLayout(left);
+    columns->addLayout(right);
+    setCentralWidget(central);
+
+    prgMain = new QProgressBar(this);
+    prgMain->setObjectName("prgMain");
+    prgMain->setRange(0, 100);
+    prgMain->setTextVisible(false);
+    prgMain->setMaximumWidth(200);
+    QStatusBar* staMain = statusBar();
+    staMain->setObjectName("staMain");
+    m_statusPanel = new QLabel(staMain);
+    m_statusPanel->setObjectName("staMainPanel1");
+    staMain->addWidget(m_statusPanel, 1);
+    staMain->addPermanentWidget(prgMain);
+}
+
+void frmMain::ConnectCommands() {
+    auto button = [this](const char* name) { return findChild<QPushButton*>(name); };
+    auto action = [this](const char* name) { return findChild<QAction*>(name); };
+    connect(button("cmdStatus"), &QPushButton::clicked, this, [this] { m_sequence->GetStatus(); });
+    connect(button("cmdCancel"), &QPushButton::clicked, this, [this] { m_sequence->Cancel(); });
+    connect(button("cmdExit"), &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+    connect(action("mnuDiagnosticsInitialise"), &QAction::triggered, this,
+            [this] { m_sequence->InitialiseCommand(); });
+    connect(action("mnuDiagnosticsIO"), &QAction::triggered, this,
+            [this] { mnuDiagnosticsIO_Click(); });
+    connect(action("mnuSetupUsermode"), &QAction::triggered, this,
+            [this] { mnuSetupUsermode_Click(); });
+    connect(action("mnuAbout"), &QAction::triggered, this, [this] { mnuAbout_Click(); });
+}
+
+// ---- start-up and shut-down ------------------------------------------------------------
+
+bool frmMain::Load(const QString& settingsDir) {
+    return m_sequence->Load(settingsDir);
+}
+
+void frmMain::cmdExit_Click() {
+    // A failed write has been reported; the program ends all the same.
+    WriteINIParams();
+    close();
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    Unload();
+    QMainWindow::closeEvent(event);
+}
+
+void frmMain::Unload() {
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    CloseTraceWindow();
+    for (SerialPort* port : {services().tpdrPort, services().toneboxPort}) {
+        try {
+            if (port && port->isOpen())
+                port->close();
+        } catch (const AppError&) {
+            // The program is ending; a port that cannot be closed is left to the system.
+        }
+    }
+    m_sequence->SaveOperatorMode();
+}
+
+// ---- menus -----------------------------------------------------------------------------
+
+void frmMain::mnuDiagnosticsIO_Click() {
+    if (IOListActive && m_ioList) {
+        m_ioList->close();
+    } else {
+        m_ioList = new frmIOlist(this);
+        m_ioList->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_ioList, &frmIOlist::unloaded, this, [this] {
+            if (auto* io = findChild<QAction*>("mnuDiagnosticsIO"))
+                io->setChecked(false);
+        });
+        m_ioList->show();
+    }
+    QApplication::processEvents();
+    if (auto* io = findChild<QAction*>("mnuDiagnosticsIO"))
+        io->setChecked(IOListActive);
+}
+
+void frmMain::mnuSetupUsermode_Click() {
+    const MsgResult answer =
+        services().prompter->message(AppIdentity::VersionText(), "Revert to User Mode ?",
+                                     MsgButtons::OkCancel, MsgIcon::Question);
+    if (answer == MsgResult::Ok)
+        m_sequence->RevertToUserMode();
+}
+
+void frmMain::mnuAbout_Click() {
+    frmAbout about(AppIdentity::VersionText(), AppIdentity::Revision(), AppIdentity::Company(),
+                   this);
+    about.exec();
+}
+
+// ---- keys typed on the window ----------------------------------------------------------
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyRelease) {
+        m_lastKey = nullptr;
+        m_lastKeyTarget = nullptr;
+    } else if (event->type() == QEvent::KeyPress) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == this) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            // A key that a control ignores travels on to its parents; count it once.
+            const bool propagated = key == m_lastKey && m_lastKeyTarget &&
+                                    widget->isAncestorOf(qobject_cast<QWidget*>(m_lastKeyTarget));
+            m_lastKey = key;
+            m_lastKeyTarget = watched;
+            if (!propagated)
+                for (const QChar c : key->text())
+                    m_sequence->KeyTyped(c);
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmMain::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        m_sequence->ClearTypedKeys();
+    QMainWindow::changeEvent(event);
+}
+
+// ---- MainView --------------------------------------------------------------------------
+
+void frmMain::ShowField(const QString& field, const QString& text, FieldColour colour) {
+    if (auto* label = findChild<QLabel*>(field)) {
+        label->setText(text);
+        label->setStyleSheet(ColourStyle(colour));
+    }
+}
+
+void frmMain::ColourField(const QString& field, FieldColour colour) {
+    if (auto* label = findChild<QLabel*>(field))
+        label->setStyleSheet(ColourStyle(colour));
+}
+
+void frmMain::ShowStatus(const QString& text) {
+    m_statusPanel->setText(text);
+}
+
+void frmMain::ShowProgress(float fraction) {
+    const int span = prgMain->maximum() - prgMain->minimum();
+    prgMain->setValue(prgMain->minimum() + static_cast<int>(fraction * static_cast<float>(span)));
+}
+
+void frmMain::ApplyEnabling(const QMap<QString, ControlState>& states) {
+    for (auto it = states.begin(); it != states.end(); ++it) {
+        const ControlState& state = it.value();
+        if (auto* menu = menuBar()->findChild<QMenu*>(it.key())) {
+            menu->menuAction()->setEnabled(state.enabled);
+            menu->menuAction()->setVisible(state.visible);
+        } else if (auto* action = findChild<QAction*>(it.key())) {
+            action->setEnabled(state.enabled);
+            action->setVisible(state.visible);
+        } else if (auto* widget = findChild<QWidget*>(it.key())) {
+            widget->setEnabled(state.enabled);
+            widget->setVisible(state.visible);
+        }
+    }
+    repaint();
+}
+
+void frmMain::ShowCaption(const QString& caption) {
+    setWindowTitle(caption);
+}
+
+void frmMain::SetHourglass(bool on) {
+    if (on) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ++m_hourglass;
+    } else if (m_hourglass > 0) {
+        QApplication::restoreOverrideCursor();
+        --m_hourglass;
+    }
+}
+
+void frmMain::FocusControl(const QString& name) {
+    if (auto* widget = findChild<QWidget*>(name); widget && widget->isEnabled())
+        widget->setFocus();
+}
+
+void frmMain::CloseTraceWindow() {
+    if (m_ioList)
+        m_ioList->close();
+}

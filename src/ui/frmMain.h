@@ -1,0 +1,79 @@
+#pragma once
+
+#include "ui/MainView.h"
+#include "ui/frmIOlist.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <memory>
+
+class MainSequence;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QAction;
+class QGridLayout;
+struct ProgramObjects;
+
+// The main window: the transponder's general status and navigation parameters, the read
+// commands, and the menus that open every other window. The sequences behind the commands
+// live in MainSequence; this class shows what they report and forwards the operator's input.
+class frmMain : public QMainWindow, public MainView {
+    Q_OBJECT
+public:
+    explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    MainSequence& sequence() { return *m_sequence; }
+    ProgramObjects& objects() { return *m_objects; }
+
+    // Start-up: the settings file, the operator mode and the transponder port. False when
+    // the program must end (the operator has been told why).
+    bool Load(const QString& settingsDir);
+
+    frmIOlist* traceWindow() const { return m_ioList; }
+
+    // MainView
+    void ShowField(const QString& field, const QString& text, FieldColour colour) override;
+    void ColourField(const QString& field, FieldColour colour) override;
+    void ShowStatus(const QString& text) override;
+    void ShowProgress(float fraction) override;
+    void ApplyEnabling(const QMap<QString, ControlState>& states) override;
+    void ShowCaption(const QString& caption) override;
+    void SetHourglass(bool on) override;
+    void FocusControl(const QString& name) override;
+    void CloseTraceWindow() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void BuildMenus();
+    void BuildWindow();
+    QWidget* BuildStatusFrame();
+    QWidget* BuildVoltageFrame();
+    QWidget* BuildNavigationFrames();
+    QWidget* BuildButtons();
+    QPushButton* AddButton(const QString& name, const QString& caption, const QString& tip = {});
+    QAction* AddAction(QMenu* menu, const QString& name, const QString& caption);
+    void ConnectCommands();
+
+    void mnuDiagnosticsIO_Click();
+    void mnuSetupUsermode_Click();
+    void mnuAbout_Click();
+    void cmdExit_Click();
+    // Closes the ports and the trace window and keeps the operator mode for the next run.
+    void Unload();
+
+    std::unique_ptr<ProgramObjects> m_objects;
+    std::unique_ptr<MainSequence> m_sequence;
+    QPointer<frmIOlist> m_ioList;
+    QLabel* m_statusPanel = nullptr;
+    QProgressBar* prgMain = nullptr;
+    int m_hourglass = 0;
+    bool m_unloaded = false;
+    const QKeyEvent* m_lastKey = nullptr;
+    QObject* m_lastKeyTarget = nullptr;
+};
