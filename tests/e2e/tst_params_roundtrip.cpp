@@ -5,6 +5,7 @@
 // The simulator models the unit from its wire protocol without the program's code, so a
 // round trip that closes shows the two agree on frames, memory layout and encodings.
 
+#include "params/SpanwavePresets.h"
 #include "params/clsBattery.h"
 #include "params/clsChannel.h"
 #include "params/clsDepth.h"
@@ -796,6 +797,112 @@ private slots:
         QCOMPARE(sw.ReplyType(), navScheme == 4 ? 2 : 1);
         if (navScheme != 4)
             QCOMPARE(sw.VendrakosReplyChan(), replyChan);
+    }
+
+    // ---- quick-set presets: applied, written, read back and recognised ----------------------
+
+    void presets_data() {
+        QTest::addColumn<TransponderProfile>("profile");
+        QTest::addColumn<int16_t>("code");
+        QTest::addColumn<int16_t>("preset");
+        QTest::addColumn<QByteArray>("codeword");      // band 2, IRS, the preset's address
+        QTest::addColumn<QByteArray>("interrogation"); // first four bytes of the block
+        QTest::addColumn<QByteArray>("tat");
+        // A1: MF9, 4701, 250 ms. B2: MF10, 4603, 375 ms. C3: MF0, 4505, 500 ms.
+        QTest::newRow("A1 on F 2.05")
+            << unitFTone() << int16_t(416) << int16_t(1) << bytes({0x22, 0xF1})
+            << bytes({0x00, 0xC8, 0x00, 0xB7}) << bytes({0x18, 0x55});
+        QTest::newRow("B2 on F 9.05")
+            << unitFSpan() << int16_t(447) << int16_t(5) << bytes({0x22, 0xE3})
+            << bytes({0x00, 0xC8, 0x00, 0xAF}) << bytes({0x24, 0x8A});
+        QTest::newRow("C3 on F 2.05")
+            << unitFTone() << int16_t(416) << int16_t(9) << bytes({0x22, 0xD5})
+            << bytes({0x00, 0xC8, 0x00, 0xBB}) << bytes({0x30, 0xBF});
+    }
+
+    void presets() {
+        QFETCH(TransponderProfile, profile);
+        QFETCH(int16_t, code);
+        QFETCH(int16_t, preset);
+        QFETCH(QByteArray, codeword);
+        QFETCH(QByteArray, interrogation);
+        QFETCH(QByteArray, tat);
+        const int16_t fw = identified(profile, code);
+        if (QTest::currentTestFailed())
+            return;
+
+        SpanwavePresets table;
+        table.Fill();
+        const SpanwavePreset p = table.Preset(preset);
+
+        // The general settings window puts the preset into its controls: the interrogation
+        // channel by its text, the address as four digits, the rest as values.
+        clsSpanwaveParams sw;
+        sw.setChanType(1);
+        sw.setReplyType(profile.spanwaveReply ? 2 : 1);
+        sw.DefineNavSchemes(fw);
+        sw.setSpanwaveType(1);
+        sw.setSpanwaveBand(2);
+        int32_t row = -1;
+        for (int32_t r = 0; r <= 17 && row < 0; ++r)
+            if (clsSpanwaveParams::VendrakosIntChanString(r) == table.IntChanText(preset))
+                row = r;
+        QVERIFY(row >= 0);
+        sw.setVendrakosIntChan(row);
+        sw.setVendrakosReplyChan(0);
+        sw.setCmdAddressString(QString::number(p.FullAddress));
+        QVERIFY(sw.CmdAddressIsOK());
+        clsGeneral gen;
+        gen.setFWVersion(fw);
+        gen.setTAT(p.TAT);
+        gen.setPulseWidth(p.PulseWidth);
+        gen.setBlock(p.Block);
+        gen.setGain(p.Gain);
+        gen.setPowerLevel(p.PowerLevel);
+        QCOMPARE(table.MatchCurrent(sw, gen), preset);
+
+        QByteArray frame;
+        int16_t tx = 0;
+        int16_t rx = 0;
+        QByteArray reply;
+        sw.WriteEncode_SWCodeword(frame, tx, rx);
+        send(frame, tx, rx, reply);
+        QCOMPARE(sw.WriteDecode(reply, rx), int16_t(0));
+        sw.WriteEncode_SWParams(frame, tx, rx);
+        send(frame, tx, rx, reply);
+        QCOMPARE(sw.WriteDecode(reply, rx), int16_t(0));
+        const bool fsmGain = gen.EnableOK(fw, 12);
+        for (int16_t param : {int16_t(1), int16_t(4), int16_t(5), int16_t(6), int16_t(9)}) {
+            QVERIFY(gen.EnableOK(fw, param));
+            gen.WriteEncode(frame, tx, rx, param, fsmGain);
+            send(frame, tx, rx, reply);
+            QCOMPARE(gen.WriteDecode(reply, param, rx), int16_t(0));
+        }
+        checkMemory(Map::CodewordBank, 0x0000, codeword, true);
+        checkMemory(Map::SpanwaveParamsBank, 0x0000, interrogation, true);
+        // Gain "High" and power "Low" on the two-step firmware; TAT, 8 ms, 0.5 s.
+        checkMemory(Map::GeneralBank, 0x0000, bytes({0xFF}));
+        checkMemory(Map::GeneralBank, 0x0003, tat + bytes({0xC8, 0x18, 0x6A}));
+        checkMemory(Map::GeneralBank, 0x000A, bytes({0x00}));
+
+        // A fresh pair of objects, read from the unit, recognises the preset.
+        sw = clsSpanwaveParams();
+        gen = clsGeneral();
+        gen.setFWVersion(fw);
+        const auto read = [&](auto encode, auto decode) {
+            (sw.*encode)(frame, tx, rx);
+            send(frame, tx, rx, reply);
+            QCOMPARE((sw.*decode)(reply, rx), int16_t(0));
+        };
+        read(&clsSpanwaveParams::ReadEncode_SpanwaveCodeWord,
+             &clsSpanwaveParams::ReadDecode_SpanwaveCodeWord);
+        read(&clsSpanwaveParams::ReadEncode_SpanwaveParams,
+             &clsSpanwaveParams::ReadDecode_SpanwaveParams);
+        gen.ReadEncode(frame, tx, rx, 2); // identity, TAT, pulse width, block
+        send(frame, tx, rx, reply);
+        gen.ReadDecode(reply, 2, fsmGain);
+        QCOMPARE(gen.Block(), p.Block);
+        QCOMPARE(table.MatchCurrent(sw, gen), preset);
     }
 
     // ---- battery (read only) --------------------------------------------------------------
