@@ -174,16 +174,13 @@ frmDownload::~frmDownload() {
 }
 
 void frmDownload::reject() {
-    if (m_procedure->Busy()) {
-        m_procedure->Abort();
+    if (m_procedure->Busy())
         return;
-    }
     QDialog::reject();
 }
 
 void frmDownload::closeEvent(QCloseEvent* event) {
     if (m_procedure->Busy()) {
-        m_procedure->Abort();
         event->ignore();
         return;
     }

@@ -28,8 +28,8 @@ public:
     bool DownloadStarted() const { return m_procedure->DownloadStarted(); }
 
 public slots:
-    // While a step runs the window stays open (Escape and the close box do nothing but
-    // ask the step to stop).
+    // While a step runs the window stays open: Escape and the close box do nothing, only
+    // "&Abort" stops it.
     void reject() override;
 
 protected:

@@ -256,9 +256,12 @@ void tst_DownloadWindows::downloadWindowControls() {
     QCOMPARE(lblStatus->text(), QStringLiteral("LISTENING FOR TRANSPONDER   Please Wait..."));
     QTRY_VERIFY(lblStatus->isVisible()); // the timer makes it blink
 
-    // The window cannot be closed while it listens; Abort ends the listening at the next tick.
+    // The window cannot be closed while it listens, nor does closing abort; Abort ends the
+    // listening at the next tick.
     window.close();
+    QTest::keyClick(&window, Qt::Key_Escape);
     QVERIFY(window.isVisible());
+    QVERIFY(!window.Procedure().AbortRequested());
     cmdAbort->click();
     QTRY_COMPARE(panel2->text(), QStringLiteral("Dormant"));
     auto* log = child<QListWidget>(window, "lstDownload");
