@@ -293,6 +293,8 @@ bool MainSequence::Load(const QString& settingsDir) {
         settings->setAppPath(folder);
         if (ReadINIParams() != 0)
             return false;
+        // A run without a settings file still knows the built-in access word.
+        settings->DefaultAccessHashes();
 
         // The operator mode is checked against the access word held in the settings, so it
         // is restored once they are read.

@@ -45,6 +45,19 @@ QString ColourStyle(FieldColour colour) {
     return {};
 }
 
+// The colour by name, kept on the label so that it can be read back.
+const char* ColourName(FieldColour colour) {
+    switch (colour) {
+    case FieldColour::Awaiting:
+        return "magenta";
+    case FieldColour::Good:
+        return "white";
+    case FieldColour::Failed:
+        return "red";
+    }
+    return "";
+}
+
 QLabel* ValueLabel(const QString& name, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
@@ -395,12 +408,15 @@ void frmMain::ShowField(const QString& field, const QString& text, FieldColour c
     if (auto* label = findChild<QLabel*>(field)) {
         label->setText(text);
         label->setStyleSheet(ColourStyle(colour));
+        label->setProperty("fieldColour", ColourName(colour));
     }
 }
 
 void frmMain::ColourField(const QString& field, FieldColour colour) {
-    if (auto* label = findChild<QLabel*>(field))
+    if (auto* label = findChild<QLabel*>(field)) {
         label->setStyleSheet(ColourStyle(colour));
+        label->setProperty("fieldColour", ColourName(colour));
+    }
 }
 
 void frmMain::ShowStatus(const QString& text) {
