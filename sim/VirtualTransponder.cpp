@@ -217,11 +217,15 @@ bool VirtualTransponder::downloadStep(int& consumed, int carried, DeviceReplies&
 
 // Checks and keeps one download record; answers "?" and the checksum the unit worked out.
 QByteArray VirtualTransponder::record(const QByteArray& frame, int* number) {
+    // The record says how many data bytes it holds; a short record (an address record)
+    // carries its checksum straight after its data and zero fill after that.
+    const int dataBytes = qMin<int>(byteAt(frame, 1), RecordLength - 6);
+    const int checksumAt = 5 + dataBytes;
     quint8 sum = 0;
-    for (int i = 1; i < RecordLength - 1; ++i)
+    for (int i = 1; i < checksumAt; ++i)
         sum = quint8(sum + byteAt(frame, i));
     const quint8 checksum = quint8(0x100 - sum);
-    const bool intact = byteAt(frame, RecordLength - 1) == checksum;
+    const bool intact = byteAt(frame, checksumAt) == checksum;
     const bool again = !m_records.isEmpty() && m_records.last() == frame;
     *number = int(m_records.size()) + (again ? 0 : 1);
     if (intact) {

@@ -619,6 +619,13 @@ void tst_VirtualTransponder::download_data() {
         << QList<Step>{start,
                        {erase, broken, {ackOf(downloadRecord(0x0200, 0, broken.mid(5, 16)))}}}
         << QByteArrayList{} << Result::None << Mode::Download;
+    // An address record keeps its own length: two data bytes, its checksum (0xEC, worked out
+    // by hand) straight after them, zero fill to the frame's length.
+    const QByteArray address = QByteArray::fromHex("3A020000021000EC") + QByteArray(14, '\0');
+    QTest::newRow("short address record acknowledged with its own checksum")
+        << QList<Fault>{}
+        << QList<Step>{start, {erase, address, {QByteArray("?\xEC")}}, {0, r1, {ackOf(r1)}}}
+        << QByteArrayList{address, r1} << Result::None << Mode::Download;
     QTest::newRow("record sent again is kept once")
         << QList<Fault>{}
         << QList<Step>{start, {erase, r1, {ackOf(r1)}}, {0, r1, {ackOf(r1)}}, {0, r2, {ackOf(r2)}}}
