@@ -81,9 +81,7 @@ QMap<QString, ControlState> DecideEnabling(const EnablingInput& in) {
         enable("cmdDepth", in.depthEnabled);
         enable("mnuDepthTest", in.depthEnabled);
 
-        // Navigation display: one scheme frame shown, its controls by the navigation read.
-        for (int i = 0; i <= 4; ++i)
-            s[QString("fraNavScheme%1").arg(i)].visible = (i == in.navScheme);
+        // Navigation display: its controls follow the navigation read.
         if (in.fwVersion != 0) {
             for (const QString& name : kNavFollowers)
                 enable(name, in.navigationRead);
@@ -99,6 +97,10 @@ QMap<QString, ControlState> DecideEnabling(const EnablingInput& in) {
             enable("cmdDownload", false);
         }
     }
+
+    // Only the frame of the current navigation scheme is shown, busy or idle.
+    for (int i = 0; i <= 4; ++i)
+        s[QString("fraNavScheme%1").arg(i)].visible = (i == in.navScheme);
 
     // Engineering menus, refreshed last.
     s["mnuSetupUsermode"] = ControlState{in.engineering && !in.busy, in.engineering};

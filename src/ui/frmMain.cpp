@@ -11,6 +11,7 @@
 #include "ui/frmAbout.h"
 #include "ui/frmIOlist.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -381,7 +382,12 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         m_lastKeyTarget = nullptr;
     } else if (event->type() == QEvent::KeyPress) {
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && widget->window() == this) {
+        // Keys typed on the window and its buttons count; text typed into an entry box
+        // (an address, a list) does not.
+        const bool entryBox = qobject_cast<QLineEdit*>(watched) ||
+                              qobject_cast<QComboBox*>(watched) ||
+                              qobject_cast<QAbstractSpinBox*>(watched);
+        if (widget && widget->window() == this && !entryBox) {
             auto* key = static_cast<QKeyEvent*>(event);
             // A key that a control ignores travels on to its parents; count it once.
             const bool propagated = key == m_lastKey && m_lastKeyTarget &&

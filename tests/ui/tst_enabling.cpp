@@ -61,8 +61,7 @@ private slots:
             in.engineering = true;
             const auto s = DecideEnabling(in);
             QCOMPARE(Enabled(s), QSet<QString>{"cmdCancel"});
-            QVERIFY(Hidden(s).contains("cmdExit"));
-            QVERIFY(!Hidden(s).contains("cmdCancel"));
+            QCOMPARE(Hidden(s), (QSet<QString>{"cmdExit"} + NavSchemeFramesBut(0)));
         }
     }
 
