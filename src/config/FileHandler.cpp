@@ -188,6 +188,9 @@ const AccessKey kAccessKeys[] = {
     {"CalibrationPassword", &S::CalibrationPasswordHash, &S::setCalibrationPasswordHash},
 };
 
+// The length of the engineering access word, kept beside its hash.
+const char* const kAccessLengthKey = "EngineeringAccessLength";
+
 // A numeric value out of its type's range ends the reading.
 struct Overflow {};
 
@@ -342,6 +345,12 @@ void readExtraSections(const QStringList& lines, clsSettings& s) {
                 if (key.compare(QLatin1String(k.name), Qt::CaseInsensitive) == 0 &&
                     IsSecretHashForm(value))
                     (s.*k.set)(value);
+            if (key.compare(QLatin1String(kAccessLengthKey), Qt::CaseInsensitive) == 0) {
+                bool ok = false;
+                const int length = value.toInt(&ok);
+                if (ok && length >= 1 && length <= 64)
+                    s.setEngineeringAccessLength(int16_t(length));
+            }
         }
     }
 }
@@ -448,8 +457,12 @@ QStringList iniLines(clsSettings& s) {
             lines << QStringLiteral("COM%1=%2").arg(it.key()).arg(it.value());
     }
     lines << QString() << QStringLiteral("[ACCESS]");
-    for (const AccessKey& k : kAccessKeys)
+    for (const AccessKey& k : kAccessKeys) {
         lines << QLatin1String(k.name) + QLatin1Char('=') + (s.*k.get)();
+        if (k.get == &S::EngineeringAccessHash && s.EngineeringAccessLength() > 0)
+            lines << QLatin1String(kAccessLengthKey) + QLatin1Char('=') +
+                         QString::number(s.EngineeringAccessLength());
+    }
     return lines;
 }
 

@@ -50,8 +50,10 @@ void clsSettings::setsTpdrDownLoadComPortBaud(const QString& v) {
 }
 
 void clsSettings::DefaultAccessHashes() {
-    if (m_EngineeringAccessHash.isEmpty())
+    if (m_EngineeringAccessHash.isEmpty()) {
         m_EngineeringAccessHash = DefaultEngineeringHash();
+        m_EngineeringAccessLength = 7;
+    }
     if (m_DownloadPasswordHash.isEmpty())
         m_DownloadPasswordHash = DefaultDownloadPasswordHash();
     if (m_DepthPasswordHash.isEmpty())

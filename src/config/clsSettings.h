@@ -141,6 +141,11 @@ public:
     // The engineering access word is compared upper-cased, the three passwords exactly.
     QString EngineeringAccessHash() const { return m_EngineeringAccessHash; }
     void setEngineeringAccessHash(const QString& v) { m_EngineeringAccessHash = v; }
+    // Length of the engineering access word (0 = not known). Typed keys are checked against
+    // the hash only over a run of this length, so a key press costs one check, not one per
+    // trailing run.
+    int16_t EngineeringAccessLength() const { return m_EngineeringAccessLength; }
+    void setEngineeringAccessLength(int16_t v) { m_EngineeringAccessLength = v; }
     QString DownloadPasswordHash() const { return m_DownloadPasswordHash; }
     void setDownloadPasswordHash(const QString& v) { m_DownloadPasswordHash = v; }
     QString DepthPasswordHash() const { return m_DepthPasswordHash; }
@@ -217,6 +222,7 @@ private:
     int16_t m_ICFChannel = 0;
     int32_t m_KTXNumOfInts = 0;
     QString m_EngineeringAccessHash;
+    int16_t m_EngineeringAccessLength = 0;
     QString m_DownloadPasswordHash;
     QString m_DepthPasswordHash;
     QString m_CalibrationPasswordHash;

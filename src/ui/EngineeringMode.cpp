@@ -1,7 +1,7 @@
 #include "ui/EngineeringMode.h"
 
-EngineeringMode::EngineeringMode(AccessCheck isAccessWord)
-    : m_isAccessWord(std::move(isAccessWord)) {}
+EngineeringMode::EngineeringMode(AccessCheck isAccessWord, WordLength wordLength)
+    : m_isAccessWord(std::move(isAccessWord)), m_wordLength(std::move(wordLength)) {}
 
 void EngineeringMode::setEngineering(bool on) {
     m_engineering = on;
@@ -25,11 +25,21 @@ EngineeringMode::Change EngineeringMode::textTyped(const QString& text) {
 }
 
 EngineeringMode::Change EngineeringMode::check() {
-    // The access word may follow stray keys, so every trailing run is a candidate. Runs that
-    // differ only in leading spaces trim to the same text and are checked once.
+    // The access word may follow stray keys, so trailing runs are the candidates: the one run
+    // of the word's length when it is known (each check is a deliberately slow hash), else
+    // every run up to MaxCheckedRun. Runs that differ only in leading spaces trim to the same
+    // text and are checked once.
+    QString typed = m_typed;
+    while (typed.endsWith(QLatin1Char(' ')))
+        typed.chop(1);
+    const int length = m_wordLength ? m_wordLength() : 0;
+    const int first =
+        length > 0 ? int(typed.size()) - length : qMax(0, int(typed.size()) - MaxCheckedRun);
     QString previous;
-    for (int start = 0; start < m_typed.size(); ++start) {
-        const QString candidate = m_typed.mid(start).toUpper().trimmed();
+    for (int start = qMax(0, first); start < typed.size(); ++start) {
+        if (length > 0 && start != first)
+            break;
+        const QString candidate = typed.mid(start).toUpper().trimmed();
         if (candidate.isEmpty() || candidate == previous)
             continue;
         previous = candidate;

@@ -17,7 +17,10 @@ public:
     // Longest run of typed keys kept; longer runs drop their oldest keys.
     static constexpr int MaxTypedKeys = 64;
 
-    explicit EngineeringMode(AccessCheck isAccessWord);
+    // Length of the access word, 0 when not known.
+    using WordLength = std::function<int()>;
+
+    explicit EngineeringMode(AccessCheck isAccessWord, WordLength wordLength = {});
 
     bool engineering() const { return m_engineering; }
     void setEngineering(bool on);
@@ -35,7 +38,11 @@ public:
 private:
     Change check();
 
+    // Without a known length, trailing runs up to this long are checked.
+    static constexpr int MaxCheckedRun = 16;
+
     AccessCheck m_isAccessWord;
+    WordLength m_wordLength;
     QString m_typed;
     bool m_engineering = false;
 };

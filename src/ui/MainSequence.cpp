@@ -47,10 +47,16 @@ void Report(const AppError& e, const char* procedure) {
 } // namespace
 
 MainSequence::MainSequence(MainView& view, ProgramObjects& objects)
-    : m_view(view), m_objects(objects), m_engineering([](const QString& candidate) {
-          const clsSettings* settings = services().settings;
-          return settings && IsAccessWord(candidate, *settings);
-      }) {}
+    : m_view(view), m_objects(objects),
+      m_engineering(
+          [](const QString& candidate) {
+              const clsSettings* settings = services().settings;
+              return settings && IsAccessWord(candidate, *settings);
+          },
+          [] {
+              const clsSettings* settings = services().settings;
+              return settings ? int(settings->EngineeringAccessLength()) : 0;
+          }) {}
 
 // ---- link helpers ----------------------------------------------------------------------
 

@@ -594,6 +594,9 @@ void TestIniFile::accessSection() {
     QVERIFY(IsDownloadPassword(QStringLiteral("kelp"), reread));
     QVERIFY(!IsDownloadPassword(QStringLiteral("brine"), reread));
     QVERIFY(IsCalibrationPassword(QStringLiteral("brine"), reread));
+    // The access word's length travels with its hash.
+    QVERIFY(bytes.contains("\r\nEngineeringAccessLength=7\r\n"));
+    QCOMPARE(reread.EngineeringAccessLength(), int16_t(7));
 
     // A damaged entry falls back to the built-in word rather than locking everyone out.
     writeBytes(f.iniPath(), "[ACCESS]\r\nDownloadPassword=kelp\r\n");
@@ -602,6 +605,18 @@ void TestIniFile::accessSection() {
     QCOMPARE(ReadINIParams(damaged), int16_t(0));
     QVERIFY(IsDownloadPassword(QStringLiteral("brine"), damaged));
     QVERIFY(!IsDownloadPassword(QStringLiteral("kelp"), damaged));
+
+    // Another word given with its hash alone has no known length until one is written.
+    writeBytes(f.iniPath(), "[ACCESS]\r\nEngineeringAccess=" +
+                                MakeSecretHash(QStringLiteral("KRILL")).toLatin1() + "\r\n");
+    clsSettings other;
+    other.setAppPath(f.dir.path());
+    QCOMPARE(ReadINIParams(other), int16_t(0));
+    QVERIFY(IsAccessWord(QStringLiteral("krill"), other));
+    QCOMPARE(other.EngineeringAccessLength(), int16_t(0));
+    writeBytes(f.iniPath(), "[ACCESS]\r\nEngineeringAccessLength=5\r\n");
+    QCOMPARE(ReadINIParams(other), int16_t(0));
+    QCOMPARE(other.EngineeringAccessLength(), int16_t(5));
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

@@ -15,31 +15,49 @@ class TstEngineering : public QObject {
 
 private slots:
     void keys_data() {
+        QTest::addColumn<int>("wordLength");
         QTest::addColumn<bool>("startEngineering");
         QTest::addColumn<QString>("keys");
         QTest::addColumn<bool>("engineering");
         QTest::addColumn<QString>("typedAfter");
 
-        QTest::newRow("word enters") << false << "BOVZLQD" << true << "";
-        QTest::newRow("lower case enters") << false << "bovzlqd" << true << "";
-        QTest::newRow("after stray keys") << false << "xx7BOVZLQD" << true << "";
-        QTest::newRow("spaces trimmed") << false << "  BOVZLQD " << true << " ";
-        QTest::newRow("line ends ignored") << false << "BOV\rZL\nQD" << true << "";
-        QTest::newRow("stray keys in plain mode") << false << "HELLO" << false << "HELLO";
-        QTest::newRow("partial word in plain mode") << false << "BOVZLQ" << false << "BOVZLQ";
-        QTest::newRow("any key leaves") << true << "x" << false << "";
-        QTest::newRow("space keeps engineering") << true << " " << true << " ";
-        // Only the whole word is known, so its first letter already counts as a stray key.
-        QTest::newRow("retyping the word leaves") << true << "BOVZLQD" << false << "OVZLQD";
-        QTest::newRow("stray key then word") << true << "aBOVZLQD" << true << "";
+        // Each case runs with the word's length unknown (every trailing run is checked) and
+        // known (only the run of that length is).
+        for (const int length : {0, 7}) {
+            const QByteArray suffix = length ? " (length known)" : "";
+            QTest::newRow((QByteArray("word enters") + suffix).constData())
+                << length << false << "BOVZLQD" << true << "";
+            QTest::newRow((QByteArray("lower case enters") + suffix).constData())
+                << length << false << "bovzlqd" << true << "";
+            QTest::newRow((QByteArray("after stray keys") + suffix).constData())
+                << length << false << "xx7BOVZLQD" << true << "";
+            QTest::newRow((QByteArray("spaces trimmed") + suffix).constData())
+                << length << false << "  BOVZLQD " << true << " ";
+            QTest::newRow((QByteArray("line ends ignored") + suffix).constData())
+                << length << false << "BOV\rZL\nQD" << true << "";
+            QTest::newRow((QByteArray("stray keys in plain mode") + suffix).constData())
+                << length << false << "HELLO" << false << "HELLO";
+            QTest::newRow((QByteArray("partial word in plain mode") + suffix).constData())
+                << length << false << "BOVZLQ" << false << "BOVZLQ";
+            QTest::newRow((QByteArray("any key leaves") + suffix).constData())
+                << length << true << "x" << false << "";
+            QTest::newRow((QByteArray("space keeps engineering") + suffix).constData())
+                << length << true << " " << true << " ";
+            // Only the whole word is known, so its first letter already counts as a stray key.
+            QTest::newRow((QByteArray("retyping the word leaves") + suffix).constData())
+                << length << true << "BOVZLQD" << false << "OVZLQD";
+            QTest::newRow((QByteArray("stray key then word") + suffix).constData())
+                << length << true << "aBOVZLQD" << true << "";
+        }
     }
     void keys() {
+        QFETCH(int, wordLength);
         QFETCH(bool, startEngineering);
         QFETCH(QString, keys);
         QFETCH(bool, engineering);
         QFETCH(QString, typedAfter);
 
-        EngineeringMode mode(&IsTestWord);
+        EngineeringMode mode(&IsTestWord, [wordLength] { return wordLength; });
         mode.setEngineering(startEngineering);
         for (const QChar c : keys)
             mode.keyTyped(c);
@@ -68,6 +86,26 @@ private slots:
         // The word still counts after a long run of stray keys.
         mode.textTyped("BOVZLQD");
         QVERIFY(mode.engineering());
+    }
+
+    // Each check is a slow hash: with the word's length known a key costs one check, and
+    // without it no more than the longest run checked.
+    void checksPerKey() {
+        int checks = 0;
+        auto counting = [&checks](const QString& c) {
+            ++checks;
+            return c == "BOVZLQD";
+        };
+        EngineeringMode known(counting, [] { return 7; });
+        known.textTyped(QString(40, 'x'));
+        checks = 0;
+        known.keyTyped('y');
+        QCOMPARE(checks, 1);
+        EngineeringMode unknown(counting);
+        unknown.textTyped(QString(40, 'x') + "abcdefghijklmnopqrstuvwxyz");
+        checks = 0;
+        unknown.keyTyped('y');
+        QCOMPARE(checks, 16);
     }
 
     // The same logic against the stored (hashed) access word of the settings.
