@@ -10,9 +10,11 @@
 #include "link/ErrorHandler.h"
 #include "link/Services.h"
 #include "link/clsTpdrComms.h"
+#include "params/clsRelease.h"
 #include "ui/AppIdentity.h"
 #include "ui/MainMessages.h"
 #include "ui/MainView.h"
+#include "ui/NavigationDisplay.h"
 #include "ui/ProgramObjects.h"
 
 #include <QDir>
@@ -36,6 +38,15 @@ constexpr int16_t kNothingRead = 29;
 constexpr int16_t kDepthNotFitted = 30;
 constexpr int16_t kFaultReported = 31;
 constexpr int16_t kNavFault = 4;
+constexpr int16_t kCancelled = 6;
+constexpr int16_t kNotAChannel = 16;
+constexpr int16_t kValidationShown = 20;
+constexpr int16_t kNoWritePath = 19;
+constexpr int16_t kNothingDiffered = 28;
+constexpr int16_t kNothingSupported = 29;
+
+const QString kProgrammedList = "cboProgrammedChan";
+const QString kDualModeList = "cboDualModeChan";
 
 QString Source(const char* procedure) {
     return QString(procedure) + " (frmMain)";
@@ -61,6 +72,9 @@ MainSequence::MainSequence(MainView& view, ProgramObjects& objects)
 // ---- link helpers ----------------------------------------------------------------------
 
 int16_t MainSequence::Exchange(QByteArray& frame, int16_t tx, int16_t rx, QByteArray& reply) {
+    // A cancelled command sends nothing more: each later step ends as cancelled at once.
+    if (m_cancel)
+        return kCancelled;
     const float wait = services().settings->TpdrTelemWait();
     clsTpdrComms link;
     link.PercentDone = [this](float percent, bool& cancel) { OnPercentDone(percent, cancel); };
@@ -83,6 +97,8 @@ void MainSequence::DelayBetweenCommands() {
 }
 
 void MainSequence::Initialise() {
+    if (m_cancel)
+        return;
     InitialiseTpdr();
     m_view.ShowStatus(MainText::Initialised);
 }
@@ -128,8 +144,18 @@ void MainSequence::IdentifyFirmware() {
     // Nine characters cannot tell "Vers1.11Ss" from "Vers1.11S ": read ten.
     if (m_objects.firmware.FWVersion() == kFirmwarePending)
         FirmwareAssign(10);
-    // The read marks of the groups the firmware does not support are cleared here once the
-    // depth, turn-around-time and general parameter groups are part of the program.
+    const int16_t fw = m_objects.firmware.FWVersion();
+    m_objects.general.setFWVersion(fw);
+    m_objects.generalEdit.setFWVersion(fw);
+    // Values read from a unit whose firmware does not hold a group are not kept as read.
+    if (fw != 0) {
+        if (!m_objects.depth.EnableOK(fw, clsDepth::OnOffParam))
+            m_objects.depth.setHasBeenRead(false);
+        if (!m_objects.multiTAT.EnableOK(fw))
+            m_objects.multiTAT.setHasBeenRead(false);
+        if (!m_objects.general.EnableOK(fw, 2) || !m_objects.general.EnableOK(fw, 3))
+            m_objects.general.setHasBeenRead(false);
+    }
 }
 
 // ---- status ----------------------------------------------------------------------------
@@ -209,15 +235,117 @@ int16_t MainSequence::ReadSerialNumber() {
 }
 
 int16_t MainSequence::ReadDepthOnOff() {
-    // The depth sensor group is not part of the program yet: its read is treated as not
-    // supported by the firmware and the label keeps what it showed.
-    return kNothingRead;
+    try {
+        clsDepth& depth = m_objects.depth;
+        const int16_t fw = m_objects.firmware.FWVersion();
+        DelayBetweenCommands();
+        QByteArray frame;
+        int16_t tx = 0;
+        int16_t rx = 0;
+        depth.ReadEncode_OnOff(frame, tx, rx);
+        m_view.ShowStatus(depth.StatusBarText());
+        QByteArray reply;
+        const int16_t outcome = Exchange(frame, tx, rx, reply);
+        if (outcome != 0) {
+            m_depthEnabled = false;
+            m_view.ColourField(kDepth, FieldColour::Failed);
+            return outcome;
+        }
+        m_view.ShowField(kDepth, MainText::NotFitted, FieldColour::Good);
+        m_depthEnabled = clsDepth::FittedOK(m_objects.genStatus.TypeNumber());
+        if (!m_depthEnabled)
+            return kDepthNotFitted;
+        const int16_t code = depth.ReadDecode_OnOff(reply, fw);
+        m_view.ShowStatus(depth.StatusBarText());
+        if (code == 0) {
+            m_view.ShowField(kDepth, depth.OnOff() == 1 ? "ON" : "OFF", FieldColour::Good);
+        } else if (code != kDepthNotFitted) {
+            ShowMainMessage(3);
+            m_view.ColourField(kDepth, FieldColour::Failed);
+            m_depthEnabled = false;
+        }
+        return code;
+    } catch (const AppError& e) {
+        Report(e, "ReadDepthOnOff");
+        m_depthEnabled = false;
+        return kFaultReported;
+    }
 }
 
-void MainSequence::ReadBattery(int16_t /*fw*/) {
-    // The battery group is not part of the program yet: the voltage is shown as it is for a
-    // firmware without battery support, without claiming that the firmware lacks it.
-    m_view.ShowField(kVoltage, MainText::Invalid, FieldColour::Failed);
+void MainSequence::ReadBattery(int16_t fw) {
+    clsBattery& battery = m_objects.battery;
+    if (!battery.EnableOK(fw)) {
+        if (fw != 0)
+            ShowNotSupported();
+        m_view.ShowField(kVoltage, MainText::Invalid, FieldColour::Failed);
+        return;
+    }
+    battery.setBatteryType(0);
+    int16_t code = 0;
+    if (battery.EnableOK_BattType(fw))
+        code = ReadBatteryType();
+    if (code == 0)
+        ReadVoltage();
+    else
+        m_view.ShowField(kVoltage, MainText::Invalid, FieldColour::Failed);
+}
+
+int16_t MainSequence::ReadBatteryType() {
+    try {
+        clsBattery& battery = m_objects.battery;
+        DelayBetweenCommands();
+        QByteArray frame;
+        int16_t tx = 0;
+        int16_t rx = 0;
+        battery.ReadEncode_BatteryType(frame, tx, rx);
+        m_view.ShowStatus(battery.StatusBarText());
+        QByteArray reply;
+        const int16_t outcome = Exchange(frame, tx, rx, reply);
+        if (outcome != 0) {
+            battery.setBatteryType(0);
+            m_view.ShowStatus("Invalid Battery Type");
+            m_view.ShowField(kVoltage, MainText::Invalid, FieldColour::Failed);
+            return outcome;
+        }
+        const int16_t code = battery.ReadDecode_BatteryType(reply);
+        m_view.ShowStatus(battery.StatusBarText());
+        DelayBetweenCommands();
+        Initialise();
+        return code;
+    } catch (const AppError& e) {
+        Report(e, "ReadBatteryType");
+        return kFaultReported;
+    }
+}
+
+void MainSequence::ReadVoltage() {
+    try {
+        clsBattery& battery = m_objects.battery;
+        const int16_t fw = m_objects.firmware.FWVersion();
+        DelayBetweenCommands();
+        QByteArray frame;
+        int16_t tx = 0;
+        int16_t rx = 0;
+        battery.ReadEncode_VoltageByte(frame, tx, rx);
+        m_view.ShowStatus(battery.StatusBarText());
+        QByteArray reply;
+        QString voltage;
+        if (Exchange(frame, tx, rx, reply) == 0) {
+            battery.ReadDecode_VoltageByte(reply);
+            m_view.ShowStatus(battery.StatusBarText());
+            DelayBetweenCommands();
+            Initialise();
+            if (battery.ReadOK())
+                voltage = battery.BatteryVoltage(battery.BatteryCount(), fw, battery.BatteryType());
+        }
+        if (voltage.isEmpty())
+            m_view.ShowField(kVoltage, MainText::Invalid, FieldColour::Failed);
+        else
+            m_view.ShowField(kVoltage, voltage, FieldColour::Good);
+    } catch (const AppError& e) {
+        Report(e, "ReadVoltage");
+        m_view.ShowField(kVoltage, MainText::Invalid, FieldColour::Failed);
+    }
 }
 
 int16_t MainSequence::ReadStatus() {
@@ -238,8 +366,9 @@ int16_t MainSequence::ReadStatus() {
         m_view.ShowField(kTypeNumber, MainText::NotApplicable, FieldColour::Good);
         m_view.ShowField(kSerialNumber, MainText::NotApplicable, FieldColour::Good);
     }
-    if ((code == 0 || code == kNothingRead) && DepthSupported(fwVersion)) {
-        ReadDepthOnOff();
+    if ((code == 0 || code == kNothingRead) &&
+        m_objects.depth.EnableOK(fwVersion, clsDepth::OnOffParam)) {
+        code = ReadDepthOnOff();
         DelayBetweenCommands();
         Initialise();
     }
@@ -250,15 +379,115 @@ int16_t MainSequence::ReadStatus() {
     return code;
 }
 
-bool MainSequence::DepthSupported(int16_t /*fwVersion*/) const {
-    // Answered by the depth group's EnableOK once that group is part of the program.
-    return false;
+// ---- navigation reads ------------------------------------------------------------------
+
+void MainSequence::RecordNavSchemeRead() {
+    // Worked out on a copy: deriving the scheme clears the reply and spanwave types while
+    // the channel scheme is not yet known.
+    clsSpanwaveParams scheme = m_objects.spanwave;
+    scheme.DefineNavSchemes(m_objects.firmware.FWVersion());
+    m_objects.navSchemeRead = int16_t(scheme.NavScheme());
 }
 
-int16_t MainSequence::ReadNavigation() {
-    // The navigation reads (spanwave code word and parameters, the channels) come with the
-    // navigation groups; until then nothing is read here.
-    return kNothingRead;
+int16_t MainSequence::ReadSpanwaveCodeWord() {
+    try {
+        clsSpanwaveParams& sw = m_objects.spanwave;
+        if (!sw.EnableOK(m_objects.firmware.FWVersion())) {
+            ShowNotSupported();
+            return kNotIdentified;
+        }
+        DelayBetweenCommands();
+        QByteArray frame;
+        int16_t tx = 0;
+        int16_t rx = 0;
+        sw.ReadEncode_SpanwaveCodeWord(frame, tx, rx);
+        m_view.ShowStatus(sw.StatusBarText());
+        QByteArray reply;
+        const int16_t outcome = Exchange(frame, tx, rx, reply);
+        if (outcome != 0)
+            return outcome;
+        const int16_t code = sw.ReadDecode_SpanwaveCodeWord(reply, rx);
+        m_view.ShowStatus(sw.StatusBarText());
+        if (code != 0)
+            ShowMainMessage(6);
+        return code;
+    } catch (const AppError& e) {
+        Report(e, "ReadSpanwaveCodeWord");
+        return kFaultReported;
+    }
+}
+
+int16_t MainSequence::ReadSpanwaveParams() {
+    try {
+        clsSpanwaveParams& sw = m_objects.spanwave;
+        if (!sw.EnableOK(m_objects.firmware.FWVersion())) {
+            ShowNotSupported();
+            return kNotIdentified;
+        }
+        DelayBetweenCommands();
+        QByteArray frame;
+        int16_t tx = 0;
+        int16_t rx = 0;
+        sw.ReadEncode_SpanwaveParams(frame, tx, rx);
+        m_view.ShowStatus(sw.StatusBarText());
+        QByteArray reply;
+        const int16_t outcome = Exchange(frame, tx, rx, reply);
+        if (outcome != 0)
+            return outcome;
+        const int16_t code = sw.ReadDecode_SpanwaveParams(reply, rx);
+        m_view.ShowStatus(sw.StatusBarText());
+        if (code != 0)
+            ShowMainMessage(4);
+        return code;
+    } catch (const AppError& e) {
+        Report(e, "ReadSpanwaveParams");
+        return kFaultReported;
+    }
+}
+
+int16_t MainSequence::ReadFSMParams_Vendrakos() {
+    int16_t code = ReadSpanwaveCodeWord();
+    if (code == 0)
+        code = ReadSpanwaveParams();
+    if (code == 0) {
+        m_objects.channel.setRS232Chan(-1);
+        RecordNavSchemeRead();
+    }
+    return code;
+}
+
+int16_t MainSequence::ReadHPRChannel(int16_t param) {
+    try {
+        clsChannel& channel = m_objects.channel;
+        const int16_t fw = m_objects.firmware.FWVersion();
+        if (!channel.EnableOK(fw, param)) {
+            ShowNotSupported();
+            return 0;
+        }
+        DelayBetweenCommands();
+        QByteArray frame;
+        int16_t tx = 0;
+        int16_t rx = 0;
+        channel.ReadEncode(frame, tx, rx, param);
+        m_view.ShowStatus(channel.StatusBarText());
+        if (tx == 0)
+            return kFaultReported; // the encoder has shown why
+        QByteArray reply;
+        const int16_t outcome = Exchange(frame, tx, rx, reply);
+        if (outcome != 0) {
+            if (param == clsChannel::Endcap)
+                m_view.ColourField("lblEndcap", FieldColour::Failed);
+            return outcome;
+        }
+        const int16_t code = channel.ReadDecode(reply, param, fw);
+        m_view.ShowStatus(channel.StatusBarText());
+        if (code != 0)
+            ShowMainMessage(2);
+        return code;
+    } catch (const AppError& e) {
+        Report(e, "ReadHPRChannel");
+        return kFaultReported;
+    }
 }
 
 int16_t MainSequence::ReadNavParams(bool statusMode) {
@@ -274,7 +503,34 @@ int16_t MainSequence::ReadNavParams(bool statusMode) {
             DelayBetweenCommands();
             Initialise();
         }
-        return ReadNavigation();
+        int16_t code = 0;
+        clsSpanwaveParams& sw = m_objects.spanwave;
+        clsChannel& channel = m_objects.channel;
+        if (sw.EnableOK(m_objects.firmware.FWVersion())) {
+            code = ReadFSMParams_Vendrakos();
+            if (code == 0)
+                code = ReadHPRChannel(clsChannel::SerialLink);
+            if (code == 0) {
+                // The serial-link channel tells whether the unit runs a Vendrakos scheme.
+                if (channel.ChanType() == 10) {
+                    sw.setChanType(1);
+                } else {
+                    sw.setChanType(2);
+                    sw.setVendrakosIntChan(clsSpanwaveParams::IntChanNone);
+                    sw.setVendrakosReplyChan(clsSpanwaveParams::ReplyChanNone);
+                }
+                RecordNavSchemeRead();
+            }
+        } else {
+            code = ReadHPRChannel(clsChannel::SerialLink);
+            if (code == 0) {
+                code = ReadHPRChannel(clsChannel::DualMode);
+                RecordNavSchemeRead();
+                if (code == 0)
+                    code = ReadHPRChannel(clsChannel::Endcap);
+            }
+        }
+        return code;
     } catch (const AppError& e) {
         Report(e, "ReadNavParams");
         return kNavFault;
@@ -334,13 +590,20 @@ void MainSequence::SaveOperatorMode() {
 
 // ---- commands --------------------------------------------------------------------------
 
+void MainSequence::ProcessEvents() {
+    if (services().clock)
+        services().clock->processEvents();
+}
+
 void MainSequence::GetStatus() {
     m_view.SetHourglass(true);
     m_engineering.clearTypedKeys();
     m_cancel = false;
     m_statusMode = true;
-    if (services().clock)
-        services().clock->processEvents();
+    // Nothing can be set until this read has reached the navigation values again.
+    m_navigationRead = false;
+    ResetNavValues();
+    ProcessEvents();
     EnterBusy();
     m_depthEnabled = false;
     for (const QString& field :
@@ -348,18 +611,64 @@ void MainSequence::GetStatus() {
         m_view.ShowField(field, MainText::Unknown, FieldColour::Awaiting);
 
     const int16_t code = ReadNavParams(true);
-    if (services().clock)
-        services().clock->processEvents();
+    ProcessEvents();
     if (code == 0)
         m_navigationRead = true;
 
     Refresh();
     if (code == 0) {
+        RememberNavValues();
         DelayBetweenCommands();
         Initialise();
     }
     m_statusMode = false;
+
+    // A unit whose serial-link channel is not a channel is offered channel 1.
+    if (m_objects.spanwave.NavScheme() == 0 && code == kNotAChannel &&
+        ShowMainMessage(27) == MsgResult::Yes) {
+        m_objects.channel.setRS232Chan(1);
+        EnterBusy();
+        const int16_t written = WriteHPRChannel(clsChannel::SerialLink);
+        Refresh();
+        if (written == 0) {
+            ShowMainMessage(28);
+            m_view.FocusControl("cmdRead");
+        }
+    }
     m_view.SetHourglass(false);
+}
+
+void MainSequence::Get() {
+    m_view.SetHourglass(true);
+    m_engineering.clearTypedKeys();
+    m_objects.navSchemeRead = 0;
+    m_cancel = false;
+    m_navigationRead = false;
+    ResetNavValues();
+    ProcessEvents();
+    EnterBusy();
+
+    const int16_t code = ReadNavParams(false);
+    if (code == 0) {
+        m_navigationRead = true;
+        DelayBetweenCommands();
+        Initialise();
+    }
+    Refresh();
+    if (code == 0)
+        RememberNavValues();
+    m_view.SetHourglass(false);
+}
+
+void MainSequence::GetVoltage() {
+    m_engineering.clearTypedKeys();
+    m_view.ShowField(kVoltage, MainText::Unknown, FieldColour::Awaiting);
+    m_cancel = false;
+    EnterBusy();
+    IdentifyFirmware();
+    ReadBattery(m_objects.firmware.FWVersion());
+    Refresh();
+    m_view.FocusControl("cmdStatus");
 }
 
 void MainSequence::InitialiseCommand() {
@@ -372,24 +681,165 @@ void MainSequence::InitialiseCommand() {
     m_view.FocusControl("cmdStatus");
 }
 
+void MainSequence::ResetTransponderCommand() {
+    if (ShowMainMessage(27) == MsgResult::Yes) {
+        m_cancel = false;
+        EnterBusy();
+        m_objects.channel.setRS232Chan(1);
+        if (WriteHPRChannel(clsChannel::SerialLink) != 0) {
+            ShowMainMessage(15);
+        } else {
+            m_view.ShowProgress(0.0f);
+            m_view.ShowStatus(MainText::Initialising);
+            DelayBetweenCommands();
+            Initialise();
+            ShowMainMessage(29);
+        }
+        // What the window showed no longer holds: a new read is needed before a Set.
+        m_navigationRead = false;
+        ResetNavValues();
+        ProcessEvents();
+        Refresh();
+    } else {
+        ShowMainMessage(30);
+    }
+    m_view.FocusControl("cmdStatus");
+}
+
+void MainSequence::ShowDepthState() {
+    switch (m_objects.depth.OnOff()) {
+    case 1:
+        m_view.ShowField(kDepth, "ON", FieldColour::Good);
+        break;
+    case 0:
+        m_view.ShowField(kDepth, "OFF", FieldColour::Good);
+        break;
+    case 3:
+        m_view.ShowField(kDepth, "Status ON", FieldColour::Good);
+        m_depthEnabled = true;
+        break;
+    case 4:
+        m_view.ShowField(kDepth, MainText::NotFitted, FieldColour::Good);
+        m_depthEnabled = false;
+        break;
+    default:
+        m_view.ShowField(kDepth, MainText::Invalid, FieldColour::Failed);
+        break;
+    }
+    Refresh();
+}
+
+void MainSequence::CommsChanged(bool portChanged) {
+    // The enabling follows the port number: without a port only the status and download
+    // commands are withheld as well as the reads and writes.
+    Refresh();
+    if (portChanged && services().settings && services().settings->TpdrComPort() != 0)
+        GetStatus();
+}
+
 // ---- state and enabling ----------------------------------------------------------------
 
 void MainSequence::ResetParams() {
-    // Group 0: the firmware is not identified. The other groups join as they are added.
-    m_objects.firmware.setFWVersion(0);
+    ProgramObjects& o = m_objects;
+    o.depth.setHasBeenRead(false);
+    o.multiTAT.setHasBeenRead(false);
+    o.general.setHasBeenRead(false);
+
+    // Group 0: the firmware is not identified.
+    o.firmware.setFWVersion(0);
+    o.general.setFWVersion(0);
+    o.generalEdit.setFWVersion(0);
+    // Group 1: the battery.
+    o.battery.setBatteryCount(-1);
+    // Group 5: the depth sensor.
+    for (clsDepth* depth : {&o.depth, &o.depthEdit}) {
+        // Back to the starting values; the depth password stays as entered.
+        const bool password = depth->Password();
+        *depth = clsDepth();
+        depth->setPassword(password);
+        depth->setOnOff(0);
+        depth->setZeroOffset(-1);
+    }
+    // Group 6: the turn-around-time tables.
+    for (clsMultiTAT* table : {&o.multiTAT, &o.multiTATEdit}) {
+        for (int16_t i = 0; i < 10; ++i) {
+            table->setValue(i, 61.5f);
+            table->setReadOK(i, false);
+            table->setOKToWrite(i, false);
+        }
+    }
+    // Group 7: the general parameters.
+    for (clsGeneral* general : {&o.general, &o.generalEdit}) {
+        general->setAddress(0);
+        general->setGain(-1);
+        general->setTAT(61.5f);
+        general->setBlock(-0.5f);
+        general->setPulseWidth(3.0f);
+        general->setIdentity(-1);
+        for (int16_t i = 2; i <= 7; ++i) {
+            general->setReadOK(i, false);
+            general->setOKToWrite(i, false);
+            general->setWriteOK(i, false);
+        }
+    }
+    o.generalEdit.setRelayOnTime(0.0f);
+
     m_navigationRead = false;
     m_depthEnabled = false;
 }
 
+void MainSequence::ResetNavValues() {
+    clsSpanwaveParams& sw = m_objects.spanwave;
+    sw.setNavScheme(0);
+    sw.setChanType(0);
+    sw.setReplyType(0);
+    sw.setSpanwaveType(0);
+    sw.setAddressCode(0, true);
+    sw.setChannelCode(0, true);
+    sw.setVendrakosIntChan(clsSpanwaveParams::IntChanNone);
+    sw.setVendrakosReplyChan(clsSpanwaveParams::ReplyChanNone);
+    m_objects.channel.setRS232Chan(-1);
+    m_objects.channel.setDualModeChan(-1);
+    m_objects.channel.setEndcapChan(-1);
+}
+
+NavValues MainSequence::CurrentNavValues() const {
+    const clsSpanwaveParams& sw = m_objects.spanwave;
+    const clsChannel& ch = m_objects.channel;
+    NavValues v;
+    v.navScheme = sw.NavScheme();
+    v.chanType = sw.ChanType();
+    v.replyType = sw.ReplyType();
+    v.spanwaveType = sw.SpanwaveType();
+    v.addressCode = sw.AddressCode();
+    v.channelCode = sw.ChannelCode();
+    v.intChan = sw.VendrakosIntChan();
+    v.replyChan = sw.VendrakosReplyChan();
+    v.rs232Chan = ch.RS232Chan();
+    v.dualModeChan = ch.DualModeChan();
+    v.endcapChan = ch.EndcapChan();
+    return v;
+}
+
+void MainSequence::RememberNavValues() {
+    m_remembered = CurrentNavValues();
+}
+
 EnablingInput MainSequence::Enabling(bool busy) const {
+    const int16_t fw = m_objects.firmware.FWVersion();
     EnablingInput in;
     in.busy = busy;
-    in.fwVersion = m_objects.firmware.FWVersion();
+    in.fwVersion = fw;
     in.engineering = m_engineering.engineering();
     in.depthEnabled = m_depthEnabled;
     in.navigationRead = m_navigationRead;
     in.tpdrComPort = services().settings ? services().settings->TpdrComPort() : 0;
-    in.navScheme = 0;
+    in.releaseFitted = clsRelease::ReleaseFittedOK(m_objects.genStatus.TypeNumber());
+    // The transceiver's firmware check joins with the transceiver window.
+    in.transceiverEnabled = false;
+    in.navScheme = int16_t(m_objects.spanwave.NavScheme());
+    in.programmedChanEnabled = m_objects.channel.EnableOK(fw, clsChannel::SerialLink);
+    in.dualModeChanEnabled = m_objects.channel.EnableOK(fw, clsChannel::DualMode);
     in.available = m_available;
     return in;
 }
@@ -402,6 +852,12 @@ void MainSequence::EnterBusy() {
 
 void MainSequence::Refresh() {
     m_busy = false;
+    // The navigation display: the scheme follows the firmware and the operator's choices.
+    clsSpanwaveParams& sw = m_objects.spanwave;
+    sw.DefineNavSchemes(m_objects.firmware.FWVersion());
+    if (sw.NavScheme() == 0)
+        ResetNavValues();
+    m_view.ShowNavigation(BuildNavigationDisplay(sw, m_objects.channel));
     m_view.ApplyEnabling(DecideEnabling(Enabling(false)));
     m_view.ShowCaption(Caption());
 }

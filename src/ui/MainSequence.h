@@ -7,9 +7,26 @@
 #include <QSet>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 class MainView;
 struct ProgramObjects;
+
+// The navigation values as last read; Set writes only what differs from them.
+struct NavValues {
+    int32_t navScheme = 0;
+    int32_t chanType = 0;
+    int32_t replyType = 0;
+    int32_t spanwaveType = 0;
+    int16_t addressCode = -1;
+    int16_t channelCode = -1;
+    int32_t intChan = 19;
+    int32_t replyChan = 18;
+    int16_t rs232Chan = -1;
+    int16_t dualModeChan = -1;
+    int16_t endcapChan = -1;
+    bool operator==(const NavValues&) const = default;
+};
 
 // The main window's commands without the widgets: identification, the status read, the
 // initialise command, the busy and idle states and the engineering mode. It talks to the
@@ -28,8 +45,43 @@ public:
     // ---- commands -----------------------------------------------------------------
     // "Get &Status".
     void GetStatus();
+    // "&Get": the navigation parameters alone.
+    void Get();
+    // "Get &Voltage".
+    void GetVoltage();
     // Diagnostics "&Initialise Transponder".
     void InitialiseCommand();
+    // Diagnostics "R&eset Transponder...": writes serial-link channel 1 after a question.
+    void ResetTransponderCommand();
+    // After the depth window: the depth label from the depth on/off state.
+    void ShowDepthState();
+    // After the serial port window: the commands that need a port follow the port number;
+    // a new port number runs Get Status.
+    void CommsChanged(bool portChanged);
+
+    // ---- setting the navigation parameters ------------------------------------------
+    // "&Set": true only when a write took place without error. Ends with a Get.
+    bool SetNavParams();
+    // Result codes: 0 written, 28 nothing differed, 29 nothing supported, 20 a validation
+    // message was shown, 19 no write path for the scheme, 18 no firmware, 31 a fault
+    // reported, 4 a fault here; any other the link outcome or the write's decode result.
+    int16_t WriteNavParams();
+    int16_t WriteHPRChannel(int16_t param);
+    int16_t WriteSpanwaveCodeword();
+    int16_t WriteSpanwaveParams();
+    int16_t WriteAddressCode();
+    int16_t WriteChannelCode();
+    int16_t WritePulseLength();
+
+    // ---- editing the navigation values (each refreshes the window) -------------------
+    void ChooseChanScheme(int32_t index);
+    void ChooseReplyType(int32_t index);
+    void AddressEdited(const QString& text);
+    // List positions; -1 when nothing is selected.
+    void IntChanChosen(int index);
+    void ReplyChanChosen(int index);
+    // The entry selected in cboHPRChan, empty when none is.
+    void HPRChanChosen(const QString& entry);
     // cmdCancel: the running exchange ends as cancelled.
     void Cancel() { m_cancel = true; }
     bool CancelRequested() const { return m_cancel; }
@@ -44,10 +96,22 @@ public:
     int16_t ReadSerialNumber();
     int16_t ReadDepthOnOff();
     void ReadBattery(int16_t fw);
+    int16_t ReadBatteryType();
+    void ReadVoltage();
+    int16_t ReadFSMParams_Vendrakos();
+    int16_t ReadSpanwaveCodeWord();
+    int16_t ReadSpanwaveParams();
+    // 1 endcap, 2 dual-mode, 3 serial-link channel.
+    int16_t ReadHPRChannel(int16_t param);
 
     // ---- state ----------------------------------------------------------------------
     // Resets the parameter groups and flags to their start-up state.
     void ResetParams();
+    // Every navigation value back to "not read".
+    void ResetNavValues();
+    void RememberNavValues();
+    const NavValues& Remembered() const { return m_remembered; }
+    NavValues CurrentNavValues() const;
     bool NavigationRead() const { return m_navigationRead; }
     bool DepthEnabled() const { return m_depthEnabled; }
     bool StatusMode() const { return m_statusMode; }
@@ -81,9 +145,24 @@ private:
     // One exchange on the transponder link with the usual wait and flags.
     int16_t Exchange(QByteArray& frame, int16_t tx, int16_t rx, QByteArray& reply);
     int16_t ReadIdentity(bool serialNumber);
-    bool DepthSupported(int16_t fwVersion) const;
-    int16_t ReadNavigation();
+    void RecordNavSchemeRead();
     void DelayBetweenCommands();
+    // One write: encode, exchange, decode; the catalogue message on a refused write.
+    int16_t WriteStep(const char* procedure, int16_t message,
+                      const std::function<void(QByteArray&, int16_t&, int16_t&)>& encode,
+                      const std::function<int16_t(const QByteArray&, int16_t)>& decode);
+    int16_t ValidateNavParams(int32_t scheme);
+    int16_t SpanwavePath();
+    int16_t TonePath();
+    int16_t WriteSchemeHPR(int32_t scheme);
+    int16_t WriteSchemeTone(int32_t scheme);
+    int16_t WriteSchemeSpanwave(int32_t scheme);
+    // WriteAddressCode, then WriteChannelCode after a 0.
+    int16_t WriteAddressAndChannelCodes();
+    // Writes the channel, code word, parameter block, codes and pulse width that move the
+    // transponder into a Vendrakos scheme.
+    int16_t WriteSchemeChange(float pulseWidth);
+    void ProcessEvents();
     // InitialiseTpdr and the status text that follows it.
     void Initialise();
     void ApplyEngineeringChange(EngineeringMode::Change change);
@@ -98,6 +177,7 @@ private:
     bool m_statusMode = false;
     bool m_navigationRead = false;
     bool m_depthEnabled = false;
+    NavValues m_remembered;
 };
 
 // Texts the main window shows.
@@ -107,5 +187,6 @@ inline const char* const Initialising = "Transponder initialising...";
 inline const char* const Unknown = "Unknown";
 inline const char* const NotApplicable = "N/A";
 inline const char* const Invalid = "Invalid";
+inline const char* const NotFitted = "Not fitted";
 inline const char* const EngineeringSuffix = " : Engineering Mode";
 } // namespace MainText

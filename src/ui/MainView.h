@@ -4,12 +4,38 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
+#include <cstdint>
 
 // How a value field of the main window is coloured.
 enum class FieldColour {
     Awaiting, // magenta: the value is being read
     Good,     // white
     Failed,   // red
+};
+
+// A list of the navigation display: its entries and the entry selected (-1 for none).
+struct NavList {
+    QStringList items;
+    int selected = -1;
+    bool operator==(const NavList&) const = default;
+};
+
+// What the navigation frames show after a refresh. Only the lists of the scheme shown are
+// filled; the others are empty.
+struct NavigationDisplay {
+    int32_t scheme = 0;    // the frame shown, 0 to 4
+    int32_t chanType = 0;  // optChanScheme 1 or 2, 0 for neither
+    int32_t replyType = 0; // optReplyType 1 or 2, 0 for neither
+    QString addressText;   // txtAddress (schemes 2 and 3) or lblAddr (scheme 4)
+    QString addressToolTip;
+    int32_t addressColour = 0xFFFFFF; // 0x00BBGGRR
+    NavList programmed;               // cboProgrammedChan
+    NavList dualMode;                 // cboDualModeChan
+    QString endcapText;               // lblEndcap
+    NavList hprChans;                 // cboHPRChan
+    NavList intChans;                 // cboVendrakosIntChan
+    NavList replyChans;               // cboVendrakosReplyChan
 };
 
 // What the main window's sequences need of the window. The window implements it; tests
@@ -32,4 +58,8 @@ public:
     virtual void FocusControl(const QString& name) = 0;
     // Closes the trace window if it is open.
     virtual void CloseTraceWindow() = 0;
+    // Rebuilds the navigation frames.
+    virtual void ShowNavigation(const NavigationDisplay& /*display*/) {}
+    // The text of the entry selected in a list (cboProgrammedChan ...), empty for none.
+    virtual QString SelectedText(const QString& /*list*/) const { return {}; }
 };

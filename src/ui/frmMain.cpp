@@ -1,6 +1,9 @@
 #include "ui/frmMain.h"
 
 #include "config/FileHandler.h"
+#include "config/clsSettings.h"
+#include "config/frmComPorts.h"
+#include "download/frmDownload.h"
 #include "link/AppError.h"
 #include "link/Prompter.h"
 #include "link/SerialPort.h"
@@ -25,14 +28,17 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
 // The commands of this window that have their window or sequence in this build.
-const QSet<QString> kAvailableCommands = {"cmdStatus", "mnuDiagnosticsInitialise",
-                                          "mnuDiagnosticsIO", "mnuAbout"};
+const QSet<QString> kAvailableCommands = {
+    "cmdStatus",           "cmdRead",          "cmdSet",   "cmdVoltage", "mnuDiagnosticsInitialise",
+    "mnuDiagnosticsReset", "mnuDiagnosticsIO", "mnuAbout", "mnuComms",   "cmdDownload"};
 
 QString ColourStyle(FieldColour colour) {
     switch (colour) {
@@ -203,10 +209,11 @@ QWidget* frmMain::BuildNavigationFrames() {
         grid->addWidget(w, row, 1);
     };
     QGroupBox* frame0 = Frame("fraNavScheme0", QString(), area);
-    new QGridLayout(frame0);
+    m_navGrid[0] = new QGridLayout(frame0);
 
     QGroupBox* frame1 = Frame("fraNavScheme1", "Channel Select", area);
     auto* grid1 = new QGridLayout(frame1);
+    m_navGrid[1] = grid1;
     addCaptioned(grid1, 0, "Programmed", Combo("cboProgrammedChan", frame1));
     addCaptioned(grid1, 1, "Dual Personality", Combo("cboDualModeChan", frame1));
     auto* lblEndcap = ValueLabel("lblEndcap", frame1);
@@ -214,18 +221,23 @@ QWidget* frmMain::BuildNavigationFrames() {
 
     QGroupBox* frame2 = Frame("fraNavScheme2", "HPR Channel", area);
     auto* grid2 = new QGridLayout(frame2);
+    m_navGrid[2] = grid2;
     addCaptioned(grid2, 0, "HPR300/400", Combo("cboHPRChan", frame2));
-    auto* txtAddress = new QLineEdit(frame2);
+    txtAddress = new QLineEdit(frame2);
     txtAddress->setObjectName("txtAddress");
     addCaptioned(grid2, 1, "Address", txtAddress);
 
     QGroupBox* frame3 = Frame("fraNavScheme3", "Vendrakos Tone", area);
     auto* grid3 = new QGridLayout(frame3);
-    addCaptioned(grid3, 0, "Interrogate", Combo("cboVendrakosIntChan", frame3));
+    m_navGrid[3] = grid3;
+    cboVendrakosIntChan = Combo("cboVendrakosIntChan", frame3);
+    addCaptioned(grid3, 0, "Interrogate", cboVendrakosIntChan);
     addCaptioned(grid3, 1, "Reply", Combo("cboVendrakosReplyChan", frame3));
+    grid3->addWidget(new QLabel("Address", frame3), 2, 0);
 
     QGroupBox* frame4 = Frame("fraNavScheme4", "Vendrakos Spanwave", area);
     auto* grid4 = new QGridLayout(frame4);
+    m_navGrid[4] = grid4;
     grid4->addWidget(new QLabel("Interrogate", frame4), 0, 0);
     auto* lblAddr = ValueLabel("lblAddr", frame4);
     grid4->addWidget(new QLabel("Address", frame4), 1, 0);
@@ -297,6 +309,14 @@ void frmMain::ConnectCommands() {
     auto button = [this](const char* name) { return findChild<QPushButton*>(name); };
     auto action = [this](const char* name) { return findChild<QAction*>(name); };
     connect(button("cmdStatus"), &QPushButton::clicked, this, [this] { m_sequence->GetStatus(); });
+    connect(button("cmdRead"), &QPushButton::clicked, this, [this] { m_sequence->Get(); });
+    connect(button("cmdSet"), &QPushButton::clicked, this, [this] { m_sequence->SetNavParams(); });
+    connect(button("cmdVoltage"), &QPushButton::clicked, this,
+            [this] { m_sequence->GetVoltage(); });
+    connect(button("cmdDownload"), &QPushButton::clicked, this, [this] { cmdDownload_Click(); });
+    connect(action("mnuDiagnosticsReset"), &QAction::triggered, this,
+            [this] { m_sequence->ResetTransponderCommand(); });
+    connect(action("mnuComms"), &QAction::triggered, this, [this] { mnuComms_Click(); });
     connect(button("cmdCancel"), &QPushButton::clicked, this, [this] { m_sequence->Cancel(); });
     connect(button("cmdExit"), &QPushButton::clicked, this, [this] { cmdExit_Click(); });
     connect(action("mnuDiagnosticsInitialise"), &QAction::triggered, this,
@@ -306,12 +326,59 @@ void frmMain::ConnectCommands() {
     connect(action("mnuSetupUsermode"), &QAction::triggered, this,
             [this] { mnuSetupUsermode_Click(); });
     connect(action("mnuAbout"), &QAction::triggered, this, [this] { mnuAbout_Click(); });
+    ConnectNavigationEditing();
+}
+
+void frmMain::ConnectNavigationEditing() {
+    for (int i = 1; i <= 2; ++i) {
+        auto* chan = findChild<QRadioButton*>(QString("optChanScheme%1").arg(i));
+        connect(chan, &QRadioButton::clicked, this, [this, i] {
+            if (!m_showingNavigation)
+                m_sequence->ChooseChanScheme(i);
+        });
+        auto* reply = findChild<QRadioButton*>(QString("optReplyType%1").arg(i));
+        connect(reply, &QRadioButton::clicked, this, [this, i] {
+            if (!m_showingNavigation)
+                m_sequence->ChooseReplyType(i);
+        });
+    }
+    connect(txtAddress, &QLineEdit::editingFinished, this, [this] {
+        if (!m_showingNavigation)
+            m_sequence->AddressEdited(txtAddress->text());
+    });
+    // Selecting or focusing the address box selects all of it.
+    txtAddress->installEventFilter(this);
+    connect(cboVendrakosIntChan, &QComboBox::activated, this, [this](int index) {
+        if (!m_showingNavigation)
+            m_sequence->IntChanChosen(index);
+    });
+    auto* reply = findChild<QComboBox*>("cboVendrakosReplyChan");
+    connect(reply, &QComboBox::activated, this, [this](int index) {
+        if (!m_showingNavigation)
+            m_sequence->ReplyChanChosen(index);
+    });
+    auto* hpr = findChild<QComboBox*>("cboHPRChan");
+    connect(hpr, &QComboBox::activated, this, [this, hpr](int) {
+        if (!m_showingNavigation)
+            m_sequence->HPRChanChosen(hpr->currentText());
+    });
 }
 
 // ---- start-up and shut-down ------------------------------------------------------------
 
 bool frmMain::Load(const QString& settingsDir) {
     return m_sequence->Load(settingsDir);
+}
+
+void frmMain::cmdDownload_Click() {
+    // Get Status shows the unit once a download has run and the port is open again.
+    if (RunFirmwareDownload(this, m_objects->firmware))
+        m_sequence->GetStatus();
+}
+
+void frmMain::mnuComms_Click() {
+    const bool changed = frmComPorts::Run(this);
+    m_sequence->CommsChanged(changed);
 }
 
 void frmMain::cmdExit_Click() {
@@ -377,6 +444,9 @@ void frmMain::mnuAbout_Click() {
 // ---- keys typed on the window ----------------------------------------------------------
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txtAddress &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonRelease))
+        QTimer::singleShot(0, txtAddress, [box = txtAddress] { box->selectAll(); });
     if (event->type() == QEvent::KeyRelease) {
         m_lastKey = nullptr;
         m_lastKeyTarget = nullptr;
@@ -473,4 +543,70 @@ void frmMain::FocusControl(const QString& name) {
 void frmMain::CloseTraceWindow() {
     if (m_ioList)
         m_ioList->close();
+}
+
+namespace {
+void FillList(QComboBox* combo, const NavList& list) {
+    if (!combo)
+        return;
+    combo->clear();
+    combo->addItems(list.items);
+    combo->setCurrentIndex(list.selected);
+}
+
+// 0x00BBGGRR as a style sheet colour.
+QString BackgroundOf(int32_t colour) {
+    return QString("background-color: rgb(%1, %2, %3);")
+        .arg(colour & 0xFF)
+        .arg((colour >> 8) & 0xFF)
+        .arg((colour >> 16) & 0xFF);
+}
+} // namespace
+
+void frmMain::ShowNavigation(const NavigationDisplay& d) {
+    m_showingNavigation = true;
+    // The address box belongs to the HPR and tone frames, the interrogation list to the tone
+    // and spanwave frames.
+    if (d.scheme == 3)
+        m_navGrid[3]->addWidget(txtAddress, 2, 1);
+    else if (d.scheme == 2)
+        m_navGrid[2]->addWidget(txtAddress, 1, 1);
+    if (d.scheme == 4)
+        m_navGrid[4]->addWidget(cboVendrakosIntChan, 0, 1);
+    else if (d.scheme == 3)
+        m_navGrid[3]->addWidget(cboVendrakosIntChan, 0, 1);
+
+    for (int i = 1; i <= 2; ++i) {
+        auto* chan = findChild<QRadioButton*>(QString("optChanScheme%1").arg(i));
+        auto* reply = findChild<QRadioButton*>(QString("optReplyType%1").arg(i));
+        // Neither option is checked for a value other than 1 or 2.
+        for (auto [option, value] : {std::pair{chan, d.chanType}, std::pair{reply, d.replyType}}) {
+            option->setAutoExclusive(false);
+            option->setChecked(value == i);
+            option->setAutoExclusive(true);
+        }
+    }
+
+    const QString background = BackgroundOf(d.addressColour);
+    txtAddress->setText(d.addressText);
+    txtAddress->setToolTip(d.addressToolTip);
+    txtAddress->setStyleSheet(background);
+    if (auto* lblAddr = findChild<QLabel*>("lblAddr")) {
+        lblAddr->setText(d.addressText);
+        lblAddr->setToolTip(d.addressToolTip);
+        lblAddr->setStyleSheet(background);
+    }
+    FillList(findChild<QComboBox*>("cboProgrammedChan"), d.programmed);
+    FillList(findChild<QComboBox*>("cboDualModeChan"), d.dualMode);
+    FillList(findChild<QComboBox*>("cboHPRChan"), d.hprChans);
+    FillList(cboVendrakosIntChan, d.intChans);
+    FillList(findChild<QComboBox*>("cboVendrakosReplyChan"), d.replyChans);
+    if (auto* endcap = findChild<QLabel*>("lblEndcap"))
+        endcap->setText(d.endcapText);
+    m_showingNavigation = false;
+}
+
+QString frmMain::SelectedText(const QString& list) const {
+    const auto* combo = findChild<QComboBox*>(list);
+    return combo && combo->currentIndex() >= 0 ? combo->currentText() : QString();
 }

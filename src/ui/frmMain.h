@@ -13,6 +13,8 @@ class QProgressBar;
 class QPushButton;
 class QAction;
 class QGridLayout;
+class QLineEdit;
+class QComboBox;
 struct ProgramObjects;
 
 // The main window: the transponder's general status and navigation parameters, the read
@@ -43,6 +45,8 @@ public:
     void SetHourglass(bool on) override;
     void FocusControl(const QString& name) override;
     void CloseTraceWindow() override;
+    void ShowNavigation(const NavigationDisplay& display) override;
+    QString SelectedText(const QString& list) const override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -64,6 +68,9 @@ private:
     void mnuSetupUsermode_Click();
     void mnuAbout_Click();
     void cmdExit_Click();
+    void cmdDownload_Click();
+    void mnuComms_Click();
+    void ConnectNavigationEditing();
     // Closes the ports and the trace window and keeps the operator mode for the next run.
     void Unload();
 
@@ -72,6 +79,12 @@ private:
     QPointer<frmIOlist> m_ioList;
     QLabel* m_statusPanel = nullptr;
     QProgressBar* prgMain = nullptr;
+    // The shared address box and interrogation list move to the frame of the scheme shown.
+    QLineEdit* txtAddress = nullptr;
+    QComboBox* cboVendrakosIntChan = nullptr;
+    QGridLayout* m_navGrid[5] = {};
+    // True while the navigation frames are rebuilt, so the rebuild is not taken as an edit.
+    bool m_showingNavigation = false;
     int m_hourglass = 0;
     bool m_unloaded = false;
     const QKeyEvent* m_lastKey = nullptr;

@@ -103,8 +103,10 @@ private slots:
         QCOMPARE(Text(w, "lblSerialNumber"), QString("SN00000000012345"));
         QCOMPARE(Colour(w, "lblSerialNumber"), QString("white"));
 
+        // Identity, depth switch, battery type and voltage, code word, parameter block and
+        // serial-link channel, each followed by the initialise command where it belongs.
+        QTRY_COMPARE(Letters(bench.simulator.receivedFrames()), QByteArray("VAIRIRRIRIvIrrRI"));
         const QList<QByteArray> frames = bench.simulator.receivedFrames();
-        QCOMPARE(Letters(frames), QByteArray("VAIRIR"));
         QCOMPARE(frames[0], QByteArray("!V\xA0\x00\x00\x09", 6) + QByteArray(9, '\0'));
         QCOMPARE(frames[3].left(6), QByteArray("!R\xE0\x0A\x00\x10", 6));
         QCOMPARE(frames[5].left(6), QByteArray("!R\xE0\x0A\x20\x10", 6));
@@ -129,8 +131,9 @@ private slots:
         QVERIFY(frames.size() >= 2);
         QCOMPARE(frames[0].size(), 6 + 9);
         QCOMPARE(frames[1], QByteArray("!V\xA0\x00\x00\x0A", 6) + QByteArray(10, '\0'));
-        // This firmware has no transmitter firmware and no identity block.
-        QCOMPARE(Letters(frames), QByteArray("VV"));
+        // This firmware has no transmitter firmware and no identity block: the depth switch,
+        // the voltage and the three channels follow.
+        QTRY_COMPARE(Letters(bench.simulator.receivedFrames()), QByteArray("VVRIvIRRPI"));
         QCOMPARE(Text(w, "lblTypeNumber"), QString("N/A"));
         QCOMPARE(Colour(w, "lblTypeNumber"), QString("white"));
         QCOMPARE(Text(w, "lblSerialNumber"), QString("N/A"));
@@ -210,7 +213,7 @@ private slots:
             "!R|E0|0A|00|10|" + zeros16 + "  >>  Rx  <5130-123-05-1   >",
             "!R|E0|0A|20|10|" + zeros16 + "  >>  Rx  <SN00000000012345>",
         };
-        QCOMPARE(io->lines(), expected);
+        QCOMPARE(io->lines().mid(0, expected.size()), expected);
 
         // The menu closes the window again.
         w.findChild<QAction*>("mnuDiagnosticsIO")->trigger();
