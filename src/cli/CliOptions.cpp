@@ -1,0 +1,164 @@
+#include "cli/CliOptions.h"
+
+#include <QCommandLineParser>
+
+namespace {
+
+struct CommandRow {
+    const char* name;
+    int minArgs;
+    int maxArgs; // -1: any number
+    const char* synopsis;
+};
+
+const CommandRow kCommands[] = {
+    {"status", 0, 0,
+     "status                 Get Status: firmware, identity, depth, battery, "
+     "navigation"},
+    {"get", 0, 0, "get                    Get: the navigation parameters"},
+    {"voltage", 0, 0, "voltage                Get Voltage"},
+    {"initialise", 0, 0, "initialise             Initialise Transponder"},
+    {"set", 1, -1, "set FIELD=VALUE...     Set the navigation parameters (fields below)"},
+    {"download", 1, 1, "download FILE          Download firmware from FILE (.DLD)"},
+};
+
+void DefineOptions(QCommandLineParser& parser) {
+    parser.addOption({"settings-dir",
+                      "Folder that holds VUZedurivez.INI (default: the "
+                      "program's folder). The file is only read.",
+                      "DIR"});
+    parser.addOption(
+        {"port", "Use DEVICE for port COMn during this run (repeatable).", "COMn=DEVICE"});
+    parser.addOption({"simulate", "Run on the built-in bench simulator (COM1 transponder)."});
+    parser.addOption({"json", "Print one JSON document on standard output."});
+    parser.addOption({"trace", "Print every command and reply trace line on standard error."});
+    parser.addOption({"answer",
+                      "Answer every question yes or no (without it a question ends "
+                      "the run).",
+                      "yes|no"});
+    parser.addOption({"listen", "download: listen for the transponder's request instead of "
+                                "starting the download."});
+    parser.addOption({"password-file",
+                      "download: read the download password from FILE "
+                      "(first line) instead of the terminal.",
+                      "FILE"});
+    parser.addOption({{"h", "help"}, "Show this help and end."});
+}
+
+const CommandRow* FindCommand(const QString& name) {
+    for (const CommandRow& row : kCommands)
+        if (name == QLatin1String(row.name))
+            return &row;
+    return nullptr;
+}
+
+} // namespace
+
+CliOptions ParseCliArguments(const QStringList& args, const QString& defaultSettingsDir) {
+    CliOptions options;
+    QCommandLineParser parser;
+    DefineOptions(parser);
+    if (!parser.parse(args)) {
+        options.error = parser.errorText();
+        return options;
+    }
+    options.help = parser.isSet("help");
+    if (options.help)
+        return options;
+
+    // The options shared with the program are read by the program's own parser.
+    QStringList shared{args.value(0)};
+    if (parser.isSet("settings-dir"))
+        shared << "--settings-dir" << parser.value("settings-dir");
+    for (const QString& port : parser.values("port"))
+        shared << "--port" << port;
+    if (parser.isSet("simulate"))
+        shared << "--simulate";
+    options.startup = ParseCommandLine(shared, defaultSettingsDir);
+    if (!options.startup.error.isEmpty()) {
+        options.error = options.startup.error;
+        return options;
+    }
+
+    options.json = parser.isSet("json");
+    options.trace = parser.isSet("trace");
+    options.listen = parser.isSet("listen");
+    if (parser.isSet("answer")) {
+        const QString a = parser.value("answer");
+        if (a == QLatin1String("yes"))
+            options.answer = true;
+        else if (a == QLatin1String("no"))
+            options.answer = false;
+        else {
+            options.error = "Invalid --answer value \"" + a + "\": expected yes or no.";
+            return options;
+        }
+    }
+    if (parser.isSet("password-file")) {
+        options.passwordFile = parser.value("password-file");
+        if (options.passwordFile.isEmpty()) {
+            options.error = "--password-file needs a file.";
+            return options;
+        }
+    }
+
+    QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty()) {
+        options.error = "No command given.";
+        return options;
+    }
+    options.command = positional.takeFirst();
+    const CommandRow* row = FindCommand(options.command);
+    if (!row) {
+        options.error = "Unknown command \"" + options.command + "\".";
+        return options;
+    }
+    if (positional.size() < row->minArgs ||
+        (row->maxArgs >= 0 && positional.size() > row->maxArgs)) {
+        options.error = "Wrong number of arguments for \"" + options.command + "\".";
+        return options;
+    }
+    options.arguments = positional;
+    if (options.command != QLatin1String("download") &&
+        (options.listen || !options.passwordFile.isEmpty())) {
+        options.error = "--listen and --password-file belong to the download command.";
+        return options;
+    }
+    return options;
+}
+
+QString CliUsageText(const QString& programName) {
+    QCommandLineParser parser;
+    DefineOptions(parser);
+    QString options = parser.helpText();
+    const int cut = options.indexOf(QLatin1String("Options:"));
+    if (cut >= 0)
+        options = options.mid(cut);
+
+    QString text = "Usage: " + programName + " [options] COMMAND [ARGUMENTS]\n\n";
+    text += "Runs one command of the main window on the transponder without a display.\n\n";
+    text += "Commands:\n";
+    for (const CommandRow& row : kCommands)
+        text += QStringLiteral("  ") + QLatin1String(row.synopsis) + QLatin1Char('\n');
+    text += "\nset fields (as in the main window):\n"
+            "  scheme=hpr|tone|spanwave   navigation scheme (HPR, Vendrakos tone or spanwave)\n"
+            "  reply-type=tone|spanwave   reply type\n"
+            "  hpr-channel=ENTRY          HPR300/400 channel, as the list shows it\n"
+            "  programmed=ENTRY           programmed channel\n"
+            "  dual-mode=ENTRY            dual personality channel (\"Not Set\" for none)\n"
+            "  address=NNNN               command address (address code and channel code)\n"
+            "  interrogate=ENTRY          interrogation channel, e.g. MF3\n"
+            "  reply=ENTRY                reply channel, e.g. MF5\n\n";
+    text += options;
+    text += "\nMessages are written to standard error as \"title: text\".\n"
+            "The settings file is never written; settings given here last for this run.\n\n"
+            "Exit codes:\n"
+            "  0  success\n"
+            "  2  usage error (bad command line, no VUZedurivez.INI in the settings folder)\n"
+            "  3  link failure (no reply, port fault, a fault reported by the program)\n"
+            "  4  rejected reply (an invalid or unsupported reply, a failed read)\n"
+            "  5  validation message (a value refused before writing, \"Nothing Written\",\n"
+            "     a missing or invalid file, a wrong password)\n"
+            "  6  unanswered question (a question came up without --answer)\n";
+    return text;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ui/CommandLine.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// What the console front end's command line asks for.
+struct CliOptions {
+    StartupOptions startup;     // --settings-dir, --port, --simulate (as the program reads them)
+    QString command;            // status, get, voltage, initialise, set, download
+    QStringList arguments;      // the set fields, or the download file
+    bool json = false;          // one JSON document on standard output
+    bool trace = false;         // trace lines on standard error
+    bool listen = false;        // download: listen instead of start
+    std::optional<bool> answer; // --answer yes|no
+    QString passwordFile;       // download: the password's file
+    bool help = false;
+    QString error; // non-empty when the command line is unusable
+};
+
+CliOptions ParseCliArguments(const QStringList& args, const QString& defaultSettingsDir);
+QString CliUsageText(const QString& programName);

@@ -1,0 +1,81 @@
+#include "cli/ConsolePrompter.h"
+
+#include <QRegularExpression>
+
+QString ConsolePrompter::OneLine(const QString& text) {
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines;
+    for (const QString& line : text.split(breaks)) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty())
+            lines << trimmed;
+    }
+    return lines.join(QLatin1Char(' '));
+}
+
+void ConsolePrompter::writeLine(const QString& line) {
+    if (m_progress)
+        m_progress->Clear();
+    std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), m_err);
+    std::fflush(m_err);
+}
+
+MsgResult ConsolePrompter::message(const QString& title, const QString& text, MsgButtons buttons,
+                                   MsgIcon /*icon*/) {
+    ShownMessage shown;
+    shown.title = title;
+    shown.text = text;
+    shown.kind = ClassifyMessage(title, text);
+    shown.question = buttons != MsgButtons::Ok;
+    const QString line = title + QStringLiteral(": ") + OneLine(text);
+
+    if (!shown.question) {
+        m_messages << shown;
+        writeLine(line);
+        return MsgResult::Ok;
+    }
+    if (!m_answer) {
+        m_messages << shown;
+        writeLine(line);
+        writeLine(QStringLiteral("(a question: answer it with --answer yes or --answer no)"));
+        throw RunStopped{ExitCode::Unanswered};
+    }
+    const bool yes = *m_answer;
+    shown.answer = yes ? QStringLiteral("yes") : QStringLiteral("no");
+    m_messages << shown;
+    writeLine(line + QStringLiteral(" [") + shown.answer + QStringLiteral("]"));
+    switch (buttons) {
+    case MsgButtons::OkCancel:
+        return yes ? MsgResult::Ok : MsgResult::Cancel;
+    case MsgButtons::RetryCancel:
+        return yes ? MsgResult::Retry : MsgResult::Cancel;
+    case MsgButtons::YesNo:
+    case MsgButtons::YesNoCancel:
+    case MsgButtons::Ok:
+        break;
+    }
+    return yes ? MsgResult::Yes : MsgResult::No;
+}
+
+std::optional<QString> ConsolePrompter::inputBox(const QString& prompt, const QString& title,
+                                                 const QString& /*defaultText*/, bool /*secret*/) {
+    writeLine(title + QStringLiteral(": ") + OneLine(prompt) + QStringLiteral(" [cancelled]"));
+    return std::nullopt;
+}
+
+QString ConsolePrompter::openFileName(const FileDialogRequest& request) {
+    writeLine(request.title + QStringLiteral(": no file chosen"));
+    return {};
+}
+
+QString ConsolePrompter::saveFileName(const FileDialogRequest& request) {
+    writeLine(request.title + QStringLiteral(": no file chosen"));
+    return {};
+}
+
+ExitCode ConsolePrompter::WorstExitCode() const {
+    ExitCode worst = ExitCode::Success;
+    for (const ShownMessage& m : m_messages)
+        worst = WorseOf(worst, ExitCodeFor(m.kind));
+    return worst;
+}

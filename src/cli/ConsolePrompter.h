@@ -1,0 +1,55 @@
+#pragma once
+
+#include "cli/ConsoleProgress.h"
+#include "cli/MessageKind.h"
+#include "link/Prompter.h"
+
+#include <QList>
+#include <QString>
+#include <cstdio>
+#include <optional>
+
+// One message box as the console showed it.
+struct ShownMessage {
+    QString title;
+    QString text;
+    MessageKind kind = MessageKind::Information;
+    bool question = false;
+    QString answer; // "yes", "no", or empty for a plain message or an unanswered question
+};
+
+// The console's prompter: every message box is one line "title: text" on the error stream.
+// Questions are answered from --answer; without one a question ends the run (RunStopped with
+// ExitCode::Unanswered) after its line is written. Input boxes and file dialogs have no
+// operator to ask and answer as cancelled.
+class ConsolePrompter : public Prompter {
+public:
+    explicit ConsolePrompter(FILE* err = stderr) : m_err(err) {}
+
+    // yes / no for every question of this run; nullopt: questions end the run.
+    void setAnswer(std::optional<bool> yes) { m_answer = yes; }
+    // The progress line is cleared before a message is written.
+    void setProgress(ConsoleProgress* progress) { m_progress = progress; }
+
+    MsgResult message(const QString& title, const QString& text, MsgButtons buttons,
+                      MsgIcon icon) override;
+    std::optional<QString> inputBox(const QString& prompt, const QString& title,
+                                    const QString& defaultText, bool secret) override;
+    QString openFileName(const FileDialogRequest& request) override;
+    QString saveFileName(const FileDialogRequest& request) override;
+
+    const QList<ShownMessage>& messages() const { return m_messages; }
+    // The worst exit code the messages so far call for.
+    ExitCode WorstExitCode() const;
+
+    // A message text on one line: its lines joined by single spaces.
+    static QString OneLine(const QString& text);
+
+private:
+    void writeLine(const QString& line);
+
+    FILE* m_err;
+    ConsoleProgress* m_progress = nullptr;
+    std::optional<bool> m_answer;
+    QList<ShownMessage> m_messages;
+};

@@ -1,0 +1,41 @@
+#include "cli/ExitCode.h"
+
+int ExitSeverity(ExitCode code) {
+    switch (code) {
+    case ExitCode::Success:
+        return 0;
+    case ExitCode::Validation:
+        return 1;
+    case ExitCode::RejectedReply:
+        return 2;
+    case ExitCode::LinkFailure:
+        return 3;
+    case ExitCode::Usage:
+        return 4;
+    case ExitCode::Unanswered:
+        return 5;
+    }
+    return 0;
+}
+
+ExitCode WorseOf(ExitCode a, ExitCode b) {
+    return ExitSeverity(b) > ExitSeverity(a) ? b : a;
+}
+
+const char* ExitCodeName(ExitCode code) {
+    switch (code) {
+    case ExitCode::Success:
+        return "success";
+    case ExitCode::Usage:
+        return "usage error";
+    case ExitCode::LinkFailure:
+        return "link failure";
+    case ExitCode::RejectedReply:
+        return "rejected reply";
+    case ExitCode::Validation:
+        return "validation message";
+    case ExitCode::Unanswered:
+        return "unanswered question";
+    }
+    return "";
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+// The console front end's exit codes. Each failure kind has its own code so a script can
+// tell them apart; the worst kind seen during a run decides the code.
+enum class ExitCode : int {
+    Success = 0,
+    Usage = 2,         // bad command line, settings folder without VUZedurivez.INI
+    LinkFailure = 3,   // no reply, port fault, a fault reported by the error policy
+    RejectedReply = 4, // the transponder answered, but not acceptably (or a read failed)
+    Validation = 5,    // a value was refused before anything was written ("Nothing Written" too)
+    Unanswered = 6,    // a question came up and --answer was not given
+};
+
+// Thrown by the console prompter when a question cannot be answered. It is deliberately not
+// a std::exception, so the sequences' own fault traps let it pass; it is caught by the
+// command runner and never leaves an event-loop callback.
+struct RunStopped {
+    ExitCode code;
+};
+
+// Severity order for combining: a link failure outweighs a rejected reply, which outweighs a
+// validation message.
+int ExitSeverity(ExitCode code);
+ExitCode WorseOf(ExitCode a, ExitCode b);
+const char* ExitCodeName(ExitCode code);

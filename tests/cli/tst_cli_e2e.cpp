@@ -1,0 +1,297 @@
+#include "download/HexFileBuilder.h"
+#include "sim/BenchSimulator.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// vuzedurivez-cli end to end: the built program run as a separate process against the bench
+// simulator on a pseudo-terminal, with its own settings folder.
+class TstCliE2E : public QObject {
+    Q_OBJECT
+
+    struct Result {
+        int exitCode = -1;
+        QByteArray out;
+        QByteArray err;
+        QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
+    };
+
+    // A simulator and a settings folder with a copy of the shipped settings file, made quick:
+    // no pause between commands, 9600 baud.
+    struct Bench {
+        sim::BenchSimulator simulator;
+        QTemporaryDir dir;
+
+        explicit Bench(const sim::TransponderProfile& profile = {}) {
+            QString error;
+            if (!simulator.start(&error))
+                qFatal("simulator: %s", qPrintable(error));
+            simulator.setProfile(profile);
+            QFile in(QFINDTESTDATA("../../resources/VUZedurivez.INI"));
+            if (!in.open(QIODevice::ReadOnly))
+                qFatal("no settings file to copy");
+            QByteArray ini = in.readAll();
+            ini.replace("DelayBetweenCmds=1.5", "DelayBetweenCmds=0");
+            ini.replace("Setting=1200,N,8,1", "Setting=9600,N,8,1");
+            QFile out(dir.filePath("VUZedurivez.INI"));
+            if (!out.open(QIODevice::WriteOnly) || out.write(ini) != ini.size())
+                qFatal("cannot write the settings copy");
+        }
+
+        QByteArray iniBytes() const {
+            QFile f(dir.filePath("VUZedurivez.INI"));
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }
+
+        Result run(const QStringList& args, const QByteArray& input = {}) {
+            QStringList all{"--settings-dir", dir.path(), "--port",
+                            "COM1=" + simulator.transponderDevice()};
+            all += args;
+            return RunCli(all, input);
+        }
+    };
+
+    static Result RunCli(const QStringList& args, const QByteArray& input = {}) {
+        const QString program = qEnvironmentVariable("VUZ_BUILD_DIR") + "/vuzedurivez-cli";
+        QProcess p;
+        p.start(program, args);
+        if (!p.waitForStarted(10000))
+            qFatal("cannot start %s", qPrintable(program));
+        p.write(input);
+        p.closeWriteChannel();
+        // The simulator's owner thread keeps serving events while the program runs.
+        QElapsedTimer clock;
+        clock.start();
+        while (p.state() != QProcess::NotRunning && clock.elapsed() < 120000)
+            QTest::qWait(20);
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished();
+        }
+        Result r;
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = p.readAllStandardOutput();
+        r.err = p.readAllStandardError();
+        return r;
+    }
+
+    static QByteArray Letters(const QList<QByteArray>& frames) {
+        QByteArray out;
+        for (const QByteArray& f : frames)
+            out += f.mid(1, 1);
+        return out;
+    }
+
+private slots:
+    void statusOfEachFirmwareFamily_data() {
+        QTest::addColumn<sim::TransponderProfile>("profile");
+        QTest::addColumn<QString>("firmware");
+        QTest::addColumn<QString>("txFirmware"); // empty: not read by this firmware
+        QTest::addColumn<bool>("identity");      // type and serial number readable
+        using P = sim::TransponderProfile;
+        QTest::newRow("original") << P::originalFirmware() << "V2.05"
+                                  << "" << false;
+        QTest::newRow("S") << P::superBeaconet() << "V4.50S"
+                           << "" << false;
+        QTest::newRow("P") << P::statusTelemetryUnit() << "V3.05P"
+                           << "" << false;
+        QTest::newRow("D") << P::multiTatUnit() << "V2.05D"
+                           << "" << false;
+        QTest::newRow("F tone") << P::toneFirmware() << "V2.05F"
+                                << "Tx V2.05F" << true;
+        QTest::newRow("F spanwave") << P::spanwaveFirmware() << "V9.05F"
+                                    << "Tx V2.10F" << true;
+        QTest::newRow("test mode") << P::testMode() << "Test Mode"
+                                   << "Tx V2.05F" << false;
+    }
+    void statusOfEachFirmwareFamily() {
+        QFETCH(sim::TransponderProfile, profile);
+        QFETCH(QString, firmware);
+        QFETCH(QString, txFirmware);
+        QFETCH(bool, identity);
+        Bench bench(profile);
+        const Result r = bench.run({"--json", "status"});
+        const QJsonObject doc = r.json();
+        QVERIFY2(!doc.isEmpty(), r.out.constData());
+
+        const QJsonObject fw = doc["firmware"].toObject();
+        QCOMPARE(fw["text"].toString(), firmware);
+        QCOMPARE(fw["ok"].toBool(), true);
+        QVERIFY(fw["code"].toInt() > 0);
+        const QJsonObject tx = doc["txFirmware"].toObject();
+        QCOMPARE(tx["text"].toString(), txFirmware.isEmpty() ? QString("Unknown") : txFirmware);
+        QCOMPARE(tx["ok"].toBool(), !txFirmware.isEmpty());
+        QCOMPARE(tx["state"].toString(), txFirmware.isEmpty() ? QString("not read") : "good");
+        const QString type = identity ? profile.typeNumber : QString("N/A");
+        const QString serial = identity ? profile.serialNumber : QString("N/A");
+        QCOMPARE(doc["typeNumber"].toObject()["text"].toString(), type);
+        QCOMPARE(doc["typeNumber"].toObject()["ok"].toBool(), true);
+        QCOMPARE(doc["serialNumber"].toObject()["text"].toString(), serial);
+        QCOMPARE(doc["serialNumber"].toObject()["ok"].toBool(), true);
+        QCOMPARE(doc["command"].toString(), QString("status"));
+        QCOMPARE(doc["exitCode"].toInt(), r.exitCode);
+        QVERIFY2(r.exitCode == 0, (r.out + r.err).constData());
+        QCOMPARE(doc["messages"].toArray().size(), 0);
+        // The run read the firmware first, and the settings file was left as it was.
+        QVERIFY(!bench.simulator.receivedFrames().isEmpty());
+        QCOMPARE(bench.simulator.receivedFrames().first().mid(1, 1), QByteArray("V"));
+    }
+
+    // A firmware file for a unit that is F family: records before 0x0200 stay with the loader,
+    // the next-to-last line is never sent, the end-of-file record always is.
+    static QStringList FirmwareLines() {
+        QStringList lines{hexfile::linearAddress(), hexfile::data(0x0100)};
+        for (int i = 0; i < 6; ++i)
+            lines << hexfile::data(0x0200 + 16 * i);
+        lines << hexfile::data(0x7FF0) << hexfile::endOfFile();
+        return lines;
+    }
+    static QList<QByteArray> SentFrames(const QStringList& lines) {
+        QList<QByteArray> frames;
+        for (int n = 3; n <= lines.size(); ++n)
+            if (n != lines.size() - 1)
+                frames << hexfile::frameFor(lines.at(n - 1));
+        return frames;
+    }
+
+    void downloadsTheWholeFile() {
+        sim::TransponderProfile unit = sim::TransponderProfile::toneFirmware();
+        // Longer than the pauses between the download command and the first look for the
+        // announcement, which would otherwise be flushed away unseen.
+        unit.eraseTimeMs = 2500;
+        Bench bench(unit);
+        const QString hex = bench.dir.filePath("FIRMWARE.DLD");
+        const QStringList lines = FirmwareLines();
+        QVERIFY(hexfile::write(hex, lines));
+        QFile pw(bench.dir.filePath("pw.txt"));
+        QVERIFY(pw.open(QIODevice::WriteOnly));
+        pw.write("brine\n");
+        pw.close();
+        const QByteArray iniBefore = bench.iniBytes();
+
+        const Result r = bench.run({"--json", "--password-file", pw.fileName(), "download", hex});
+        QVERIFY2(r.exitCode == 0, (r.out + r.err).constData());
+        const QJsonObject doc = r.json();
+        QCOMPARE(doc["complete"].toBool(), true);
+        QCOMPARE(doc["result"].toString(), QString("Downloading complete"));
+        const QJsonArray log = doc["log"].toArray();
+        QCOMPARE(log.first().toString(), QString("Checking Firmware"));
+        QVERIFY(
+            log.contains(QJsonValue("Transponder message received requesting to begin download")));
+        QCOMPARE(log.last().toString(), QString("Downloading complete"));
+        QCOMPARE(bench.simulator.lastDownload(), sim::VirtualTransponder::DownloadResult::Complete);
+        QCOMPARE(bench.simulator.downloadedRecords(), SentFrames(lines));
+        // Afterwards the status is read again on the normal line.
+        QCOMPARE(doc["statusAfter"].toObject()["firmware"].toObject()["text"].toString(),
+                 QString("V2.05F"));
+        // The password never shows, and the settings file is never written.
+        QVERIFY(!r.out.contains("brine") && !r.err.contains("brine"));
+        QCOMPARE(bench.iniBytes(), iniBefore);
+    }
+
+    // "&Listen..." asks first: without --answer the question ends the run; with it the unit's
+    // own request starts the download.
+    void listenAsksFirst() {
+        Bench bench(sim::TransponderProfile::toneFirmware());
+        const QString hex = bench.dir.filePath("FIRMWARE.DLD");
+        const QStringList lines = FirmwareLines();
+        QVERIFY(hexfile::write(hex, lines));
+
+        Result r = bench.run({"--json", "--listen", "download", hex}, "brine\n");
+        QCOMPARE(r.exitCode, 6);
+        QVERIFY(r.err.contains("Listening for Transponder message: The PC is about to listen for "
+                               "a Transponder message to request a memory download."));
+        QJsonArray messages = r.json()["messages"].toArray();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].toObject()["question"].toBool(), true);
+        QCOMPARE(messages[0].toObject()["answer"].isNull(), true);
+        QVERIFY(bench.simulator.receivedFrames().isEmpty());
+
+        r = bench.run({"--json", "--listen", "--answer", "no", "download", hex}, "brine\n");
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.json()["messages"].toArray()[0].toObject()["answer"].toString(), QString("no"));
+        QVERIFY(bench.simulator.downloadedRecords().isEmpty());
+
+        bench.simulator.announceDownload(800);
+        r = bench.run({"--json", "--listen", "--answer", "yes", "download", hex}, "brine\n");
+        QVERIFY2(r.exitCode == 0, (r.out + r.err).constData());
+        QCOMPARE(r.json()["complete"].toBool(), true);
+        QCOMPARE(bench.simulator.downloadedRecords(), SentFrames(lines));
+    }
+
+    // One case per exit code, each with the line that explains it on standard error.
+    void exitCodes_data() {
+        QTest::addColumn<QString>("firmware");
+        QTest::addColumn<bool>("noReply");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("line");
+        const QString fw = "Vers2.05F";
+        QTest::newRow("success") << fw << false << QStringList{"initialise"} << QByteArray() << 0
+                                 << "";
+        QTest::newRow("usage: unknown command")
+            << fw << false << QStringList{"reboot"} << QByteArray() << 2
+            << "Unknown command \"reboot\".";
+        QTest::newRow("usage: bad answer")
+            << fw << false << QStringList{"--answer", "maybe", "status"} << QByteArray() << 2
+            << "Invalid --answer value \"maybe\": expected yes or no.";
+        QTest::newRow("link failure") << fw << true << QStringList{"status"} << QByteArray() << 3
+                                      << "Communication Error: No reply from Transponder.";
+        QTest::newRow("rejected reply")
+            << "vers2.05f" << false << QStringList{"status"} << QByteArray() << 4
+            << "Invalid Firmware Version: Invalid Firmware Version returned";
+        QTest::newRow("validation: wrong password")
+            << fw << false << QStringList{"download", "/nonexistent/F.DLD"} << QByteArray("Brine\n")
+            << 5 << "Firmware Download: Invalid password";
+        QTest::newRow("validation: missing file")
+            << fw << false << QStringList{"download", "/nonexistent/F.DLD"} << QByteArray("brine\n")
+            << 5 << "Invalid filename: File not found";
+    }
+    void exitCodes() {
+        QFETCH(QString, firmware);
+        QFETCH(bool, noReply);
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, input);
+        QFETCH(int, exitCode);
+        QFETCH(QString, line);
+        sim::TransponderProfile unit;
+        unit.firmware = firmware;
+        Bench bench(unit);
+        if (noReply)
+            bench.simulator.injectFault(sim::Fault::noReply(0));
+        const Result r = bench.run(args, input);
+        QVERIFY2(r.exitCode == exitCode, (r.out + r.err).constData());
+        if (!line.isEmpty())
+            QVERIFY2(QString::fromLocal8Bit(r.err).split('\n').contains(line), r.err.constData());
+    }
+
+    void missingSettingsFileIsAUsageError() {
+        QTemporaryDir empty;
+        const Result r = RunCli({"--settings-dir", empty.path(), "--json", "status"});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY(r.err.contains("Path not found: The application's ini file path cannot be "
+                               "found. About to quit the program."));
+        QCOMPARE(r.json()["exitCode"].toInt(), 2);
+        QVERIFY(!QFile::exists(empty.filePath("VUZedurivez.INI")));
+    }
+
+    void traceLinesGoToStandardError() {
+        Bench bench(sim::TransponderProfile::toneFirmware());
+        const Result r = bench.run({"--trace", "status"});
+        QCOMPARE(r.exitCode, 0);
+        const QStringList lines = QString::fromLocal8Bit(r.err).split('\n');
+        QVERIFY2(lines.value(0).startsWith("!V|A0|00|00|09|"), r.err.constData());
+        QVERIFY2(lines.value(0).endsWith("  >>  Rx  <Vers2.05F>"), r.err.constData());
+        QVERIFY(r.out.contains("Firmware: V2.05F [good]"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstCliE2E)
+#include "tst_cli_e2e.moc"
