@@ -6,6 +6,7 @@
 #include "cli/ConsolePrompter.h"
 #include "cli/ConsoleTrace.h"
 #include "cli/ExitCode.h"
+#include "cli/SetFields.h"
 #include "config/PortMap.h"
 #include "config/Secrets.h"
 #include "config/clsSettings.h"
@@ -87,6 +88,12 @@ private:
     void ReportFields(const QList<const FieldRow*>& rows, bool withFirmwareCode);
     void Status();
     void Initialise();
+    void Get();
+    void Voltage();
+    void Set();
+    // Applies one field as the window's control would; false after a usage message.
+    bool ApplyField(const SetField& field);
+    void ReportNavigation(const char* key);
     void Download();
     std::optional<QString> ReadPassword();
     void Finish(ExitCode code);
@@ -173,6 +180,202 @@ void Run::Status() {
     for (const FieldRow& row : kStatusFields)
         rows << &row;
     ReportFields(rows, true);
+    ReportNavigation("navigation");
+}
+
+namespace {
+const char* SchemeName(int32_t scheme) {
+    switch (scheme) {
+    case 1:
+        return "channel select";
+    case 2:
+        return "hpr";
+    case 3:
+        return "tone";
+    case 4:
+        return "spanwave";
+    default:
+        return "none";
+    }
+}
+
+QString Selected(const NavList& list) {
+    return list.selected >= 0 && list.selected < list.items.size() ? list.items.at(list.selected)
+                                                                   : QString();
+}
+
+QJsonValue OrNull(const QString& text) {
+    return text.isEmpty() ? QJsonValue() : QJsonValue(text);
+}
+} // namespace
+
+void Run::ReportNavigation(const char* key) {
+    const NavigationDisplay& nav = m_view.Navigation();
+    QJsonObject o;
+    o["ok"] = m_sequence->NavigationRead();
+    o["scheme"] = nav.scheme;
+    o["schemeName"] = SchemeName(nav.scheme);
+    o["chanType"] = nav.chanType;
+    o["replyType"] = nav.replyType;
+    QStringList line{QStringLiteral("Nav Scheme: ") + SchemeName(nav.scheme) +
+                     (m_sequence->NavigationRead() ? QString(" [good]") : QString(" [not read]"))};
+    auto add = [&](const char* member, const char* label, const QString& value) {
+        o[QLatin1String(member)] = OrNull(value);
+        line << QLatin1String(label) + QStringLiteral(": ") + (value.isEmpty() ? "-" : value);
+    };
+    switch (nav.scheme) {
+    case 1:
+        add("programmed", "Programmed", Selected(nav.programmed));
+        add("dualMode", "Dual Personality", Selected(nav.dualMode));
+        add("endcap", "Endcap", nav.endcapText);
+        break;
+    case 2:
+        add("hprChannel", "HPR Channel", Selected(nav.hprChans));
+        add("address", "Address", nav.addressText);
+        break;
+    case 3:
+        add("interrogate", "Interrogate", Selected(nav.intChans));
+        add("reply", "Reply", Selected(nav.replyChans));
+        add("address", "Address", nav.addressText);
+        break;
+    case 4:
+        add("interrogate", "Interrogate", Selected(nav.intChans));
+        add("address", "Address", nav.addressText);
+        break;
+    default:
+        break;
+    }
+    m_report.json[QLatin1String(key)] = o;
+    m_report.text << line;
+}
+
+void Run::Get() {
+    m_sequence->Get();
+    ReportNavigation("navigation");
+    if (!m_sequence->NavigationRead())
+        m_report.commandCode = WorseOf(m_report.commandCode, ExitCode::RejectedReply);
+}
+
+void Run::Voltage() {
+    m_sequence->GetVoltage();
+    for (const FieldRow& row : kStatusFields)
+        if (QLatin1String(row.object) == QLatin1String("lblVoltage"))
+            ReportFields({&row}, false);
+}
+
+bool Run::ApplyField(const SetField& field) {
+    const NavigationDisplay& nav = m_view.Navigation();
+    auto refuse = [&](const QString& why) {
+        Print(stderr, "set " + field.key + "=" + field.value + ": " + why + "\n");
+        return false;
+    };
+    // The list entry the value names, as the window's list shows it.
+    auto entryOf = [&](const char* list, int* index) -> QString {
+        const NavList* l = m_view.List(QLatin1String(list));
+        for (int i = 0; l && i < l->items.size(); ++i) {
+            if (l->items.at(i).compare(field.value.trimmed(), Qt::CaseInsensitive) == 0) {
+                *index = i;
+                return l->items.at(i);
+            }
+        }
+        return {};
+    };
+    auto listed = [&](const char* list) {
+        const NavList* l = m_view.List(QLatin1String(list));
+        return l ? l->items.join(QStringLiteral(", ")) : QString();
+    };
+    const QString notShown =
+        QStringLiteral("not shown in the %1 scheme").arg(SchemeName(nav.scheme));
+    int index = -1;
+    if (field.key == QLatin1String("scheme")) {
+        m_sequence->ChooseChanScheme(ChanSchemeIndex(field.value));
+        if (field.value != QLatin1String("hpr"))
+            m_sequence->ChooseReplyType(ReplyTypeIndex(field.value));
+        const int want = field.value == QLatin1String("hpr")    ? 2
+                         : field.value == QLatin1String("tone") ? 3
+                                                                : 4;
+        if (m_view.Navigation().scheme != want)
+            return refuse(QStringLiteral("this firmware does not offer that scheme"));
+        return true;
+    }
+    if (field.key == QLatin1String("reply-type")) {
+        if (nav.scheme != 3 && nav.scheme != 4)
+            return refuse(notShown);
+        m_sequence->ChooseReplyType(ReplyTypeIndex(field.value));
+        return true;
+    }
+    if (field.key == QLatin1String("address")) {
+        if (nav.scheme != 2 && nav.scheme != 3)
+            return refuse(notShown);
+        m_sequence->AddressEdited(field.value);
+        return true;
+    }
+    if (field.key == QLatin1String("hpr-channel")) {
+        if (nav.scheme != 2)
+            return refuse(notShown);
+        const QString entry = entryOf("cboHPRChan", &index);
+        if (entry.isEmpty())
+            return refuse("not in the list: " + listed("cboHPRChan"));
+        m_sequence->HPRChanChosen(entry);
+        return true;
+    }
+    if (field.key == QLatin1String("interrogate") || field.key == QLatin1String("reply")) {
+        const bool interrogate = field.key == QLatin1String("interrogate");
+        if (nav.scheme != 3 && !(interrogate && nav.scheme == 4))
+            return refuse(notShown);
+        const char* list = interrogate ? "cboVendrakosIntChan" : "cboVendrakosReplyChan";
+        if (entryOf(list, &index).isEmpty())
+            return refuse(QStringLiteral("not in the list: ") + listed(list));
+        if (interrogate)
+            m_sequence->IntChanChosen(index);
+        else
+            m_sequence->ReplyChanChosen(index);
+        return true;
+    }
+    // programmed and dual-mode: lists read only when Set runs.
+    const bool programmed = field.key == QLatin1String("programmed");
+    const char* list = programmed ? "cboProgrammedChan" : "cboDualModeChan";
+    if (nav.scheme != 1 || m_view.List(QLatin1String(list))->items.isEmpty())
+        return refuse(notShown);
+    const QString entry = entryOf(list, &index);
+    if (entry.isEmpty())
+        return refuse(QStringLiteral("not in the list: ") + listed(list));
+    m_view.SelectEntry(QLatin1String(list), entry);
+    return true;
+}
+
+void Run::Set() {
+    const SetFieldsResult parsed = ParseSetFields(m_options.arguments);
+    if (!parsed.error.isEmpty()) {
+        Print(stderr, parsed.error + "\n");
+        m_report.commandCode = ExitCode::Usage;
+        return;
+    }
+    // Set works on what a read has just shown, as in the window.
+    m_sequence->Get();
+    if (!m_sequence->NavigationRead()) {
+        ReportNavigation("navigation");
+        m_report.commandCode = WorseOf(m_report.commandCode, ExitCode::RejectedReply);
+        return;
+    }
+    for (const SetField& field : parsed.fields) {
+        if (!ApplyField(field)) {
+            m_report.commandCode = ExitCode::Usage;
+            return;
+        }
+    }
+    // cmdSet is not offered in the spanwave scheme; its values belong to the settings window.
+    if (m_view.Navigation().scheme == 4) {
+        Print(stderr, QStringLiteral("set: the spanwave scheme is set through the settings "
+                                     "window, not by Set\n"));
+        m_report.commandCode = ExitCode::Usage;
+        return;
+    }
+    const bool written = m_sequence->SetNavParams();
+    m_view.ClearChosenEntries();
+    m_report.json["written"] = written;
+    m_report.text << (written ? QStringLiteral("Written") : QStringLiteral("Not written"));
+    ReportNavigation("navigation");
 }
 
 void Run::Initialise() {
@@ -304,6 +507,12 @@ void Run::RunCommand() {
         Status();
     else if (c == QLatin1String("initialise"))
         Initialise();
+    else if (c == QLatin1String("get"))
+        Get();
+    else if (c == QLatin1String("voltage"))
+        Voltage();
+    else if (c == QLatin1String("set"))
+        Set();
     else if (c == QLatin1String("download"))
         Download();
     else {

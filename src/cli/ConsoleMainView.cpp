@@ -25,3 +25,26 @@ void ConsoleMainView::Clear() {
     m_fields.clear();
     m_status.clear();
 }
+
+const NavList* ConsoleMainView::List(const QString& name) const {
+    if (name == QLatin1String("cboProgrammedChan"))
+        return &m_nav.programmed;
+    if (name == QLatin1String("cboDualModeChan"))
+        return &m_nav.dualMode;
+    if (name == QLatin1String("cboHPRChan"))
+        return &m_nav.hprChans;
+    if (name == QLatin1String("cboVendrakosIntChan"))
+        return &m_nav.intChans;
+    if (name == QLatin1String("cboVendrakosReplyChan"))
+        return &m_nav.replyChans;
+    return nullptr;
+}
+
+QString ConsoleMainView::SelectedText(const QString& list) const {
+    if (m_chosen.contains(list))
+        return m_chosen.value(list);
+    const NavList* l = List(list);
+    if (!l || l->selected < 0 || l->selected >= l->items.size())
+        return {};
+    return l->items.at(l->selected);
+}

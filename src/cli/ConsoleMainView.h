@@ -27,6 +27,15 @@ public:
     void SetHourglass(bool) override {}
     void FocusControl(const QString&) override {}
     void CloseTraceWindow() override {}
+    void ShowNavigation(const NavigationDisplay& display) override { m_nav = display; }
+    QString SelectedText(const QString& list) const override;
+
+    const NavigationDisplay& Navigation() const { return m_nav; }
+    // The list of the navigation display with this object name, nullptr for another name.
+    const NavList* List(const QString& name) const;
+    // An entry chosen on the command line for a list that is read only at Set time.
+    void SelectEntry(const QString& list, const QString& entry) { m_chosen[list] = entry; }
+    void ClearChosenEntries() { m_chosen.clear(); }
 
     bool HasField(const QString& field) const { return m_fields.contains(field); }
     Field FieldValue(const QString& field) const { return m_fields.value(field); }
@@ -39,4 +48,6 @@ private:
     ConsoleProgress& m_progress;
     QMap<QString, Field> m_fields;
     QStringList m_status;
+    NavigationDisplay m_nav;
+    QMap<QString, QString> m_chosen;
 };
