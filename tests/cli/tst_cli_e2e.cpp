@@ -272,6 +272,56 @@ private slots:
             QVERIFY2(QString::fromLocal8Bit(r.err).split('\n').contains(line), r.err.constData());
     }
 
+    // Set along two paths: a scheme change from HPR to tone writes the serial-link channel, the
+    // code word, the parameter block, the address code, the channel code and the pulse
+    // length, in that order; the same entry for interrogation and reply writes nothing.
+    void setChangesTheSchemeInOrder() {
+        Bench bench; // F family on serial-link channel 3: the HPR scheme
+        Result r = bench.run({"--json", "get"});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.json()["navigation"].toObject()["schemeName"].toString(), QString("hpr"));
+        const int getFrames = bench.simulator.receivedFrames().size();
+        bench.simulator.clearReceivedFrames();
+
+        r = bench.run(
+            {"--json", "set", "scheme=tone", "interrogate=MF3", "reply=MF5", "address=0401"});
+        QVERIFY2(r.exitCode == 0, (r.out + r.err).constData());
+        QCOMPARE(r.json()["written"].toBool(), true);
+        const QJsonObject nav = r.json()["navigation"].toObject();
+        QCOMPARE(nav["schemeName"].toString(), QString("tone"));
+        QCOMPARE(nav["interrogate"].toString(), QString("MF3"));
+        QCOMPARE(nav["reply"].toString(), QString("MF5"));
+        QCOMPARE(nav["address"].toString(), QString("0401"));
+
+        // The read before, the six writes, the initialise, the read after.
+        const QList<QByteArray> frames = bench.simulator.receivedFrames();
+        QVERIFY2(frames.size() > getFrames + 7, Letters(frames).constData());
+        const QList<QByteArray> writes = frames.mid(getFrames, 6);
+        QCOMPARE(Letters(writes), QByteArray("FwwWWW"));
+        QCOMPARE(writes[0].toHex(), QByteArray("21460000000110"));       // serial-link channel 10
+        QCOMPARE(writes[1].left(5).toHex(), QByteArray("2177800000"));   // code word
+        QCOMPARE(writes[2].left(5).toHex(), QByteArray("2177000000"));   // parameter block
+        QCOMPARE(writes[3].toHex(), QByteArray("2157e000010104"));       // address code 4
+        QCOMPARE(writes[4].toHex(), QByteArray("2157e000090101"));       // channel code 1
+        QCOMPARE(writes[5].left(6).toHex(), QByteArray("2157e0000501")); // pulse length
+        QCOMPARE(frames.at(getFrames + 6).mid(1, 1), QByteArray("I"));
+    }
+
+    void sameChannelsWriteNothing() {
+        Bench bench(sim::TransponderProfile::toneFirmware());
+        bench.run({"get"});
+        const int getFrames = bench.simulator.receivedFrames().size();
+        bench.simulator.clearReceivedFrames();
+        const Result r =
+            bench.run({"--json", "set", "scheme=tone", "interrogate=MF3", "reply=MF3"});
+        QCOMPARE(r.exitCode, 5);
+        QVERIFY(r.err.contains("Interrogation and Reply Channels are the same: It is illegal to "
+                               "set the Interrogation and Reply to the same channel"));
+        QCOMPARE(r.json()["written"].toBool(), false);
+        // Only the read before and the read after.
+        QCOMPARE(bench.simulator.receivedFrames().size(), 2 * getFrames);
+    }
+
     void missingSettingsFileIsAUsageError() {
         QTemporaryDir empty;
         const Result r = RunCli({"--settings-dir", empty.path(), "--json", "status"});
