@@ -242,6 +242,9 @@ private slots:
         QTest::newRow("usage: bad answer")
             << fw << false << QStringList{"--answer", "maybe", "status"} << QByteArray() << 2
             << "Invalid --answer value \"maybe\": expected yes or no.";
+        QTest::newRow("usage: set value not in the list")
+            << fw << false << QStringList{"set", "scheme=tone", "interrogate=XX9"} << QByteArray()
+            << 2 << "";
         QTest::newRow("link failure") << fw << true << QStringList{"status"} << QByteArray() << 3
                                       << "Communication Error: No reply from Transponder.";
         QTest::newRow("rejected reply")
