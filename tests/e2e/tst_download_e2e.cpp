@@ -222,7 +222,9 @@ void tst_DownloadE2E::wrongChecksumUntilAttemptsRunOut() {
              (QStringList{QStringLiteral("Max number of attempts exceeded"),
                           QStringLiteral("Download aborted")}));
     QCOMPARE(panel(*window), QStringLiteral("Download was unsuccessful"));
-    // The third record went out twice, nothing after it, and the unit was told to stop.
+    // The third record went out twice, nothing after it, and the unit was told to stop. The
+    // abort byte is still crossing the line when the window goes dormant.
+    QTRY_COMPARE_WITH_TIMEOUT(m_link->simulator().receivedFrames().last(), QByteArray("A"), 2000);
     const QList<QByteArray> frames = m_link->simulator().receivedFrames();
     QCOMPARE(int(frames.count(expected.at(2))), 2);
     QVERIFY(!frames.contains(expected.at(3)));
@@ -265,7 +267,8 @@ void tst_DownloadE2E::abortWhileSending() {
     const QStringList log = allLines(*window);
     QCOMPARE(log.mid(log.size() - 2), (QStringList{QStringLiteral("Operator stopped download"),
                                                    QStringLiteral("Download aborted")}));
-    QCOMPARE(m_link->simulator().lastDownload(), VirtualTransponder::DownloadResult::Aborted);
+    QTRY_COMPARE_WITH_TIMEOUT(m_link->simulator().lastDownload(),
+                              VirtualTransponder::DownloadResult::Aborted, 2000);
     QVERIFY(m_link->simulator().downloadedRecords().size() < expectedRecords(lines).size());
 }
 
