@@ -159,6 +159,8 @@ QString CliUsageText(const QString& programName) {
             "  4  rejected reply (an invalid or unsupported reply, a failed read)\n"
             "  5  validation message (a value refused before writing, \"Nothing Written\",\n"
             "     a missing or invalid file, a wrong password)\n"
-            "  6  unanswered question (a question came up without --answer)\n";
+            "  6  unanswered question (a question came up without --answer)\n"
+            "  130  interrupted: Ctrl-C or SIGTERM cancelled the command (a download is\n"
+            "       aborted as by its Abort button); a second Ctrl-C ends at once\n";
     return text;
 }

@@ -6,6 +6,7 @@
 #include "cli/ConsolePrompter.h"
 #include "cli/ConsoleTrace.h"
 #include "cli/ExitCode.h"
+#include "cli/Interrupts.h"
 #include "cli/SetFields.h"
 #include "config/PortMap.h"
 #include "config/Secrets.h"
@@ -24,6 +25,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <cstdio>
 #include <termios.h>
 #include <unistd.h>
@@ -110,6 +112,9 @@ private:
     ProgramObjects m_objects;
     std::unique_ptr<ConsoleTrace> m_trace;
     std::unique_ptr<MainSequence> m_sequence;
+    // The download under way, for Ctrl-C to abort.
+    DownloadProcedure* m_download = nullptr;
+    std::unique_ptr<Interrupts> m_interrupts;
     Report m_report;
 };
 
@@ -143,6 +148,11 @@ bool Run::StartUp(QString* error) {
         IOListActive = true;
     }
     m_sequence = std::make_unique<MainSequence>(m_view, m_objects);
+    m_interrupts = std::make_unique<Interrupts>([this] {
+        m_sequence->Cancel();
+        if (m_download)
+            m_download->Abort();
+    });
     return true;
 }
 
@@ -444,6 +454,10 @@ void Run::Download() {
     bool complete = false;
     {
         DownloadProcedure procedure(view, timer, download, m_objects.firmware);
+        m_download = &procedure;
+        const auto forget = qScopeGuard([this] { m_download = nullptr; });
+        if (m_interrupts && m_interrupts->Interrupted())
+            procedure.Abort();
         procedure.Load();
         procedure.ClearDownloadStarted();
         const QString file = m_options.arguments.value(0);
@@ -570,6 +584,8 @@ int Run::Execute() {
     } catch (const RunStopped& stop) {
         code = stop.code;
     }
+    if (m_interrupts && m_interrupts->Interrupted())
+        code = ExitCode::Interrupted;
     Finish(code);
     return static_cast<int>(code);
 }

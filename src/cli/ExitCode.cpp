@@ -14,6 +14,8 @@ int ExitSeverity(ExitCode code) {
         return 4;
     case ExitCode::Unanswered:
         return 5;
+    case ExitCode::Interrupted:
+        return 6;
     }
     return 0;
 }
@@ -36,6 +38,8 @@ const char* ExitCodeName(ExitCode code) {
         return "validation message";
     case ExitCode::Unanswered:
         return "unanswered question";
+    case ExitCode::Interrupted:
+        return "interrupted";
     }
     return "";
 }

@@ -9,6 +9,7 @@ enum class ExitCode : int {
     RejectedReply = 4, // the transponder answered, but not acceptably (or a read failed)
     Validation = 5,    // a value was refused before anything was written ("Nothing Written" too)
     Unanswered = 6,    // a question came up and --answer was not given
+    Interrupted = 130, // stopped by Ctrl-C or SIGTERM (the command was cancelled or aborted)
 };
 
 // Thrown by the console prompter when a question cannot be answered. It is deliberately not

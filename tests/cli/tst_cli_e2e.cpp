@@ -195,6 +195,40 @@ private slots:
         QCOMPARE(bench.iniBytes(), iniBefore);
     }
 
+    // Ctrl-C (here SIGTERM) during a download aborts it as the Abort button would: the unit
+    // is told "A" and the run ends with its own exit code.
+    void interruptAbortsTheDownload() {
+        sim::TransponderProfile unit = sim::TransponderProfile::toneFirmware();
+        unit.eraseTimeMs = 2500;
+        Bench bench(unit);
+        const QString hex = bench.dir.filePath("FIRMWARE.DLD");
+        QStringList lines{hexfile::linearAddress()};
+        for (int i = 0; i < 200; ++i)
+            lines << hexfile::data(0x0200 + 16 * i);
+        lines << hexfile::endOfFile();
+        QVERIFY(hexfile::write(hex, lines));
+        QFile pw(bench.dir.filePath("pw.txt"));
+        QVERIFY(pw.open(QIODevice::WriteOnly));
+        pw.write("brine\n");
+        pw.close();
+
+        QProcess p;
+        p.start(qEnvironmentVariable("VUZ_BUILD_DIR") + "/vuzedurivez-cli",
+                {"--settings-dir", bench.dir.path(), "--port",
+                 "COM1=" + bench.simulator.transponderDevice(), "--password-file", pw.fileName(),
+                 "download", hex});
+        QVERIFY(p.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(bench.simulator.downloadedRecords().size() >= 3, 60000);
+        p.terminate();
+        QTRY_VERIFY_WITH_TIMEOUT(p.state() == QProcess::NotRunning, 30000);
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 130);
+        // The abort byte may still be crossing the line when the program has ended.
+        QTRY_COMPARE_WITH_TIMEOUT(bench.simulator.lastDownload(),
+                                  sim::VirtualTransponder::DownloadResult::Aborted, 2000);
+        QVERIFY(bench.simulator.downloadedRecords().size() < 200);
+    }
+
     // "&Listen..." asks first: without --answer the question ends the run; with it the unit's
     // own request starts the download.
     void listenAsksFirst() {
