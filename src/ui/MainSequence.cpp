@@ -85,6 +85,18 @@ int16_t MainSequence::Exchange(QByteArray& frame, int16_t tx, int16_t rx, QByteA
     return outcome;
 }
 
+template <class Params, class Encode>
+int16_t MainSequence::SendCommand(Params& params, Encode encode, QByteArray& reply, int16_t& rx) {
+    DelayBetweenCommands();
+    QByteArray frame;
+    int16_t tx = 0;
+    encode(frame, tx, rx);
+    m_view.ShowStatus(params.StatusBarText());
+    if (tx == 0)
+        return kFaultReported; // the encoder has said why
+    return Exchange(frame, tx, rx, reply);
+}
+
 void MainSequence::OnPercentDone(float percent, bool& cancel) {
     m_view.ShowProgress(std::clamp(percent, 0.0f, 1.0f));
     if (services().clock)
@@ -108,14 +120,11 @@ void MainSequence::Initialise() {
 int16_t MainSequence::FirmwareAssign(int16_t intNumOfRxBytes) {
     try {
         clsFirmware& fw = m_objects.firmware;
-        DelayBetweenCommands();
-        QByteArray frame;
-        int16_t tx = 0;
-        fw.ReadEncode(frame, tx, intNumOfRxBytes);
-        m_view.ShowStatus(fw.StatusBarText());
         fw.setCaption("Unrecognised");
         QByteArray reply;
-        const int16_t outcome = Exchange(frame, tx, intNumOfRxBytes, reply);
+        const int16_t outcome = SendCommand(
+            fw, [&](QByteArray& f, int16_t& t, int16_t& r) { fw.ReadEncode(f, t, r); }, reply,
+            intNumOfRxBytes);
         if (outcome != 0) {
             m_view.ShowField(kFirmware, fw.Caption(), FieldColour::Failed);
             return outcome;
@@ -163,14 +172,11 @@ void MainSequence::IdentifyFirmware() {
 int16_t MainSequence::ReadTxFirmware() {
     try {
         clsFirmware& fw = m_objects.firmware;
-        DelayBetweenCommands();
-        QByteArray frame;
-        int16_t tx = 0;
-        int16_t rx = 0;
-        fw.ReadEncodeTxFirmware(frame, tx, rx);
-        m_view.ShowStatus(fw.StatusBarText());
         QByteArray reply;
-        const int16_t outcome = Exchange(frame, tx, rx, reply);
+        int16_t rx = 0;
+        const int16_t outcome = SendCommand(
+            fw, [&](QByteArray& f, int16_t& t, int16_t& r) { fw.ReadEncodeTxFirmware(f, t, r); },
+            reply, rx);
         if (outcome != 0) {
             m_view.ColourField(kTxFirmware, FieldColour::Failed);
             return outcome;
@@ -195,17 +201,17 @@ int16_t MainSequence::ReadIdentity(bool serialNumber) {
     try {
         clsGenStatus& gs = m_objects.genStatus;
         const QString field = serialNumber ? kSerialNumber : kTypeNumber;
-        DelayBetweenCommands();
-        QByteArray frame;
-        int16_t tx = 0;
-        int16_t rx = 0;
-        if (serialNumber)
-            gs.ReadEncode_SerialNumber(frame, tx, rx);
-        else
-            gs.ReadEncode_TypeNumber(frame, tx, rx);
-        m_view.ShowStatus(gs.StatusBarText());
         QByteArray reply;
-        const int16_t outcome = Exchange(frame, tx, rx, reply);
+        int16_t rx = 0;
+        const int16_t outcome = SendCommand(
+            gs,
+            [&](QByteArray& f, int16_t& t, int16_t& r) {
+                if (serialNumber)
+                    gs.ReadEncode_SerialNumber(f, t, r);
+                else
+                    gs.ReadEncode_TypeNumber(f, t, r);
+            },
+            reply, rx);
         if (outcome != 0) {
             m_view.ColourField(field, FieldColour::Failed);
             return outcome;
@@ -238,14 +244,11 @@ int16_t MainSequence::ReadDepthOnOff() {
     try {
         clsDepth& depth = m_objects.depth;
         const int16_t fw = m_objects.firmware.FWVersion();
-        DelayBetweenCommands();
-        QByteArray frame;
-        int16_t tx = 0;
-        int16_t rx = 0;
-        depth.ReadEncode_OnOff(frame, tx, rx);
-        m_view.ShowStatus(depth.StatusBarText());
         QByteArray reply;
-        const int16_t outcome = Exchange(frame, tx, rx, reply);
+        int16_t rx = 0;
+        const int16_t outcome = SendCommand(
+            depth, [&](QByteArray& f, int16_t& t, int16_t& r) { depth.ReadEncode_OnOff(f, t, r); },
+            reply, rx);
         if (outcome != 0) {
             m_depthEnabled = false;
             m_view.ColourField(kDepth, FieldColour::Failed);
@@ -293,14 +296,12 @@ void MainSequence::ReadBattery(int16_t fw) {
 int16_t MainSequence::ReadBatteryType() {
     try {
         clsBattery& battery = m_objects.battery;
-        DelayBetweenCommands();
-        QByteArray frame;
-        int16_t tx = 0;
-        int16_t rx = 0;
-        battery.ReadEncode_BatteryType(frame, tx, rx);
-        m_view.ShowStatus(battery.StatusBarText());
         QByteArray reply;
-        const int16_t outcome = Exchange(frame, tx, rx, reply);
+        int16_t rx = 0;
+        const int16_t outcome = SendCommand(
+            battery,
+            [&](QByteArray& f, int16_t& t, int16_t& r) { battery.ReadEncode_BatteryType(f, t, r); },
+            reply, rx);
         if (outcome != 0) {
             battery.setBatteryType(0);
             m_view.ShowStatus("Invalid Battery Type");
@@ -322,15 +323,13 @@ void MainSequence::ReadVoltage() {
     try {
         clsBattery& battery = m_objects.battery;
         const int16_t fw = m_objects.firmware.FWVersion();
-        DelayBetweenCommands();
-        QByteArray frame;
-        int16_t tx = 0;
-        int16_t rx = 0;
-        battery.ReadEncode_VoltageByte(frame, tx, rx);
-        m_view.ShowStatus(battery.StatusBarText());
         QByteArray reply;
+        int16_t rx = 0;
         QString voltage;
-        if (Exchange(frame, tx, rx, reply) == 0) {
+        const auto encode = [&](QByteArray& f, int16_t& t, int16_t& r) {
+            battery.ReadEncode_VoltageByte(f, t, r);
+        };
+        if (SendCommand(battery, encode, reply, rx) == 0) {
             battery.ReadDecode_VoltageByte(reply);
             m_view.ShowStatus(battery.StatusBarText());
             DelayBetweenCommands();
@@ -396,14 +395,12 @@ int16_t MainSequence::ReadSpanwaveCodeWord() {
             ShowNotSupported();
             return kNotIdentified;
         }
-        DelayBetweenCommands();
-        QByteArray frame;
-        int16_t tx = 0;
-        int16_t rx = 0;
-        sw.ReadEncode_SpanwaveCodeWord(frame, tx, rx);
-        m_view.ShowStatus(sw.StatusBarText());
         QByteArray reply;
-        const int16_t outcome = Exchange(frame, tx, rx, reply);
+        int16_t rx = 0;
+        const int16_t outcome = SendCommand(
+            sw,
+            [&](QByteArray& f, int16_t& t, int16_t& r) { sw.ReadEncode_SpanwaveCodeWord(f, t, r); },
+            reply, rx);
         if (outcome != 0)
             return outcome;
         const int16_t code = sw.ReadDecode_SpanwaveCodeWord(reply, rx);
@@ -424,14 +421,12 @@ int16_t MainSequence::ReadSpanwaveParams() {
             ShowNotSupported();
             return kNotIdentified;
         }
-        DelayBetweenCommands();
-        QByteArray frame;
-        int16_t tx = 0;
-        int16_t rx = 0;
-        sw.ReadEncode_SpanwaveParams(frame, tx, rx);
-        m_view.ShowStatus(sw.StatusBarText());
         QByteArray reply;
-        const int16_t outcome = Exchange(frame, tx, rx, reply);
+        int16_t rx = 0;
+        const int16_t outcome = SendCommand(
+            sw,
+            [&](QByteArray& f, int16_t& t, int16_t& r) { sw.ReadEncode_SpanwaveParams(f, t, r); },
+            reply, rx);
         if (outcome != 0)
             return outcome;
         const int16_t code = sw.ReadDecode_SpanwaveParams(reply, rx);
@@ -464,16 +459,12 @@ int16_t MainSequence::ReadHPRChannel(int16_t param) {
             ShowNotSupported();
             return 0;
         }
-        DelayBetweenCommands();
-        QByteArray frame;
-        int16_t tx = 0;
-        int16_t rx = 0;
-        channel.ReadEncode(frame, tx, rx, param);
-        m_view.ShowStatus(channel.StatusBarText());
-        if (tx == 0)
-            return kFaultReported; // the encoder has shown why
         QByteArray reply;
-        const int16_t outcome = Exchange(frame, tx, rx, reply);
+        int16_t rx = 0;
+        const int16_t outcome = SendCommand(
+            channel,
+            [&](QByteArray& f, int16_t& t, int16_t& r) { channel.ReadEncode(f, t, r, param); },
+            reply, rx);
         if (outcome != 0) {
             if (param == clsChannel::Endcap)
                 m_view.ColourField("lblEndcap", FieldColour::Failed);

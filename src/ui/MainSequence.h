@@ -144,6 +144,12 @@ public:
 private:
     // One exchange on the transponder link with the usual wait and flags.
     int16_t Exchange(QByteArray& frame, int16_t tx, int16_t rx, QByteArray& reply);
+    // The first half of every command: the pause between commands, the frame that encode
+    // builds (rx may come in as the count to ask for), the class's status text, then the
+    // exchange. Returns the link's outcome; a frame the encoder refused (it has said why) is
+    // not sent and gives 31.
+    template <class Params, class Encode>
+    int16_t SendCommand(Params& params, Encode encode, QByteArray& reply, int16_t& rx);
     int16_t ReadIdentity(bool serialNumber);
     void RecordNavSchemeRead();
     void DelayBetweenCommands();
