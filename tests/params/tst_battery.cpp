@@ -1,18 +1,8 @@
 #include "params/clsBattery.h"
+#include "support/Bytes.h"
 #include "support/FakeServices.h"
 
 #include <QtTest>
-
-namespace {
-
-QByteArray Bytes(std::initializer_list<int> bytes) {
-    QByteArray out;
-    for (int b : bytes)
-        out.append(char(b));
-    return out;
-}
-
-} // namespace
 
 class tst_battery : public QObject {
     Q_OBJECT

@@ -1,18 +1,12 @@
 #include "link/Services.h"
 #include "params/clsChannel.h"
+#include "support/Bytes.h"
 #include "support/FakeServices.h"
 
 #include <QtTest>
 #include <memory>
 
 namespace {
-
-QByteArray Bytes(std::initializer_list<int> bytes) {
-    QByteArray frame;
-    for (int b : bytes)
-        frame.append(char(b));
-    return frame;
-}
 
 struct Freqs {
     int int1, int2, reply1, reply2;

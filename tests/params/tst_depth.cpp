@@ -1,16 +1,10 @@
 #include "params/clsDepth.h"
+#include "support/Bytes.h"
 #include "support/FakeServices.h"
 
 #include <QtTest>
 
 namespace {
-
-QByteArray Bytes(std::initializer_list<int> bytes) {
-    QByteArray out;
-    for (int b : bytes)
-        out.append(char(b));
-    return out;
-}
 
 // The block read from a transponder with a 2000 m sensor, zero offset 5 and scale byte 16.0.
 const QByteArray kExampleBlock = Bytes({0xD2, 0x05, 0x28, 0x50, 0x08, 0x10, 0x00});

@@ -1,16 +1,10 @@
 #include "params/clsMultiTAT.h"
+#include "support/Bytes.h"
 #include "support/FakeServices.h"
 
 #include <QtTest>
 
 namespace {
-
-QByteArray Bytes(std::initializer_list<int> bytes) {
-    QByteArray out;
-    for (int b : bytes)
-        out.append(char(b));
-    return out;
-}
 
 QByteArray GroupReply(uint16_t code0, uint16_t others) {
     QByteArray reply;

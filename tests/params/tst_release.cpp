@@ -1,19 +1,9 @@
 #include "params/clsRelease.h"
 #include "params/clsTimedRelease.h"
+#include "support/Bytes.h"
 #include "support/FakeServices.h"
 
 #include <QtTest>
-
-namespace {
-
-QByteArray Bytes(std::initializer_list<int> bytes) {
-    QByteArray out;
-    for (int b : bytes)
-        out.append(char(b));
-    return out;
-}
-
-} // namespace
 
 class tst_release : public QObject {
     Q_OBJECT
