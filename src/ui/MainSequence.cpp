@@ -389,32 +389,14 @@ void MainSequence::RecordNavSchemeRead() {
 }
 
 int16_t MainSequence::ReadSpanwaveCodeWord() {
-    try {
-        clsSpanwaveParams& sw = m_objects.spanwave;
-        if (!sw.EnableOK(m_objects.firmware.FWVersion())) {
-            ShowNotSupported();
-            return kNotIdentified;
-        }
-        QByteArray reply;
-        int16_t rx = 0;
-        const int16_t outcome = SendCommand(
-            sw,
-            [&](QByteArray& f, int16_t& t, int16_t& r) { sw.ReadEncode_SpanwaveCodeWord(f, t, r); },
-            reply, rx);
-        if (outcome != 0)
-            return outcome;
-        const int16_t code = sw.ReadDecode_SpanwaveCodeWord(reply, rx);
-        m_view.ShowStatus(sw.StatusBarText());
-        if (code != 0)
-            ShowMainMessage(6);
-        return code;
-    } catch (const AppError& e) {
-        Report(e, "ReadSpanwaveCodeWord");
-        return kFaultReported;
-    }
+    return ReadSpanwaveBlock(false);
 }
 
 int16_t MainSequence::ReadSpanwaveParams() {
+    return ReadSpanwaveBlock(true);
+}
+
+int16_t MainSequence::ReadSpanwaveBlock(bool parameterBlock) {
     try {
         clsSpanwaveParams& sw = m_objects.spanwave;
         if (!sw.EnableOK(m_objects.firmware.FWVersion())) {
@@ -423,19 +405,23 @@ int16_t MainSequence::ReadSpanwaveParams() {
         }
         QByteArray reply;
         int16_t rx = 0;
-        const int16_t outcome = SendCommand(
-            sw,
-            [&](QByteArray& f, int16_t& t, int16_t& r) { sw.ReadEncode_SpanwaveParams(f, t, r); },
-            reply, rx);
+        const auto encode = [&](QByteArray& f, int16_t& t, int16_t& r) {
+            if (parameterBlock)
+                sw.ReadEncode_SpanwaveParams(f, t, r);
+            else
+                sw.ReadEncode_SpanwaveCodeWord(f, t, r);
+        };
+        const int16_t outcome = SendCommand(sw, encode, reply, rx);
         if (outcome != 0)
             return outcome;
-        const int16_t code = sw.ReadDecode_SpanwaveParams(reply, rx);
+        const int16_t code = parameterBlock ? sw.ReadDecode_SpanwaveParams(reply, rx)
+                                            : sw.ReadDecode_SpanwaveCodeWord(reply, rx);
         m_view.ShowStatus(sw.StatusBarText());
         if (code != 0)
-            ShowMainMessage(4);
+            ShowMainMessage(parameterBlock ? 4 : 6);
         return code;
     } catch (const AppError& e) {
-        Report(e, "ReadSpanwaveParams");
+        Report(e, parameterBlock ? "ReadSpanwaveParams" : "ReadSpanwaveCodeWord");
         return kFaultReported;
     }
 }

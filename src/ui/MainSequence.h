@@ -151,6 +151,7 @@ private:
     template <class Params, class Encode>
     int16_t SendCommand(Params& params, Encode encode, QByteArray& reply, int16_t& rx);
     int16_t ReadIdentity(bool serialNumber);
+    int16_t ReadSpanwaveBlock(bool parameterBlock);
     void RecordNavSchemeRead();
     void DelayBetweenCommands();
     // One write: encode, exchange, decode; the catalogue message on a refused write.
