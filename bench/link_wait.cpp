@@ -8,9 +8,10 @@
 
 #include "config/PortMap.h"
 #include "config/clsSettings.h"
-#include "link/Clock.h"
-#include "link/CommonProcs.h"
-#include "link/Services.h"
+#include "core/Clock.h"
+#include "core/CommonProcs.h"
+#include "core/Services.h"
+#include "link/LinkProcs.h"
 #include "link/SystemSerialPort.h"
 #include "link/clsTpdrComms.h"
 #include "sim/BenchSimulator.h"

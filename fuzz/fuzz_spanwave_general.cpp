@@ -9,9 +9,9 @@
 #include "../src/params/clsGeneral.cpp"
 #include "../src/params/clsSpanwaveParams.cpp"
 
-#include "link/AppError.h"
-#include "link/Prompter.h"
-#include "link/Services.h"
+#include "core/AppError.h"
+#include "core/Prompter.h"
+#include "core/Services.h"
 
 #include <cstddef>
 #include <cstdint>

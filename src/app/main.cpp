@@ -4,8 +4,9 @@
 
 #include "config/PortMap.h"
 #include "config/clsSettings.h"
-#include "link/Clock.h"
-#include "link/Services.h"
+#include "core/Clock.h"
+#include "core/Services.h"
+#include "link/LinkProcs.h"
 #include "link/SystemSerialPort.h"
 #include "sim/BenchSimulator.h"
 #include "ui/CommandLine.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
     s.clock = &clock;
     s.prompter = &prompter;
     s.settings = &settings;
+    s.openTpdrPort = OpenTpdrCommPort;
 
     int result = 1;
     {

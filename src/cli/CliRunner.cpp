@@ -11,10 +11,11 @@
 #include "config/PortMap.h"
 #include "config/Secrets.h"
 #include "config/clsSettings.h"
+#include "core/Clock.h"
+#include "core/CommonProcs.h"
+#include "core/Services.h"
 #include "download/clsDownload.h"
-#include "link/Clock.h"
-#include "link/CommonProcs.h"
-#include "link/Services.h"
+#include "link/LinkProcs.h"
 #include "link/SystemSerialPort.h"
 #include "ui/MainSequence.h"
 #include "ui/ProgramObjects.h"
@@ -437,7 +438,7 @@ void Run::Download() {
     clsDownload download;
     download.setPassword(false);
     const std::optional<QString> password = ReadPassword();
-    if (password && IsDownloadPassword(*password, m_settings))
+    if (password && IsDownloadPassword(*password, m_settings.DownloadPasswordHash()))
         download.setPassword(true);
     if (!download.Password()) {
         m_prompter.message(QString::fromLatin1(DownloadText::Caption),

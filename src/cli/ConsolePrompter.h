@@ -2,7 +2,7 @@
 
 #include "cli/ConsoleProgress.h"
 #include "cli/MessageKind.h"
-#include "link/Prompter.h"
+#include "core/Prompter.h"
 
 #include <QList>
 #include <QString>

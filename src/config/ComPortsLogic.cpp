@@ -2,13 +2,13 @@
 
 #include "config/PortMap.h"
 #include "config/clsSettings.h"
-#include "link/AppError.h"
-#include "link/CommonProcs.h"
-#include "link/ErrorHandler.h"
-#include "link/NumberFormat.h"
-#include "link/Prompter.h"
-#include "link/SerialPort.h"
-#include "link/Services.h"
+#include "core/AppError.h"
+#include "core/CommonProcs.h"
+#include "core/ErrorHandler.h"
+#include "core/NumberFormat.h"
+#include "core/Prompter.h"
+#include "core/SerialPort.h"
+#include "core/Services.h"
 
 #include <cstdlib>
 #include <utility>
@@ -28,6 +28,12 @@ constexpr double kDelayMin = 0.0;
 constexpr double kDelayMax = 5.0;
 
 const int32_t kBaudEntries[] = {1200, 19200};
+
+// The link opens the port; the program session installs it as a service.
+int16_t ReopenTpdrPort() {
+    const auto& open = services().openTpdrPort;
+    return open ? open(0) : int16_t(4);
+}
 
 ComPortsLogic::ExitHook& exitHook() {
     static ComPortsLogic::ExitHook hook = [] { std::exit(EXIT_FAILURE); };
@@ -215,7 +221,7 @@ std::optional<ComPortsLogic::TimeBox> ComPortsLogic::Accept(const QString& baudT
     // With "Not Used" there is nothing to open (the closing rules close the port); trying
     // would only report an invalid port number for a valid choice.
     if (tpdrPort != 0)
-        OpenTpdrCommPort(0);
+        ReopenTpdrPort();
     return std::nullopt;
 }
 
@@ -297,5 +303,5 @@ bool ComPortsLogic::MayClose(CloseKind kind) {
             RestorePorts(QStringLiteral("Form_QueryUnload (frmComPorts)"));
         return true;
     }
-    return OpenTpdrCommPort(0) == 0;
+    return ReopenTpdrPort() == 0;
 }

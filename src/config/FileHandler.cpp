@@ -3,12 +3,12 @@
 #include "config/PortMap.h"
 #include "config/Secrets.h"
 #include "config/clsSettings.h"
-#include "link/AppError.h"
-#include "link/ErrorHandler.h"
-#include "link/FileErrors.h"
-#include "link/NumberFormat.h"
-#include "link/Prompter.h"
-#include "link/Services.h"
+#include "core/AppError.h"
+#include "core/ErrorHandler.h"
+#include "core/FileErrors.h"
+#include "core/NumberFormat.h"
+#include "core/Prompter.h"
+#include "core/Services.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,9 +1,9 @@
 #include "config/RegOp.h"
 
 #include "config/RegFileStore.h"
-#include "link/NumberFormat.h"
-#include "link/Prompter.h"
-#include "link/Services.h"
+#include "core/NumberFormat.h"
+#include "core/Prompter.h"
+#include "core/Services.h"
 
 #include <QProcessEnvironment>
 #include <cmath>

@@ -1,7 +1,5 @@
 #include "config/Secrets.h"
 
-#include "config/clsSettings.h"
-
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
@@ -108,24 +106,24 @@ QString DefaultCalibrationPasswordHash() {
         "pbkdf2-sha256$20000$KxvgQpvXag0bOUThgxQkdw$DQ4K4oQWO91epV8v0gc2ta89y9Vg13vnkbpQdryiOo8");
 }
 
-bool IsAccessWord(const QString& candidate, const clsSettings& settings) {
-    return VerifySecret(candidate.toUpper(), settings.EngineeringAccessHash());
+bool IsAccessWord(const QString& candidate, const QString& storedHash) {
+    return VerifySecret(candidate.toUpper(), storedHash);
 }
 
-bool IsDownloadPassword(const QString& candidate, const clsSettings& settings) {
-    return VerifySecret(candidate, settings.DownloadPasswordHash());
+bool IsDownloadPassword(const QString& candidate, const QString& storedHash) {
+    return VerifySecret(candidate, storedHash);
 }
 
-bool IsDepthPassword(const QString& candidate, const clsSettings& settings) {
-    return VerifySecret(candidate, settings.DepthPasswordHash());
+bool IsDepthPassword(const QString& candidate, const QString& storedHash) {
+    return VerifySecret(candidate, storedHash);
 }
 
-bool IsCalibrationPassword(const QString& candidate, const clsSettings& settings) {
-    return VerifySecret(candidate, settings.CalibrationPasswordHash());
+bool IsCalibrationPassword(const QString& candidate, const QString& storedHash) {
+    return VerifySecret(candidate, storedHash);
 }
 
-QString RegistryMarker(const clsSettings& settings) {
-    const QString stored = settings.EngineeringAccessHash();
+QString RegistryMarker(const QString& storedHash) {
+    const QString stored = storedHash;
     if (!IsSecretHashForm(stored))
         return {};
     const QByteArray digest = QCryptographicHash::hash(
@@ -133,12 +131,12 @@ QString RegistryMarker(const clsSettings& settings) {
     return QStringLiteral("ENG-") + QString::fromLatin1(digest.left(12).toHex());
 }
 
-bool RegistryValueGrantsEngineering(const QString& value, const clsSettings& settings) {
+bool RegistryValueGrantsEngineering(const QString& value, const QString& storedHash) {
     const QString& text = value;
     if (text.isEmpty())
         return false;
-    const QString marker = RegistryMarker(settings);
+    const QString marker = RegistryMarker(storedHash);
     if (!marker.isEmpty() && constantTimeEqual(text.toLatin1(), marker.toLatin1()))
         return true;
-    return IsAccessWord(text, settings);
+    return IsAccessWord(text, storedHash);
 }

@@ -2,8 +2,6 @@
 
 #include <QString>
 
-class clsSettings;
-
 // Access words are kept as salted PBKDF2-HMAC-SHA256 hashes, never in clear, in the form
 // "pbkdf2-sha256$<iterations>$<salt>$<hash>" (salt and hash in unpadded base64url).
 
@@ -23,15 +21,17 @@ QString DefaultDownloadPasswordHash();
 QString DefaultDepthPasswordHash();
 QString DefaultCalibrationPasswordHash();
 
+// The checks take the stored hash of the word they compare against.
+
 // The engineering access word, compared upper-cased.
-bool IsAccessWord(const QString& candidate, const clsSettings& settings);
+bool IsAccessWord(const QString& candidate, const QString& storedHash);
 // The three passwords, compared exactly (letter case matters).
-bool IsDownloadPassword(const QString& candidate, const clsSettings& settings);
-bool IsDepthPassword(const QString& candidate, const clsSettings& settings);
-bool IsCalibrationPassword(const QString& candidate, const clsSettings& settings);
+bool IsDownloadPassword(const QString& candidate, const QString& storedHash);
+bool IsDepthPassword(const QString& candidate, const QString& storedHash);
+bool IsCalibrationPassword(const QString& candidate, const QString& storedHash);
 
 // The text saved in the registry value "Engineering" for engineering mode. It is derived
 // from the stored hash and does not reveal the word.
-QString RegistryMarker(const clsSettings& settings);
+QString RegistryMarker(const QString& storedHash);
 // True for the marker, and for an older value holding the access word itself in any case.
-bool RegistryValueGrantsEngineering(const QString& value, const clsSettings& settings);
+bool RegistryValueGrantsEngineering(const QString& value, const QString& storedHash);

@@ -1,8 +1,8 @@
 #include "config/clsSettings.h"
 
 #include "config/Secrets.h"
-#include "link/CommonProcs.h"
-#include "link/NumberFormat.h"
+#include "core/CommonProcs.h"
+#include "core/NumberFormat.h"
 
 #include <QHash>
 

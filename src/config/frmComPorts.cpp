@@ -1,7 +1,7 @@
 #include "config/frmComPorts.h"
 
 #include "config/clsSettings.h"
-#include "link/Services.h"
+#include "core/Services.h"
 
 #include <QComboBox>
 #include <QEvent>

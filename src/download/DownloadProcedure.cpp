@@ -2,15 +2,16 @@
 
 #include "config/FileHandler.h"
 #include "config/clsSettings.h"
+#include "core/AppError.h"
+#include "core/Clock.h"
+#include "core/CommonProcs.h"
+#include "core/ErrorHandler.h"
+#include "core/Prompter.h"
+#include "core/Services.h"
+#include "core/TraceSink.h"
 #include "download/HexLineReader.h"
 #include "download/clsDownload.h"
-#include "link/AppError.h"
-#include "link/Clock.h"
-#include "link/CommonProcs.h"
-#include "link/ErrorHandler.h"
-#include "link/Prompter.h"
-#include "link/Services.h"
-#include "link/TraceSink.h"
+#include "link/LinkProcs.h"
 #include "params/clsFirmware.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "download/clsDownload.h"
 
+#include "core/CommonProcs.h"
 #include "download/HexLineReader.h"
-#include "link/CommonProcs.h"
 
 #include <QFile>
 #include <array>

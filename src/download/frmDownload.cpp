@@ -1,13 +1,14 @@
 #include "download/frmDownload.h"
 
+#include "core/AppError.h"
+#include "core/CommonProcs.h"
+#include "core/ErrorHandler.h"
+#include "core/Prompter.h"
+#include "core/Services.h"
 #include "download/clsDownload.h"
 #include "download/frmDownloadPassword.h"
 #include "download/frmDownloadSettings.h"
-#include "link/AppError.h"
-#include "link/CommonProcs.h"
-#include "link/ErrorHandler.h"
-#include "link/Prompter.h"
-#include "link/Services.h"
+#include "link/LinkProcs.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -2,8 +2,8 @@
 
 #include "config/Secrets.h"
 #include "config/clsSettings.h"
+#include "core/Services.h"
 #include "download/clsDownload.h"
-#include "link/Services.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,7 +41,8 @@ frmDownloadPassword::frmDownloadPassword(clsDownload& download, QWidget* parent)
 
 void frmDownloadPassword::cmdOK() {
     const clsSettings* settings = services().settings;
-    m_download.setPassword(settings && IsDownloadPassword(m_txtPassword->text(), *settings));
+    m_download.setPassword(
+        settings && IsDownloadPassword(m_txtPassword->text(), settings->DownloadPasswordHash()));
     accept();
 }
 

@@ -1,9 +1,9 @@
 #include "download/frmDownloadSettings.h"
 
 #include "config/clsSettings.h"
+#include "core/CommonProcs.h"
+#include "core/Services.h"
 #include "download/clsDownload.h"
-#include "link/CommonProcs.h"
-#include "link/Services.h"
 
 #include <QButtonGroup>
 #include <QEvent>

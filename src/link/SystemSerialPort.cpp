@@ -1,7 +1,7 @@
 #include "link/SystemSerialPort.h"
 
 #include "config/PortMap.h"
-#include "link/AppError.h"
+#include "core/AppError.h"
 
 #ifdef Q_OS_UNIX
 #include <termios.h>
@@ -224,7 +224,10 @@ int SystemSerialPort::inputCount() {
 
 void SystemSerialPort::discardBuffers() {
     requireOpen();
-    if (!m_port.clear(QSerialPort::AllDirections))
+    // write() returns only when the driver has taken every byte, so the output count is
+    // already 0 here. Clearing the driver's output too would throw away a command that is
+    // still crossing a slow line (an initialise followed at once by the next command).
+    if (!m_port.clear(QSerialPort::Input))
         throwOnDeviceFailure();
     // Whatever a dead device left behind is reported on the next read, not here.
     m_port.clearError();

@@ -1,13 +1,14 @@
 #include "link/clsTpdrComms.h"
 
-#include "link/AppError.h"
-#include "link/Clock.h"
-#include "link/CommonProcs.h"
-#include "link/ErrorHandler.h"
-#include "link/Prompter.h"
-#include "link/SerialPort.h"
-#include "link/Services.h"
-#include "link/TraceSink.h"
+#include "core/AppError.h"
+#include "core/Clock.h"
+#include "core/CommonProcs.h"
+#include "core/ErrorHandler.h"
+#include "core/Prompter.h"
+#include "core/SerialPort.h"
+#include "core/Services.h"
+#include "core/TraceSink.h"
+#include "link/LinkProcs.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/AppError.h"
+#include "core/AppError.h"
 
 #include <QString>
 

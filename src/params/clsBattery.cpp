@@ -1,8 +1,8 @@
 #include "params/clsBattery.h"
 
-#include "link/CommonProcs.h"
-#include "link/ErrorHandler.h"
-#include "link/NumberFormat.h"
+#include "core/CommonProcs.h"
+#include "core/ErrorHandler.h"
+#include "core/NumberFormat.h"
 #include "params/FrameBytes.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include "params/clsChannel.h"
 
-#include "link/AppError.h"
-#include "link/CommonProcs.h"
-#include "link/ErrorHandler.h"
-#include "link/Prompter.h"
-#include "link/Services.h"
+#include "core/AppError.h"
+#include "core/CommonProcs.h"
+#include "core/ErrorHandler.h"
+#include "core/Prompter.h"
+#include "core/Services.h"
 #include "params/ParamHelpers.h"
 
 using ParamHelpers::InRange;

@@ -1,7 +1,7 @@
 #include "params/clsGenStatus.h"
 
-#include "link/AppError.h"
-#include "link/ErrorHandler.h"
+#include "core/AppError.h"
+#include "core/ErrorHandler.h"
 #include "params/ParamHelpers.h"
 
 namespace {

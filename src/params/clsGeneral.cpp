@@ -1,11 +1,11 @@
 #include "params/clsGeneral.h"
 
-#include "link/AppError.h"
-#include "link/CommonProcs.h"
-#include "link/ErrorHandler.h"
-#include "link/NumberFormat.h"
-#include "link/Prompter.h"
-#include "link/Services.h"
+#include "core/AppError.h"
+#include "core/CommonProcs.h"
+#include "core/ErrorHandler.h"
+#include "core/NumberFormat.h"
+#include "core/Prompter.h"
+#include "core/Services.h"
 
 #include <cmath>
 

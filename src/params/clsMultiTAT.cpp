@@ -1,8 +1,8 @@
 #include "params/clsMultiTAT.h"
 
-#include "link/AppError.h"
-#include "link/CommonProcs.h"
-#include "link/ErrorHandler.h"
+#include "core/AppError.h"
+#include "core/CommonProcs.h"
+#include "core/ErrorHandler.h"
 #include "params/FrameBytes.h"
 
 #include <cmath>

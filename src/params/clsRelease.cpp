@@ -1,9 +1,9 @@
 #include "params/clsRelease.h"
 
-#include "link/CommonProcs.h"
-#include "link/ErrorHandler.h"
-#include "link/Prompter.h"
-#include "link/Services.h"
+#include "core/CommonProcs.h"
+#include "core/ErrorHandler.h"
+#include "core/Prompter.h"
+#include "core/Services.h"
 #include "params/FrameBytes.h"
 
 bool clsRelease::EnableOK(int16_t intFWVersion) const {

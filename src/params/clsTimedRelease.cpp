@@ -1,9 +1,9 @@
 #include "params/clsTimedRelease.h"
 
-#include "link/AppError.h"
-#include "link/CommonProcs.h"
-#include "link/ErrorHandler.h"
-#include "link/NumberFormat.h"
+#include "core/AppError.h"
+#include "core/CommonProcs.h"
+#include "core/ErrorHandler.h"
+#include "core/NumberFormat.h"
 #include "params/FrameBytes.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "ui/MainMessages.h"
 
-#include "link/Services.h"
+#include "core/Services.h"
 
 #define CRLF "\r\n"
 

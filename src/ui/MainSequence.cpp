@@ -4,11 +4,12 @@
 #include "config/RegOp.h"
 #include "config/Secrets.h"
 #include "config/clsSettings.h"
-#include "link/AppError.h"
-#include "link/Clock.h"
-#include "link/CommonProcs.h"
-#include "link/ErrorHandler.h"
-#include "link/Services.h"
+#include "core/AppError.h"
+#include "core/Clock.h"
+#include "core/CommonProcs.h"
+#include "core/ErrorHandler.h"
+#include "core/Services.h"
+#include "link/LinkProcs.h"
 #include "link/clsTpdrComms.h"
 #include "params/clsRelease.h"
 #include "ui/AppIdentity.h"
@@ -62,7 +63,7 @@ MainSequence::MainSequence(MainView& view, ProgramObjects& objects)
       m_engineering(
           [](const QString& candidate) {
               const clsSettings* settings = services().settings;
-              return settings && IsAccessWord(candidate, *settings);
+              return settings && IsAccessWord(candidate, settings->EngineeringAccessHash());
           },
           [] {
               const clsSettings* settings = services().settings;
@@ -540,7 +541,8 @@ bool MainSequence::Load(const QString& settingsDir) {
         RegOp registry;
         registry.setKey(AppIdentity::RegistryKey());
         const QString mode = registry.Value(kEngineeringValue).toText();
-        m_engineering.setEngineering(RegistryValueGrantsEngineering(mode, *settings));
+        m_engineering.setEngineering(
+            RegistryValueGrantsEngineering(mode, settings->EngineeringAccessHash()));
         m_modeLoaded = true;
 
         OpenTpdrCommPort(0);
@@ -558,8 +560,9 @@ void MainSequence::SaveOperatorMode() {
     if (!m_modeLoaded)
         return;
     const clsSettings* settings = services().settings;
-    const QString value =
-        m_engineering.engineering() && settings ? RegistryMarker(*settings) : QString();
+    const QString value = m_engineering.engineering() && settings
+                              ? RegistryMarker(settings->EngineeringAccessHash())
+                              : QString();
     RegOp registry;
     registry.setKey(AppIdentity::RegistryKey());
     registry.setValue(kEngineeringValue, RegValue(value));

@@ -1,11 +1,11 @@
 // The "&Set" command of the main window: validation, the writes of the groups that changed,
 // and the closing read.
 
-#include "link/AppError.h"
-#include "link/CommonProcs.h"
-#include "link/ErrorHandler.h"
-#include "link/Prompter.h"
-#include "link/Services.h"
+#include "core/AppError.h"
+#include "core/CommonProcs.h"
+#include "core/ErrorHandler.h"
+#include "core/Prompter.h"
+#include "core/Services.h"
 #include "ui/MainMessages.h"
 #include "ui/MainSequence.h"
 #include "ui/MainView.h"

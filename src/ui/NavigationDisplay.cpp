@@ -1,6 +1,6 @@
 #include "ui/NavigationDisplay.h"
 
-#include "link/CommonProcs.h"
+#include "core/CommonProcs.h"
 #include "params/clsChannel.h"
 #include "params/clsSpanwaveParams.h"
 

@@ -1,7 +1,7 @@
 #include "ui/frmAbout.h"
 
-#include "link/Prompter.h"
-#include "link/Services.h"
+#include "core/Prompter.h"
+#include "core/Services.h"
 #include "ui/AppIdentity.h"
 
 #include <QGroupBox>

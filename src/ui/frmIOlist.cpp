@@ -1,6 +1,6 @@
 #include "ui/frmIOlist.h"
 
-#include "link/Services.h"
+#include "core/Services.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

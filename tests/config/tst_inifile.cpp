@@ -1,7 +1,7 @@
 #include "config/FileHandler.h"
 #include "config/PortMap.h"
 #include "config/Secrets.h"
-#include "link/NumberFormat.h"
+#include "core/NumberFormat.h"
 #include "support/FakeServices.h"
 
 #include <QDir>
@@ -416,7 +416,8 @@ void TestIniFile::missingFileAskedToContinue() {
     QCOMPARE(question.icon, MsgIcon::Question);
     // Going on without a file applies the defaults; stopping leaves the settings alone.
     QCOMPARE(f.settings.TpdrTelemWait(), result == 0 ? 1.0f : 0.0f);
-    QCOMPARE(IsDownloadPassword(QStringLiteral("brine"), f.settings), result == 0);
+    QCOMPARE(IsDownloadPassword(QStringLiteral("brine"), f.settings.DownloadPasswordHash()),
+             result == 0);
 }
 
 void TestIniFile::missingFileAlternativeChosen() {
@@ -577,8 +578,8 @@ void TestIniFile::accessSection() {
     writeBytes(f.iniPath(), "[COMMS]\r\nTransponder=COM1\r\n");
     QCOMPARE(ReadINIParams(), int16_t(0));
     // Without [ACCESS] the built-in words apply, stored only as hashes.
-    QVERIFY(IsAccessWord(QStringLiteral("bovzlqd"), f.settings));
-    QVERIFY(IsDepthPassword(QStringLiteral("brine"), f.settings));
+    QVERIFY(IsAccessWord(QStringLiteral("bovzlqd"), f.settings.EngineeringAccessHash()));
+    QVERIFY(IsDepthPassword(QStringLiteral("brine"), f.settings.DepthPasswordHash()));
     f.settings.setDownloadPasswordHash(MakeSecretHash(QStringLiteral("kelp")));
     QVERIFY(WriteINIParams());
     const QByteArray bytes = readBytes(f.iniPath());
@@ -591,9 +592,9 @@ void TestIniFile::accessSection() {
     QCOMPARE(ReadINIParams(reread), int16_t(0));
     QCOMPARE(reread.DownloadPasswordHash(), f.settings.DownloadPasswordHash());
     QCOMPARE(reread.EngineeringAccessHash(), f.settings.EngineeringAccessHash());
-    QVERIFY(IsDownloadPassword(QStringLiteral("kelp"), reread));
-    QVERIFY(!IsDownloadPassword(QStringLiteral("brine"), reread));
-    QVERIFY(IsCalibrationPassword(QStringLiteral("brine"), reread));
+    QVERIFY(IsDownloadPassword(QStringLiteral("kelp"), reread.DownloadPasswordHash()));
+    QVERIFY(!IsDownloadPassword(QStringLiteral("brine"), reread.DownloadPasswordHash()));
+    QVERIFY(IsCalibrationPassword(QStringLiteral("brine"), reread.CalibrationPasswordHash()));
     // The access word's length travels with its hash.
     QVERIFY(bytes.contains("\r\nEngineeringAccessLength=7\r\n"));
     QCOMPARE(reread.EngineeringAccessLength(), int16_t(7));
@@ -603,8 +604,8 @@ void TestIniFile::accessSection() {
     clsSettings damaged;
     damaged.setAppPath(f.dir.path());
     QCOMPARE(ReadINIParams(damaged), int16_t(0));
-    QVERIFY(IsDownloadPassword(QStringLiteral("brine"), damaged));
-    QVERIFY(!IsDownloadPassword(QStringLiteral("kelp"), damaged));
+    QVERIFY(IsDownloadPassword(QStringLiteral("brine"), damaged.DownloadPasswordHash()));
+    QVERIFY(!IsDownloadPassword(QStringLiteral("kelp"), damaged.DownloadPasswordHash()));
 
     // Another word given with its hash alone has no known length until one is written.
     writeBytes(f.iniPath(), "[ACCESS]\r\nEngineeringAccess=" +
@@ -612,7 +613,7 @@ void TestIniFile::accessSection() {
     clsSettings other;
     other.setAppPath(f.dir.path());
     QCOMPARE(ReadINIParams(other), int16_t(0));
-    QVERIFY(IsAccessWord(QStringLiteral("krill"), other));
+    QVERIFY(IsAccessWord(QStringLiteral("krill"), other.EngineeringAccessHash()));
     QCOMPARE(other.EngineeringAccessLength(), int16_t(0));
     writeBytes(f.iniPath(), "[ACCESS]\r\nEngineeringAccessLength=5\r\n");
     QCOMPARE(ReadINIParams(other), int16_t(0));

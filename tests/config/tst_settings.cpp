@@ -190,49 +190,52 @@ void TestSettings::malformedStoredFormsVerifyNothing() {
 
 void TestSettings::accessWordAndPasswords() {
     clsSettings s;
-    QVERIFY(!IsAccessWord(QStringLiteral("BOVZLQD"), s)); // no hash yet: nothing verifies
+    QVERIFY(!IsAccessWord(QStringLiteral("BOVZLQD"),
+                          s.EngineeringAccessHash())); // no hash yet: nothing verifies
     s.DefaultAccessHashes();
     QVERIFY(!s.EngineeringAccessHash().contains(QLatin1String("BOVZLQD")));
-    QVERIFY(IsAccessWord(QStringLiteral("BOVZLQD"), s));
-    QVERIFY(IsAccessWord(QStringLiteral("bovzlqd"), s));
-    QVERIFY(!IsAccessWord(QStringLiteral("BOVZLQ"), s));
-    QVERIFY(IsDownloadPassword(QStringLiteral("brine"), s));
-    QVERIFY(!IsDownloadPassword(QStringLiteral("BRINE"), s));
-    QVERIFY(IsDepthPassword(QStringLiteral("brine"), s));
-    QVERIFY(!IsDepthPassword(QStringLiteral("brine!"), s));
-    QVERIFY(IsCalibrationPassword(QStringLiteral("brine"), s));
-    QVERIFY(!IsCalibrationPassword(QStringLiteral("Brine"), s));
+    QVERIFY(IsAccessWord(QStringLiteral("BOVZLQD"), s.EngineeringAccessHash()));
+    QVERIFY(IsAccessWord(QStringLiteral("bovzlqd"), s.EngineeringAccessHash()));
+    QVERIFY(!IsAccessWord(QStringLiteral("BOVZLQ"), s.EngineeringAccessHash()));
+    QVERIFY(IsDownloadPassword(QStringLiteral("brine"), s.DownloadPasswordHash()));
+    QVERIFY(!IsDownloadPassword(QStringLiteral("BRINE"), s.DownloadPasswordHash()));
+    QVERIFY(IsDepthPassword(QStringLiteral("brine"), s.DepthPasswordHash()));
+    QVERIFY(!IsDepthPassword(QStringLiteral("brine!"), s.DepthPasswordHash()));
+    QVERIFY(IsCalibrationPassword(QStringLiteral("brine"), s.CalibrationPasswordHash()));
+    QVERIFY(!IsCalibrationPassword(QStringLiteral("Brine"), s.CalibrationPasswordHash()));
 
     // A changed word replaces the built-in one; DefaultAccessHashes keeps what is set.
     s.setDownloadPasswordHash(MakeSecretHash(QStringLiteral("kelp")));
     s.DefaultAccessHashes();
-    QVERIFY(IsDownloadPassword(QStringLiteral("kelp"), s));
-    QVERIFY(!IsDownloadPassword(QStringLiteral("brine"), s));
+    QVERIFY(IsDownloadPassword(QStringLiteral("kelp"), s.DownloadPasswordHash()));
+    QVERIFY(!IsDownloadPassword(QStringLiteral("brine"), s.DownloadPasswordHash()));
 }
 
 void TestSettings::registryMarker() {
     clsSettings s;
     s.DefaultAccessHashes();
-    const QString marker = RegistryMarker(s);
+    const QString marker = RegistryMarker(s.EngineeringAccessHash());
     QVERIFY(!marker.isEmpty());
     QVERIFY(!marker.contains(QLatin1String("BOVZLQD"), Qt::CaseInsensitive));
-    QCOMPARE(RegistryMarker(s), marker);
-    QVERIFY(RegistryValueGrantsEngineering(marker, s));
-    QVERIFY(RegistryValueGrantsEngineering(QStringLiteral("bovzlqd"), s)); // older value
-    QVERIFY(RegistryValueGrantsEngineering(QStringLiteral("BOVZLQD"), s));
-    QVERIFY(!RegistryValueGrantsEngineering(QString(), s));
-    QVERIFY(!RegistryValueGrantsEngineering(QStringLiteral("ENG-0000"), s));
+    QCOMPARE(RegistryMarker(s.EngineeringAccessHash()), marker);
+    QVERIFY(RegistryValueGrantsEngineering(marker, s.EngineeringAccessHash()));
+    QVERIFY(RegistryValueGrantsEngineering(QStringLiteral("bovzlqd"),
+                                           s.EngineeringAccessHash())); // older value
+    QVERIFY(RegistryValueGrantsEngineering(QStringLiteral("BOVZLQD"), s.EngineeringAccessHash()));
+    QVERIFY(!RegistryValueGrantsEngineering(QString(), s.EngineeringAccessHash()));
+    QVERIFY(!RegistryValueGrantsEngineering(QStringLiteral("ENG-0000"), s.EngineeringAccessHash()));
 
     // A later run without an [ACCESS] section still honours the marker saved by this one.
     clsSettings nextRun;
     nextRun.DefaultAccessHashes();
-    QVERIFY(RegistryValueGrantsEngineering(marker, nextRun));
+    QVERIFY(RegistryValueGrantsEngineering(marker, nextRun.EngineeringAccessHash()));
 
     // Another access word (another hash) makes the old marker worthless.
     clsSettings other;
     other.setEngineeringAccessHash(MakeSecretHash(QStringLiteral("OTHER")));
-    QVERIFY(!RegistryValueGrantsEngineering(marker, other));
-    QVERIFY(!RegistryValueGrantsEngineering(QStringLiteral("BOVZLQD"), other));
+    QVERIFY(!RegistryValueGrantsEngineering(marker, other.EngineeringAccessHash()));
+    QVERIFY(
+        !RegistryValueGrantsEngineering(QStringLiteral("BOVZLQD"), other.EngineeringAccessHash()));
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

@@ -2,11 +2,12 @@
 // on a pseudo-terminal, the real clock and the window's own timer. The simulator keeps the
 // records it accepted, so a download is checked against what the unit actually received.
 
+#include "core/CommonProcs.h"
 #include "download/HexFileBuilder.h"
 #include "download/clsDownload.h"
 #include "download/frmDownload.h"
 #include "download/frmDownloadPassword.h"
-#include "link/CommonProcs.h"
+#include "link/LinkProcs.h"
 #include "params/clsFirmware.h"
 #include "support/SimLink.h"
 

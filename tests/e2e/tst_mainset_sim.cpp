@@ -1,4 +1,4 @@
-#include "link/Services.h"
+#include "core/Services.h"
 #include "sim/BenchSimulator.h"
 #include "support/SimLink.h"
 #include "ui/MainSequence.h"

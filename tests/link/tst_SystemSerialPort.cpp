@@ -1,6 +1,6 @@
 #include "config/PortMap.h"
-#include "link/AppError.h"
-#include "link/Clock.h"
+#include "core/AppError.h"
+#include "core/Clock.h"
 #include "link/SystemSerialPort.h"
 #include "link/clsTpdrComms.h"
 #include "support/FakeServices.h"

@@ -1,4 +1,4 @@
-#include "link/AppError.h"
+#include "core/AppError.h"
 #include "link/clsTpdrComms.h"
 #include "support/FakeServices.h"
 

@@ -1,4 +1,4 @@
-#include "link/Services.h"
+#include "core/Services.h"
 #include "params/clsChannel.h"
 #include "support/Bytes.h"
 #include "support/FakeServices.h"

@@ -1,4 +1,4 @@
-#include "link/AppError.h"
+#include "core/AppError.h"
 #include "params/clsGeneral.h"
 #include "support/FakeServices.h"
 

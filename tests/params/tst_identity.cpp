@@ -1,4 +1,4 @@
-#include "link/Services.h"
+#include "core/Services.h"
 #include "params/clsFirmware.h"
 #include "params/clsGenStatus.h"
 

@@ -1,4 +1,4 @@
-#include "link/AppError.h"
+#include "core/AppError.h"
 #include "params/clsSpanwaveParams.h"
 #include "support/FakeServices.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link/AppError.h"
-#include "link/SerialPort.h"
+#include "core/AppError.h"
+#include "core/SerialPort.h"
 
 #include <QByteArray>
 #include <QList>

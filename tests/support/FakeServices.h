@@ -1,7 +1,8 @@
 #pragma once
 
 #include "config/clsSettings.h"
-#include "link/Services.h"
+#include "core/Services.h"
+#include "link/LinkProcs.h"
 #include "support/FakeClock.h"
 #include "support/FakeSerialPort.h"
 #include "support/RecordingTraceSink.h"
@@ -43,6 +44,7 @@ struct FakeServices : ServicesScope {
         s.toneboxPort = &toneboxPort;
         s.settings = &settings;
         s.trace = &trace;
+        s.openTpdrPort = OpenTpdrCommPort;
         IOListActive = false;
         tpdrPort.open();
     }

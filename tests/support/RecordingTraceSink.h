@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/TraceSink.h"
+#include "core/TraceSink.h"
 
 #include <QStringList>
 

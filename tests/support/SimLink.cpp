@@ -1,8 +1,9 @@
 #include "support/SimLink.h"
 
 #include "config/PortMap.h"
-#include "link/CommonProcs.h"
-#include "link/Services.h"
+#include "core/CommonProcs.h"
+#include "core/Services.h"
+#include "link/LinkProcs.h"
 #include "link/clsTpdrComms.h"
 
 namespace {

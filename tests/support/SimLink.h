@@ -1,7 +1,7 @@
 #pragma once
 
 #include "config/clsSettings.h"
-#include "link/Clock.h"
+#include "core/Clock.h"
 #include "link/SystemSerialPort.h"
 #include "sim/BenchSimulator.h"
 #include "support/FakeServices.h"

@@ -112,7 +112,9 @@ private slots:
     void hashedAccessWord() {
         clsSettings settings;
         settings.setEngineeringAccessHash(MakeSecretHash("BOVZLQD"));
-        EngineeringMode mode([&settings](const QString& c) { return IsAccessWord(c, settings); });
+        EngineeringMode mode([&settings](const QString& c) {
+            return IsAccessWord(c, settings.EngineeringAccessHash());
+        });
         mode.textTyped("q bovzlqd");
         QVERIFY(mode.engineering());
         mode.keyTyped('z');

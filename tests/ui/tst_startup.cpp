@@ -95,7 +95,7 @@ private slots:
         const QString marker = StoredMode();
         QVERIFY(!marker.isEmpty());
         QVERIFY(!marker.contains("BOVZLQD", Qt::CaseInsensitive));
-        QVERIFY(RegistryValueGrantsEngineering(marker, fakes.settings));
+        QVERIFY(RegistryValueGrantsEngineering(marker, fakes.settings.EngineeringAccessHash()));
         QVERIFY(!fakes.tpdrPort.isOpen());
 
         {

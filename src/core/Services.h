@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
 class SerialPort;
 class Clock;
 class Prompter;
@@ -16,6 +19,9 @@ struct Services {
     Prompter* prompter = nullptr;
     clsSettings* settings = nullptr;
     TraceSink* trace = nullptr; // the trace window while it is open
+    // (Re)opens the transponder port with the normal (0) or download settings; 0 on success,
+    // 3 or 4 on a fault. The link provides it; the settings window calls it.
+    std::function<int16_t(int16_t mode)> openTpdrPort;
 };
 
 Services& services();

@@ -1,5 +1,6 @@
-#include "link/AppError.h"
-#include "link/CommonProcs.h"
+#include "core/AppError.h"
+#include "core/CommonProcs.h"
+#include "link/LinkProcs.h"
 #include "support/FakeServices.h"
 
 #include <QtTest>

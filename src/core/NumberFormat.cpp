@@ -1,4 +1,4 @@
-#include "link/NumberFormat.h"
+#include "core/NumberFormat.h"
 
 #include <QByteArray>
 #include <QRegularExpression>

@@ -1,5 +1,5 @@
-#include "link/AppError.h"
-#include "link/ErrorHandler.h"
+#include "core/AppError.h"
+#include "core/ErrorHandler.h"
 #include "support/FakeServices.h"
 
 #include <QtTest>

@@ -13,7 +13,7 @@ enum class MsgResult { Ok, Cancel, Yes, No, Retry };
 
 struct FileDialogRequest {
     QString title;
-    QString filter;  // in the original "Description (*.X)|*.X" form
+    QString filter; // in the original "Description (*.X)|*.X" form
     QString initialDir;
     QString initialName;
     bool mustExist = false;

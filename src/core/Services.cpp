@@ -1,4 +1,4 @@
-#include "link/Services.h"
+#include "core/Services.h"
 
 bool IOListActive = false;
 

@@ -34,8 +34,3 @@ QString FrameStatusText(const QByteArray& frame);
 // Write acknowledgement: true when the trimmed reply is "?". statusText becomes "?" or the
 // hex code of the first reply byte without a leading zero.
 bool DecodeWriteAck(const QByteArray& reply, QString* statusText);
-
-// Link procedures. Return 0 on success, or 3 / 4 as the link does.
-int16_t OpenTpdrCommPort(int16_t mode);
-void InitialiseTpdr();
-void Delay(float seconds);

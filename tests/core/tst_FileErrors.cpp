@@ -1,4 +1,4 @@
-#include "link/FileErrors.h"
+#include "core/FileErrors.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

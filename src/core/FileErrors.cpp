@@ -1,6 +1,6 @@
-#include "link/FileErrors.h"
+#include "core/FileErrors.h"
 
-#include "link/AppError.h"
+#include "core/AppError.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "link/ErrorHandler.h"
+#include "core/ErrorHandler.h"
 
-#include "link/AppError.h"
-#include "link/Prompter.h"
-#include "link/Services.h"
+#include "core/AppError.h"
+#include "core/Prompter.h"
+#include "core/Services.h"
 
 #include <QDebug>
 #include <array>

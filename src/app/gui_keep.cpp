@@ -1,1 +1,0 @@
-// keeps the gui library non-empty
