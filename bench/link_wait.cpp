@@ -74,14 +74,15 @@ int main(int argc, char** argv) {
     // 1. A one-second wait that gets no reply.
     simulator.injectFault(sim::Fault::noReply(1));
     {
-        clsTpdrComms link;
+        clsTpdrComms link(services().tpdrPort);
         int events = 0;
         link.PercentDone = [&](float, bool&) { ++events; };
         QByteArray frame = typeNumberRead();
         QElapsedTimer wall;
         wall.start();
         const double cpu0 = threadCpuSeconds();
-        const int16_t outcome = link.SendAndReceive(frame, 22, 16, 1.0f, 0.1f, false, false, false);
+        const int16_t outcome = code(link.SendAndReceive(frame, 22, 16, 1.0f, 0.1f,
+                                                         ExchangeOptions{.displayErrMsg = false}));
         const double cpu = threadCpuSeconds() - cpu0;
         std::printf("no-reply wait: outcome %d, wall %.3f s, progress events %d, "
                     "processor time of the program's thread %.4f s (goal < 0.02)\n",
@@ -95,12 +96,13 @@ int main(int argc, char** argv) {
     double cpuTotal = 0;
     int good = 0;
     for (int i = 0; i < exchanges; ++i) {
-        clsTpdrComms link;
+        clsTpdrComms link(services().tpdrPort);
         QByteArray frame = typeNumberRead();
         QElapsedTimer wall;
         wall.start();
         const double cpu0 = threadCpuSeconds();
-        const int16_t outcome = link.SendAndReceive(frame, 22, 16, 1.0f, 0.1f, false, false, false);
+        const int16_t outcome = code(link.SendAndReceive(frame, 22, 16, 1.0f, 0.1f,
+                                                         ExchangeOptions{.displayErrMsg = false}));
         cpuTotal += threadCpuSeconds() - cpu0;
         wallTotal += wall.nsecsElapsed() / 1e9;
         if (outcome == 0 && link.TpdrReply().size() == 16)

@@ -23,6 +23,8 @@ inline constexpr int32_t BadToneboxWaveform = ObjectErrorBase + 514;
 inline constexpr int32_t NoResponseToGo = ObjectErrorBase + 515;
 inline constexpr int32_t DetectValidateUnreadable = ObjectErrorBase + 516;
 inline constexpr int32_t RangeTableUnreadable = ObjectErrorBase + 517;
+// Ours: an exchange started on a port that is in the middle of another one.
+inline constexpr int32_t PortBusy = ObjectErrorBase + 530;
 
 inline constexpr int32_t OutOfMemory = 7;
 inline constexpr int32_t Overflow = 6;

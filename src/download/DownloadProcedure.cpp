@@ -122,7 +122,8 @@ DownloadDisplay DownloadDisplay::For(DownloadState state, const QString& fileNam
 
 DownloadProcedure::DownloadProcedure(DownloadView& view, DownloadTimer& timer,
                                      clsDownload& download, clsFirmware& firmware)
-    : m_view(view), m_timer(timer), m_download(download), m_firmware(firmware) {
+    : m_view(view), m_timer(timer), m_download(download), m_firmware(firmware),
+      m_comms(services().tpdrPort) {
     m_timer.Tick = [this] { Tick(); };
     m_comms.PercentDone = [this](float percent, bool& cancel) { OnPercentDone(percent, cancel); };
     m_comms.CancelRequested = [this] { return m_abort; };
@@ -231,7 +232,7 @@ int16_t DownloadProcedure::ReadFirmware(int16_t intNumOfRxBytes) {
     m_firmware.ReadEncode(frame, tx, intNumOfRxBytes);
     m_view.ShowTrace(m_firmware.StatusBarText());
     const int16_t outcome =
-        m_comms.SendAndReceive(frame, tx, intNumOfRxBytes, wait, wait / 10.0f, true, false, false);
+        code(m_comms.SendAndReceive(frame, tx, intNumOfRxBytes, wait, wait / 10.0f));
     int16_t result = outcome;
     if (outcome == 0) {
         result = m_firmware.ReadDecode(m_comms.TpdrReply(), intNumOfRxBytes);
@@ -307,8 +308,8 @@ void DownloadProcedure::StartSteps() {
     Delay(1.0f);
     ClearPortBuffers();
     const float wait = settings().TpdrTelemWait();
-    const int16_t outcome =
-        m_comms.SendAndReceive(frame, tx, rx, wait, wait / 10.0f, true, true, false);
+    const int16_t outcome = code(m_comms.SendAndReceive(frame, tx, rx, wait, wait / 10.0f,
+                                                        ExchangeOptions{.addExtraDelay = true}));
     auto abandon = [&] {
         m_view.ShowTrace(QString());
         Log(QString::fromLatin1(DownloadText::DownloadAborted));
@@ -524,7 +525,10 @@ DownloadProcedure::RecordResult DownloadProcedure::SendRecord(const QString& rec
         m_comms.setTpdrReply(QByteArray());
         m_recordsSent = true;
         const int16_t outcome =
-            m_comms.SendAndReceive(frame, tx, rx, wait, wait / 10.0f, false, endOfFile, endOfFile);
+            code(m_comms.SendAndReceive(frame, tx, rx, wait, wait / 10.0f,
+                                        ExchangeOptions{.displayErrMsg = false,
+                                                        .addExtraDelay = endOfFile,
+                                                        .waitAfterFlushing = endOfFile}));
         reply = m_comms.TpdrReply();
         const QString hex = StringToHexText(reply);
         ClearPortBuffers();

@@ -7,6 +7,7 @@
 #include "core/SerialPort.h"
 #include "core/Services.h"
 #include "core/TraceSink.h"
+#include "link/ReplyWait.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,24 +57,6 @@ void InitialiseTpdr() {
 }
 
 void Delay(float seconds) {
-    Clock* clock = services().clock;
-    if (!clock)
-        return;
-    // A request that is not a number would never be satisfied.
-    if (std::isnan(seconds))
-        seconds = 0.0f;
-    float start = clock->secondsSinceMidnight();
-    for (;;) {
-        clock->processEvents();
-        const float now = clock->secondsSinceMidnight();
-        if (now < start)
-            start = now; // midnight passed
-        const float elapsed = now - start;
-        if (elapsed > seconds)
-            return;
-        // Idle in short slices rather than spin until the time is up.
-        const double left = (static_cast<double>(seconds) - elapsed) * 1000.0;
-        const int slice = static_cast<int>(std::clamp(std::ceil(left), 1.0, 20.0));
-        clock->idle(slice);
-    }
+    if (Clock* clock = services().clock)
+        ReplyWait(*clock).run(seconds, 0.0f);
 }

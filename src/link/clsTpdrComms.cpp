@@ -9,46 +9,60 @@
 #include "core/Services.h"
 #include "core/TraceSink.h"
 #include "link/LinkProcs.h"
+#include "link/ReplyWait.h"
 
+#include <QSet>
 #include <algorithm>
-#include <cmath>
 
 namespace {
-
-// The longest the reply wait blocks between two looks at the port and the clock.
-constexpr int kMaxSliceMs = 20;
 
 QString hex2(unsigned char byte) {
     return QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
 }
 
-QString markerFor(int16_t outcome) {
+QString markerFor(LinkOutcome outcome) {
     switch (outcome) {
-    case 0:
+    case LinkOutcome::Complete:
         return {};
-    case 5:
+    case LinkOutcome::NoReply:
         return QStringLiteral("# Reply Timeout # ");
-    case 6:
+    case LinkOutcome::Cancelled:
         return QStringLiteral("# Operator Cancel # ");
     default:
         return QStringLiteral("# Reply Error # ");
     }
 }
 
-// Milliseconds from now until target, at least 1 so a slice always blocks a little.
-int msUntil(float target, float now) {
-    const double ms = std::ceil((static_cast<double>(target) - now) * 1000.0);
-    return static_cast<int>(std::clamp(ms, 1.0, static_cast<double>(kMaxSliceMs)));
+// The ports with an exchange under way. A second exchange on one of them (started from an
+// event served during the first one's wait) would flush the first one's reply away.
+QSet<const SerialPort*>& busyPorts() {
+    static QSet<const SerialPort*> ports;
+    return ports;
 }
 
-SerialPort* requirePort() {
-    SerialPort* port = services().tpdrPort;
-    if (!port)
-        throw AppError(ErrNo::DeviceNotOpen, QStringLiteral("No transponder port"));
-    return port;
-}
+class BusyGuard {
+public:
+    explicit BusyGuard(const SerialPort* port) : m_port(port) {
+        if (busyPorts().contains(port))
+            throw AppError(ErrNo::PortBusy,
+                           QStringLiteral("The port is busy with another exchange"));
+        busyPorts().insert(port);
+    }
+    ~BusyGuard() { busyPorts().remove(m_port); }
+    BusyGuard(const BusyGuard&) = delete;
+    BusyGuard& operator=(const BusyGuard&) = delete;
+
+private:
+    const SerialPort* m_port;
+};
 
 } // namespace
+
+SerialPort* clsTpdrComms::requirePort() const {
+    if (!m_port)
+        throw AppError(ErrNo::DeviceNotOpen, QStringLiteral("No port"));
+    return m_port;
+}
 
 QString clsTpdrComms::TransmitTrace(const QByteArray& frame, int count) {
     QString trace;
@@ -81,23 +95,25 @@ QString clsTpdrComms::TraceReply(const QString& prefix, const QByteArray& reply)
     return trace;
 }
 
-int16_t clsTpdrComms::SendAndReceive(QByteArray& strByteArray, int16_t intNumOfTxBytes,
-                                     int16_t intNumOfRxBytes, float sngTelemWait,
-                                     float sngRaiseEventPeriod, bool blnDisplayErrMsg,
-                                     bool blnAddExtraDelay, bool blnWaitAfterFlushing) {
-    int16_t outcome = 0;
+LinkOutcome clsTpdrComms::SendAndReceive(const Encoded& command, float sngTelemWait,
+                                         ExchangeOptions options) {
+    return SendAndReceive(command.frame, command.txCount(), command.replyLength, sngTelemWait,
+                          sngTelemWait / 10.0f, options);
+}
+
+LinkOutcome clsTpdrComms::SendAndReceive(const QByteArray& strByteArray, int16_t intNumOfTxBytes,
+                                         int16_t intNumOfRxBytes, float sngTelemWait,
+                                         float sngRaiseEventPeriod, ExchangeOptions options) {
+    LinkOutcome outcome = LinkOutcome::Complete;
     try {
         SerialPort* port = requirePort();
         Clock* clock = services().clock;
         if (!clock)
             throw AppError(ErrNo::InvalidPropertyValue, QStringLiteral("No clock"));
-
-        // A wait that is not a number would never expire.
-        if (std::isnan(sngTelemWait))
-            sngTelemWait = 0.0f;
+        const BusyGuard busy(port);
 
         port->discardBuffers();
-        if (blnWaitAfterFlushing)
+        if (options.waitAfterFlushing)
             Delay(1.0f);
 
         if (intNumOfTxBytes > strByteArray.size())
@@ -107,70 +123,39 @@ int16_t clsTpdrComms::SendAndReceive(QByteArray& strByteArray, int16_t intNumOfT
         if (IOListActive && services().trace)
             services().trace->IO_Command(TransmitTrace(strByteArray, intNumOfTxBytes));
 
-        float start = clock->secondsSinceMidnight();
-        float nextEvent = sngRaiseEventPeriod;
-        bool received = false;
-        bool cancel = false;
-        bool expired = false;
-        for (;;) {
-            if (port->inputCount() >= intNumOfRxBytes) {
-                if (blnAddExtraDelay)
-                    Delay(0.5f);
-                m_reply = port->readAll();
-                received = true;
-            }
-            float now = clock->secondsSinceMidnight();
-            if (now < start)
-                start = now; // midnight passed: the wait starts again
-            if (start + nextEvent <= now) {
-                bool c = false;
-                if (PercentDone)
-                    PercentDone(nextEvent / sngTelemWait, c);
-                nextEvent += sngRaiseEventPeriod;
-                if (c) {
-                    cancel = true;
-                    outcome = 6;
-                }
-            }
-            if (start + sngTelemWait < now) {
-                expired = true;
-                outcome = 5;
-            }
-            if (received || cancel || expired)
-                break;
+        ReplyWait wait(*clock, port);
+        wait.percentDone = PercentDone;
+        wait.cancelRequested = CancelRequested;
+        const ReplyWait::Result result = wait.run(sngTelemWait, sngRaiseEventPeriod, [&] {
+            if (port->inputCount() < intNumOfRxBytes)
+                return false;
+            if (options.addExtraDelay)
+                Delay(0.5f);
+            m_reply = port->readAll();
+            return true;
+        });
 
-            // Block briefly for input, never past the next progress point or the expiry.
-            now = clock->secondsSinceMidnight();
-            const float target = std::min(start + nextEvent, start + sngTelemWait);
-            port->waitForInput(std::min(msUntil(target, now), kMaxSliceMs));
-            clock->processEvents();
-            if (CancelRequested && CancelRequested()) {
-                outcome = 6;
-                break;
-            }
-        }
-
-        switch (outcome) {
-        case 0:
-        case 6:
+        switch (result) {
+        case ReplyWait::Result::Ready:
             break;
-        case 5:
-            if (blnDisplayErrMsg && services().prompter)
+        case ReplyWait::Result::Cancelled:
+            outcome = LinkOutcome::Cancelled;
+            break;
+        case ReplyWait::Result::Expired:
+            outcome = LinkOutcome::NoReply;
+            if (options.displayErrMsg && services().prompter)
                 services().prompter->message(QStringLiteral("Communication Error"),
                                              QStringLiteral("No reply from Transponder."),
                                              MsgButtons::Ok, MsgIcon::Warning);
-            m_reply = port->readAll();
-            break;
-        default:
             m_reply = port->readAll();
             break;
         }
     } catch (const AppError& e) {
         // The exchange stops at once; the operator has been told one way or the other.
         if (CommsErrorDecision(e.number) == Decision::LeaveQuietly)
-            return 3;
+            return LinkOutcome::FaultShown;
         ReportError(e.number, e.description, QStringLiteral("CommsErrorHandler (clsTpdrComms)"));
-        return 4;
+        return LinkOutcome::FaultReported;
     }
 
     if (IOListActive && services().trace)

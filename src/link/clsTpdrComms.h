@@ -1,18 +1,32 @@
 #pragma once
 
+#include "core/Encoded.h"
+#include "core/LinkOutcome.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <functional>
 
-// One exchange with the transponder: write a command frame byte by byte, then wait for the
-// expected number of reply bytes, the reply wait to run out, or the operator to cancel.
-// The port is services().tpdrPort.
-//
-// Outcomes of SendAndReceive: 0 reply complete, 3 port fault already shown, 4 fault
-// reported, 5 reply wait ran out, 6 operator cancelled.
+class SerialPort;
+
+// The three switches of an exchange.
+struct ExchangeOptions {
+    // Show "No reply from Transponder." when the reply wait runs out.
+    bool displayErrMsg = true;
+    // Wait 0.5 s more once the reply is complete, before reading it.
+    bool addExtraDelay = false;
+    // Wait 1 s after flushing the port, before sending.
+    bool waitAfterFlushing = false;
+};
+
+// One exchange with a device on the port it is bound to (the transponder's or the
+// Tonebox's): write a command frame byte by byte, then wait for the expected number of reply
+// bytes, the reply wait to run out, or the operator to cancel.
 class clsTpdrComms {
 public:
+    explicit clsTpdrComms(SerialPort* port) : m_port(port) {}
+
     // Raised every sngRaiseEventPeriod seconds of the wait with the fraction of the wait
     // elapsed; the handler sets cancel to stop the wait.
     std::function<void(float percent, bool& cancel)> PercentDone;
@@ -20,9 +34,15 @@ public:
     // progress events. True ends the wait as if PercentDone had set cancel.
     std::function<bool()> CancelRequested;
 
-    int16_t SendAndReceive(QByteArray& strByteArray, int16_t intNumOfTxBytes,
-                           int16_t intNumOfRxBytes, float sngTelemWait, float sngRaiseEventPeriod,
-                           bool blnDisplayErrMsg, bool blnAddExtraDelay, bool blnWaitAfterFlushing);
+    // Sends the first intNumOfTxBytes bytes of the frame (none for a listen) and awaits
+    // intNumOfRxBytes reply bytes.
+    LinkOutcome SendAndReceive(const QByteArray& strByteArray, int16_t intNumOfTxBytes,
+                               int16_t intNumOfRxBytes, float sngTelemWait,
+                               float sngRaiseEventPeriod, ExchangeOptions options = {});
+    // The usual call: the whole encoded frame and its reply length, progress ten times over
+    // the wait.
+    LinkOutcome SendAndReceive(const Encoded& command, float sngTelemWait,
+                               ExchangeOptions options = {});
 
     // The raw reply of the last exchange; kept when an exchange is cancelled.
     QByteArray TpdrReply() const { return m_reply; }
@@ -44,5 +64,8 @@ public:
     static QString TraceReply(const QString& prefix, const QByteArray& reply);
 
 private:
+    SerialPort* requirePort() const;
+
+    SerialPort* m_port;
     QByteArray m_reply;
 };

@@ -77,11 +77,10 @@ int16_t MainSequence::Exchange(QByteArray& frame, int16_t tx, int16_t rx, QByteA
     if (m_cancel)
         return kCancelled;
     const float wait = services().settings->TpdrTelemWait();
-    clsTpdrComms link;
+    clsTpdrComms link(services().tpdrPort);
     link.PercentDone = [this](float percent, bool& cancel) { OnPercentDone(percent, cancel); };
     link.CancelRequested = [this] { return m_cancel; };
-    const int16_t outcome =
-        link.SendAndReceive(frame, tx, rx, wait, wait / 10.0f, true, false, false);
+    const int16_t outcome = code(link.SendAndReceive(frame, tx, rx, wait, wait / 10.0f));
     reply = link.TpdrReply();
     return outcome;
 }

@@ -342,10 +342,10 @@ void TestSystemSerialPort::exchangeEndsWithMessageWhenDeviceGoes() {
     services().clock = &clock;
     QTimer::singleShot(200, [&] { pty.closeMaster(); });
 
-    clsTpdrComms link;
+    clsTpdrComms link(services().tpdrPort);
     QByteArray frame("!v\0\0\0\x01\0", 7);
     // A wait of an hour: only the failure can end this exchange in reasonable time.
-    const int16_t outcome = link.SendAndReceive(frame, 7, 1, 3600.0f, 360.0f, true, false, false);
+    const int16_t outcome = code(link.SendAndReceive(frame, 7, 1, 3600.0f, 360.0f));
     QCOMPARE(outcome, int16_t(3));
     const auto shown = fx.prompter.takeMessages();
     QCOMPARE(shown.size(), 1);
@@ -364,9 +364,11 @@ void TestSystemSerialPort::quietWaitBlocks() {
     services().tpdrPort = &counting;
     services().clock = &clock;
 
-    clsTpdrComms link;
+    clsTpdrComms link(services().tpdrPort);
     QByteArray frame("!v\0\0\0\x01\0", 7);
-    QCOMPARE(link.SendAndReceive(frame, 7, 1, 1.0f, 0.1f, false, false, false), int16_t(5));
+    QCOMPARE(
+        code(link.SendAndReceive(frame, 7, 1, 1.0f, 0.1f, ExchangeOptions{.displayErrMsg = false})),
+        int16_t(5));
     QCOMPARE(pty.receive(7), frame);
     // One second in slices of up to 20 ms is about 60 passes; a loop that did not block
     // would make hundreds of thousands. A slow machine only makes fewer.

@@ -15,8 +15,10 @@ const QString kNoReplyText = QStringLiteral("No reply from Transponder.");
 // The usual call: wait 1 s, progress every 0.1 s.
 int16_t exchange(clsTpdrComms& link, QByteArray frame, int rx, bool displayErr = true,
                  bool extraDelay = false, bool waitAfterFlush = false, float wait = 1.0f) {
-    return link.SendAndReceive(frame, int16_t(frame.size()), int16_t(rx), wait, wait / 10,
-                               displayErr, extraDelay, waitAfterFlush);
+    return code(link.SendAndReceive(frame, int16_t(frame.size()), int16_t(rx), wait, wait / 10,
+                                    ExchangeOptions{.displayErrMsg = displayErr,
+                                                    .addExtraDelay = extraDelay,
+                                                    .waitAfterFlushing = waitAfterFlush}));
 }
 
 // Fakes with the clock early in the day, where single precision resolves microseconds.
@@ -50,13 +52,14 @@ private slots:
     void replyTrace_data();
     void replyTrace();
     void rawMembers();
+    void secondExchangeOnABusyPortIsAFault();
 };
 
 void TestTpdrComms::completeReply() {
     Fixture fx;
     fx.tpdrPort.queueInput("stale"); // discarded by the flush
     fx.tpdrPort.addReply(kReadFrame, "?", 0.3);
-    clsTpdrComms link;
+    clsTpdrComms link(services().tpdrPort);
     QList<float> percents;
     link.PercentDone = [&](float p, bool&) { percents << p; };
 
@@ -75,7 +78,7 @@ void TestTpdrComms::completeReply() {
 void TestTpdrComms::zeroBytesAwaitedReturnsAtOnce() {
     Fixture fx;
     fx.tpdrPort.addReply(kReadFrame, "xy");
-    clsTpdrComms link;
+    clsTpdrComms link(services().tpdrPort);
     QCOMPARE(exchange(link, kReadFrame, 0), int16_t(0));
     QCOMPARE(link.TpdrReply(), QByteArray("xy"));
     QCOMPARE(fx.tpdrPort.calls(Op::WaitForInput), 0);
@@ -94,12 +97,12 @@ void TestTpdrComms::eachExchangeReplacesTheReply() {
         return QByteArray(3, w.at(5));
     };
     fx.tpdrPort.responderDelay = 0.05;
-    clsTpdrComms link;
+    clsTpdrComms link(services().tpdrPort);
     QByteArray first("!R\0\0\0\x01\0", 7);
     QByteArray second("!R\0\0\0\x02\0", 7);
-    QCOMPARE(link.SendAndReceive(first, 7, 3, 1.0f, 0.1f, true, false, false), int16_t(0));
+    QCOMPARE(code(link.SendAndReceive(first, 7, 3, 1.0f, 0.1f)), int16_t(0));
     QCOMPARE(link.TpdrReply(), QByteArray(3, '\x01'));
-    QCOMPARE(link.SendAndReceive(second, 7, 3, 1.0f, 0.1f, true, false, false), int16_t(0));
+    QCOMPARE(code(link.SendAndReceive(second, 7, 3, 1.0f, 0.1f)), int16_t(0));
     QCOMPARE(link.TpdrReply(), QByteArray(3, '\x02'));
     QCOMPARE(fx.tpdrPort.written(), first + second);
     QCOMPARE(fx.trace.replies, (QStringList{"Rx  <|01|01|01>", "Rx  <|02|02|02>"}));
@@ -115,7 +118,7 @@ void TestTpdrComms::partialReplyTimesOutAndKeepsBytes() {
     QFETCH(bool, displayErr);
     Fixture fx;
     fx.tpdrPort.addReply(kReadFrame, QByteArray("\x01\xff", 2), 0.2);
-    clsTpdrComms link;
+    clsTpdrComms link(services().tpdrPort);
     QList<float> percents;
     link.PercentDone = [&](float p, bool&) { percents << p; };
 
@@ -139,7 +142,7 @@ void TestTpdrComms::replyInExpiryPassIsTimeout() {
     Fixture fx;
     // The last slice before expiry ends exactly at the expiry; the reply lands in the next.
     fx.tpdrPort.addReply(kReadFrame, "?", 1.0005);
-    clsTpdrComms link;
+    clsTpdrComms link(services().tpdrPort);
     link.setTpdrReply("old");
     QCOMPARE(exchange(link, kReadFrame, 1, false), int16_t(5));
     // The reply was read in that pass, then replaced by what was left (nothing).
@@ -150,7 +153,7 @@ void TestTpdrComms::replyInExpiryPassIsTimeout() {
 void TestTpdrComms::cancelFromProgressHandler() {
     Fixture fx;
     fx.tpdrPort.addReply(kReadFrame, "A", 0.1); // partial: 2 bytes awaited
-    clsTpdrComms link;
+    clsTpdrComms link(services().tpdrPort);
     link.setTpdrReply("previous");
     int events = 0;
     link.PercentDone = [&](float, bool& cancel) { cancel = ++events == 3; };
@@ -165,7 +168,7 @@ void TestTpdrComms::cancelFromProgressHandler() {
 
 void TestTpdrComms::cancelProbeAnswersBetweenProgressPoints() {
     Fixture fx;
-    clsTpdrComms link;
+    clsTpdrComms link(services().tpdrPort);
     link.setTpdrReply("previous");
     int events = 0;
     link.PercentDone = [&](float, bool&) { ++events; };
@@ -174,7 +177,7 @@ void TestTpdrComms::cancelProbeAnswersBetweenProgressPoints() {
     link.CancelRequested = [&] { return fx.clock.elapsed() >= clickAt; };
 
     QByteArray frame = kReadFrame;
-    QCOMPARE(link.SendAndReceive(frame, 7, 1, 10.0f, 1.0f, true, false, false), int16_t(6));
+    QCOMPARE(code(link.SendAndReceive(frame, 7, 1, 10.0f, 1.0f)), int16_t(6));
     QVERIFY(fx.clock.elapsed() - clickAt < 0.05);
     QCOMPARE(events, 0);
     QCOMPARE(link.TpdrReply(), QByteArray("previous"));
@@ -184,7 +187,7 @@ void TestTpdrComms::cancelProbeAnswersBetweenProgressPoints() {
 void TestTpdrComms::waitAcrossMidnightRestarts() {
     Fixture fx;
     fx.clock.setSeconds(86399.5);
-    clsTpdrComms link;
+    clsTpdrComms link(services().tpdrPort);
     QCOMPARE(exchange(link, kReadFrame, 1, false), int16_t(5));
     // Half a second before midnight, then the full wait again from just after it.
     QVERIFY2(fx.clock.elapsed() > 1.45 && fx.clock.elapsed() < 1.6,
@@ -212,7 +215,7 @@ void TestTpdrComms::delaysAroundTheExchange() {
     fx.tpdrPort.addReply(kReadFrame, "AB", 0.1);
     fx.tpdrPort.queueInput("junk"); // arrived before the flush
     fx.tpdrPort.queueInput("C", (waitAfterFlush ? 1.0 : 0.0) + 0.4);
-    clsTpdrComms link;
+    clsTpdrComms link(services().tpdrPort);
 
     QCOMPARE(exchange(link, kReadFrame, 2, true, extraDelay, waitAfterFlush, 5.0f), int16_t(0));
     QCOMPARE(link.TpdrReply(), reply);
@@ -224,8 +227,8 @@ void TestTpdrComms::listenOnly() {
     Fixture fx;
     QByteArray none;
     fx.tpdrPort.queueInput("T", 0.25);
-    clsTpdrComms link;
-    QCOMPARE(link.SendAndReceive(none, 0, 1, 1.0f, 0.1f, true, false, false), int16_t(0));
+    clsTpdrComms link(services().tpdrPort);
+    QCOMPARE(code(link.SendAndReceive(none, 0, 1, 1.0f, 0.1f)), int16_t(0));
     QVERIFY(fx.tpdrPort.written().isEmpty());
     QCOMPARE(fx.trace.commands, QStringList{""});
     QCOMPARE(link.TpdrReply(), QByteArray("T"));
@@ -262,7 +265,7 @@ void TestTpdrComms::portFaultsStopTheExchange() {
     Fixture fx;
     fx.tpdrPort.addReply(kReadFrame, "?", 0.5);
     fx.tpdrPort.failOn(Op(op), AppError(number, "failure"), afterCalls);
-    clsTpdrComms link;
+    clsTpdrComms link(services().tpdrPort);
     link.setTpdrReply("previous");
 
     QCOMPARE(int(exchange(link, kReadFrame, 1)), outcome);
@@ -280,7 +283,7 @@ void TestTpdrComms::portFaultsStopTheExchange() {
 
 void TestTpdrComms::waitBlocksInShortSlices() {
     Fixture fx;
-    clsTpdrComms link;
+    clsTpdrComms link(services().tpdrPort);
     QCOMPARE(exchange(link, kReadFrame, 1, false), int16_t(5));
     // One second in slices of at most 20 ms, cut at the ten progress points: at least 50
     // slices, and not many more (a loop that did not block would make thousands).
@@ -313,7 +316,7 @@ void TestTpdrComms::replyTrace() {
 
 void TestTpdrComms::rawMembers() {
     Fixture fx;
-    clsTpdrComms link;
+    clsTpdrComms link(services().tpdrPort);
     fx.tpdrPort.queueInput("abc");
     QCOMPARE(link.InputCount(), int16_t(3));
     QCOMPARE(link.InputData(), QByteArray("abc"));
@@ -335,4 +338,30 @@ void TestTpdrComms::rawMembers() {
 }
 
 QTEST_GUILESS_MAIN(TestTpdrComms)
+void TestTpdrComms::secondExchangeOnABusyPortIsAFault() {
+    Fixture fx;
+    fx.tpdrPort.addReply(kReadFrame, "?", 0.3);
+    clsTpdrComms first(services().tpdrPort);
+    clsTpdrComms second(services().tpdrPort);
+    int16_t nested = -1;
+    // A command started from an event served during the first wait.
+    first.PercentDone = [&](float, bool&) {
+        if (nested == -1)
+            nested = exchange(second, kReadFrame, 1);
+    };
+
+    QCOMPARE(exchange(first, kReadFrame, 1), int16_t(0));
+    QCOMPARE(first.TpdrReply(), QByteArray("?"));
+    QCOMPARE(nested, int16_t(4));
+    QCOMPARE(fx.tpdrPort.written(), kReadFrame); // the nested frame never went out
+    const auto shown = fx.prompter.takeMessages();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(
+        shown[0].text,
+        QStringLiteral("Error from CommsErrorHandler (clsTpdrComms) trapped in CatchAll Errors."));
+    // Once the first exchange is over the port takes the next one.
+    fx.tpdrPort.addReply(kReadFrame, "?", 0.1);
+    QCOMPARE(exchange(second, kReadFrame, 1), int16_t(0));
+}
+
 #include "tst_clsTpdrComms.moc"

@@ -56,11 +56,11 @@ void SimLink::setProfile(const sim::TransponderProfile& profile) {
 int16_t SimLink::exchange(const QByteArray& frame, int16_t intNumOfTxBytes, int16_t intNumOfRxBytes,
                           QByteArray* reply) {
     Delay(m_settings.DelayBetweenCmds());
-    clsTpdrComms link;
-    QByteArray bytes = frame;
+    clsTpdrComms link(services().tpdrPort);
     const float wait = m_settings.TpdrTelemWait();
-    const int16_t outcome = link.SendAndReceive(bytes, intNumOfTxBytes, intNumOfRxBytes, wait,
-                                                wait / 10.0f, false, false, false);
+    const int16_t outcome =
+        code(link.SendAndReceive(frame, intNumOfTxBytes, intNumOfRxBytes, wait, wait / 10.0f,
+                                 ExchangeOptions{.displayErrMsg = false}));
     if (reply)
         *reply = link.TpdrReply();
     return outcome;
