@@ -6,7 +6,7 @@
 //    wall time of an exchange minus the wire time of its bytes at the line's baud rate, and
 //    the processor time of the program's thread per exchange.
 
-#include "config/PortMap.h"
+#include "app/ProgramSession.h"
 #include "config/clsSettings.h"
 #include "core/Clock.h"
 #include "core/CommonProcs.h"
@@ -45,27 +45,20 @@ int main(int argc, char** argv) {
     const int baud = argc > 1 ? std::atoi(argv[1]) : 9600;
     const int exchanges = argc > 2 ? std::atoi(argv[2]) : 50;
 
-    sim::BenchSimulator simulator;
+    ProgramSession session;
     QString error;
-    if (!simulator.start(&error)) {
+    if (!session.startSimulator(&error)) {
         std::fprintf(stderr, "simulator: %s\n", qPrintable(error));
         return 1;
     }
-    PortMap::instance().setOverride(1, simulator.transponderDevice());
-
-    SystemClock clock;
-    SystemSerialPort port;
+    sim::BenchSimulator& simulator = *session.simulator();
     ScriptedPrompter prompter;
-    clsSettings settings;
+    session.setPrompter(&prompter);
+    clsSettings& settings = session.settings();
     settings.Defaults();
     settings.setTpdrComPort(1);
     settings.setsTpdrComPortBaud(QString::number(baud));
     settings.setsTpdrComPortBits(QStringLiteral("N,8,1"));
-    Services& s = services();
-    s.clock = &clock;
-    s.tpdrPort = &port;
-    s.prompter = &prompter;
-    s.settings = &settings;
     if (OpenTpdrCommPort(0) != 0) {
         std::fprintf(stderr, "could not open the simulator's port\n");
         return 1;
@@ -112,7 +105,5 @@ int main(int argc, char** argv) {
                 "beyond wire %.3f ms (goal < 1), processor time per exchange %.3f ms\n",
                 baud, good, exchanges, wire * 1000, wallTotal / exchanges * 1000,
                 (wallTotal / exchanges - wire) * 1000, cpuTotal / exchanges * 1000);
-    port.close();
-    simulator.stop();
     return 0;
 }

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Fails on an include that goes against the layer order:
 #   app, cli -> windows -> sequences -> params -> link -> config -> core
+# (and app, cli -> the program session -> link)
 # A file's layer comes from its folder; in the folders that hold both, windows are the
-# frm*/Qt* files and everything else is a sequence. sim/ includes nothing from src/.
+# frm*/Qt* files and the widget helpers (WidgetKit), and everything else is a sequence. The program session (app/ProgramSession)
+# is the start-up wiring both front ends share. sim/ includes nothing from src/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=${1:-.}
@@ -14,10 +16,11 @@ allowed() {
     config) echo "core" ;;
     link) echo "config core" ;;
     params) echo "core" ;;
+    session) echo "link config core" ;;
     sequences) echo "params link config core" ;;
     windows) echo "sequences params link config core" ;;
-    cli) echo "sequences params link config core" ;;
-    app) echo "cli windows sequences params link config core" ;;
+    cli) echo "session sequences params link config core" ;;
+    app) echo "cli session windows sequences params link config core" ;;
   esac
 }
 
@@ -28,9 +31,12 @@ layer_of() {
   file=${path##*/}
   case "$area" in
     core | config | link | params | cli | app)
-      if [[ $area == config && $file == frm* ]]; then echo windows; else echo "$area"; fi ;;
+      if [[ $area == config && $file == frm* ]]; then echo windows
+      elif [[ $area == app && $file == ProgramSession* ]]; then echo session
+      else echo "$area"; fi ;;
     ui | download | testbench | transceiver)
-      if [[ $file == frm* || $file == Qt* ]]; then echo windows; else echo sequences; fi ;;
+      if [[ $file == frm* || $file == Qt* || $file == WidgetKit* ]]; then echo windows
+      else echo sequences; fi ;;
     *) echo "" ;;
   esac
 }

@@ -2,7 +2,6 @@
 // transponder without a display and reports on standard output and standard error.
 
 #include "cli/CliRunner.h"
-#include "sim/BenchSimulator.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -24,21 +23,6 @@ QString ProgramFolder(const QStringList& args) {
     return QFileInfo(args.value(0)).absolutePath();
 }
 
-// --simulate: the bench simulator in this process, as the program runs it.
-class BenchStarter : public SimulatorStarter {
-public:
-    bool Start(QString* error, QString* transponderDevice, QString* toneboxDevice) override {
-        if (!m_simulator.start(error))
-            return false;
-        *transponderDevice = m_simulator.transponderDevice();
-        *toneboxDevice = m_simulator.toneboxDevice();
-        return true;
-    }
-
-private:
-    sim::BenchSimulator m_simulator;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -46,6 +30,5 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral(VUZ_COMPANY));
     QCoreApplication::setApplicationName(QStringLiteral(VUZ_TITLE));
-    BenchStarter simulator;
-    return RunCli(args, ProgramFolder(args), &simulator);
+    return RunCli(args, ProgramFolder(args));
 }

@@ -1,14 +1,7 @@
-// VUZedurivez: start-up wiring. Reads the command line, installs the program-wide services
-// (serial ports, clock, prompter, settings), optionally starts the bench simulator, and runs
-// the main window.
+// VUZedurivez: reads the command line, starts the program session (serial ports, clock,
+// prompter, settings, optionally the bench simulator) and runs the main window.
 
-#include "config/PortMap.h"
-#include "config/clsSettings.h"
-#include "core/Clock.h"
-#include "core/Services.h"
-#include "link/LinkProcs.h"
-#include "link/SystemSerialPort.h"
-#include "sim/BenchSimulator.h"
+#include "app/ProgramSession.h"
 #include "ui/CommandLine.h"
 #include "ui/QtPrompter.h"
 #include "ui/frmMain.h"
@@ -59,36 +52,20 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(QStringLiteral(VUZ_COMPANY));
     QCoreApplication::setApplicationName(QStringLiteral(VUZ_TITLE));
 
-    PortMap& ports = PortMap::instance();
+    ProgramSession session;
     for (const auto& [number, device] : options.ports)
-        ports.setOverride(number, device);
-
-    sim::BenchSimulator simulator;
+        session.mapPort(number, device);
     if (options.simulate) {
         QString error;
-        if (!simulator.start(&error)) {
+        if (!session.startSimulator(&error)) {
             Print(stderr, "The bench simulator could not start: " + error + "\n");
             return 1;
         }
-        ports.setOverride(1, simulator.transponderDevice());
-        ports.setOverride(2, simulator.toneboxDevice());
-        Print(stdout, "Bench simulator: transponder on COM1 (" + simulator.transponderDevice() +
-                          "), Tonebox on COM2 (" + simulator.toneboxDevice() + ")\n");
+        Print(stdout, session.simulatorBanner() + QLatin1Char('\n'));
     }
 
-    SystemSerialPort tpdrPort;
-    SystemSerialPort toneboxPort;
-    SystemClock clock;
     QtPrompter prompter;
-    clsSettings settings;
-    Services& s = services();
-    s.tpdrPort = &tpdrPort;
-    s.toneboxPort = &toneboxPort;
-    s.clock = &clock;
-    s.prompter = &prompter;
-    s.settings = &settings;
-    s.openTpdrPort = OpenTpdrCommPort;
-
+    session.setPrompter(&prompter);
     int result = 1;
     {
         frmMain window;
@@ -99,6 +76,5 @@ int main(int argc, char** argv) {
         }
         prompter.setParentWindow(nullptr);
     }
-    services() = Services{};
     return result;
 }

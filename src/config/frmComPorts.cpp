@@ -2,6 +2,7 @@
 
 #include "config/clsSettings.h"
 #include "core/Services.h"
+#include "ui/WidgetKit.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -15,27 +16,9 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QPushButton* makeButton(QWidget* parent, const char* name, const char* text, const char* tip) {
-    auto* b = new QPushButton(QString::fromLatin1(text), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolTip(QString::fromLatin1(tip));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QComboBox* makeCombo(QWidget* parent, const char* name) {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    return c;
-}
-
-QLabel* makeLabel(QWidget* parent, const QString& name, const char* text) {
-    auto* l = new QLabel(QString::fromLatin1(text), parent);
-    l->setObjectName(name);
-    return l;
-}
-
+using WidgetKit::Button;
+using WidgetKit::Combo;
+using WidgetKit::Label;
 } // namespace
 
 bool frmComPorts::Run(QWidget* parent) {
@@ -56,8 +39,8 @@ frmComPorts::frmComPorts(QWidget* parent) : QDialog(parent) {
     auto* tpdr = new QGroupBox(QStringLiteral("Transponder"), this);
     tpdr->setObjectName(QStringLiteral("fraTransponder"));
     auto* grid = new QGridLayout(tpdr);
-    m_cboTpdrPort = makeCombo(tpdr, "cboTpdrPort");
-    m_cboTpdrBaud = makeCombo(tpdr, "cboTpdrBaud");
+    m_cboTpdrPort = Combo(tpdr, "cboTpdrPort");
+    m_cboTpdrBaud = Combo(tpdr, "cboTpdrBaud");
     m_txtTpdrTelemWait = new QLineEdit(tpdr);
     m_txtTpdrTelemWait->setObjectName(QStringLiteral("txtTpdrTelemWait"));
     m_txtDelayBetweenCmds = new QLineEdit(tpdr);
@@ -65,8 +48,8 @@ frmComPorts::frmComPorts(QWidget* parent) : QDialog(parent) {
     const char* const captions[] = {"Serial Communications Wait", "Delay between commands",
                                     "seconds", "seconds", "Serial Baud Rate"};
     for (int i = 0; i < 5; ++i)
-        m_lblTpdr << makeLabel(tpdr, QStringLiteral("lblTpdr%1").arg(i), captions[i]);
-    grid->addWidget(makeLabel(tpdr, QStringLiteral("lblTpdrPort"), "Serial Port"), 0, 0);
+        m_lblTpdr << Label(tpdr, QStringLiteral("lblTpdr%1").arg(i), captions[i]);
+    grid->addWidget(Label(tpdr, QStringLiteral("lblTpdrPort"), "Serial Port"), 0, 0);
     grid->addWidget(m_cboTpdrPort, 0, 1);
     grid->addWidget(m_lblTpdr[4], 1, 0);
     grid->addWidget(m_cboTpdrBaud, 1, 1);
@@ -81,27 +64,23 @@ frmComPorts::frmComPorts(QWidget* parent) : QDialog(parent) {
     auto* tonebox = new QGroupBox(QStringLiteral("Tonebox"), this);
     tonebox->setObjectName(QStringLiteral("fraTonebox"));
     auto* toneboxLayout = new QHBoxLayout(tonebox);
-    m_cboToneboxPort = makeCombo(tonebox, "cboToneboxPort");
-    toneboxLayout->addWidget(makeLabel(tonebox, QStringLiteral("lblTonebox"), "Serial Port"));
+    m_cboToneboxPort = Combo(tonebox, "cboToneboxPort");
+    toneboxLayout->addWidget(Label(tonebox, QStringLiteral("lblTonebox"), "Serial Port"));
     toneboxLayout->addWidget(m_cboToneboxPort, 1);
     layout->addWidget(tonebox);
 
-    auto* defaults = makeButton(this, "cmdDefaults", "Use &Defaults", "Use default values");
-    auto* cancel = makeButton(this, "cmdCancel", "&Cancel", "Keep original settings and exit");
-    auto* ok = makeButton(this, "cmdOK", "&OK", "Accept settings and exit");
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(defaults);
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    connect(defaults, &QPushButton::clicked, this, [this] { cmdDefaults(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { cmdCancel(); });
-    connect(ok, &QPushButton::clicked, this, [this] { cmdOK(); });
+    const WidgetKit::SettingsButtons buttons = WidgetKit::SettingsButtonRow(this, true);
+    layout->addLayout(buttons.row);
+    connect(buttons.defaults, &QPushButton::clicked, this, [this] { cmdDefaults(); });
+    connect(buttons.cancel, &QPushButton::clicked, this, [this] { cmdCancel(); });
+    connect(buttons.ok, &QPushButton::clicked, this, [this] { cmdOK(); });
     connect(m_cboTpdrPort, &QComboBox::currentIndexChanged, this, [this] { cboTpdrPort_Click(); });
 
-    m_txtTpdrTelemWait->installEventFilter(this);
-    m_txtDelayBetweenCmds->installEventFilter(this);
+    auto* keepFocus =
+        new KeepFocusFilter(this, [this](QLineEdit* box) { return ValidateBox(box); });
+    keepFocus->Watch(m_txtTpdrTelemWait);
+    keepFocus->Watch(m_txtDelayBetweenCmds);
+    keepFocus->AddEscape(buttons.cancel);
 }
 
 bool frmComPorts::Load() {
@@ -166,29 +145,6 @@ bool frmComPorts::txtTpdrTelemWait_Validate() {
 
 bool frmComPorts::txtDelayBetweenCmds_Validate() {
     return ValidateBox(m_txtDelayBetweenCmds);
-}
-
-bool frmComPorts::eventFilter(QObject* watched, QEvent* event) {
-    auto* box = qobject_cast<QLineEdit*>(watched);
-    if (box && (box == m_txtTpdrTelemWait || box == m_txtDelayBetweenCmds)) {
-        if (event->type() == QEvent::FocusIn) {
-            if (box == m_holding)
-                m_holding = nullptr;
-            // After the click that gave the focus has placed the cursor.
-            QTimer::singleShot(0, box, &QLineEdit::selectAll);
-        } else if (event->type() == QEvent::FocusOut && isVisible() && !m_holding &&
-                   !ValidateBox(box)) {
-            // Focus goes back to the box. Until it is there the other box is not validated:
-            // showing both times would overwrite the text being corrected.
-            m_holding = box;
-            QTimer::singleShot(0, box, [this, box] {
-                box->setFocus();
-                box->selectAll();
-                m_holding = nullptr; // also when the box could not take the focus
-            });
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void frmComPorts::cmdDefaults() {

@@ -40,8 +40,6 @@ public slots:
     void reject() override;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void ShowTimes();
     bool ValidateBox(QLineEdit* box);
@@ -55,5 +53,4 @@ private:
     QLineEdit* m_txtTpdrTelemWait = nullptr;
     QLineEdit* m_txtDelayBetweenCmds = nullptr;
     QList<QLabel*> m_lblTpdr;
-    QLineEdit* m_holding = nullptr; // the time box that focus is being sent back to
 };

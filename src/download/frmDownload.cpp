@@ -9,6 +9,7 @@
 #include "download/frmDownloadPassword.h"
 #include "download/frmDownloadSettings.h"
 #include "link/LinkProcs.h"
+#include "ui/WidgetKit.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -45,15 +46,6 @@ private:
 };
 
 namespace {
-
-QPushButton* makeButton(QWidget* parent, const char* name, const char* text, const char* tip) {
-    auto* b = new QPushButton(QString::fromLatin1(text), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    if (tip)
-        b->setToolTip(QString::fromLatin1(tip));
-    b->setAutoDefault(false);
-    return b;
-}
 
 void setFraction(QProgressBar* bar, double fraction) {
     const double f = std::clamp(fraction, 0.0, 1.0);
@@ -127,12 +119,12 @@ frmDownload::frmDownload(clsDownload& download, clsFirmware& firmware, QWidget* 
         "When checked, all download details will be displayed. Uncheck for faster downloads."));
     layout->addWidget(m_chkList);
 
-    m_cmdStart =
-        makeButton(this, "cmdStart", "Start &Download", "Download new firmware to the Transponder");
-    m_cmdListen =
-        makeButton(this, "cmdListen", "&Listen...", "Listen for Transponder request for download");
-    m_cmdAbort = makeButton(this, "cmdAbort", "&Abort", nullptr);
-    m_cmdCancel = makeButton(this, "cmdCancel", "&Exit", "Back to Main menu");
+    m_cmdStart = WidgetKit::Button(this, "cmdStart", "Start &Download",
+                                   "Download new firmware to the Transponder");
+    m_cmdListen = WidgetKit::Button(this, "cmdListen", "&Listen...",
+                                    "Listen for Transponder request for download");
+    m_cmdAbort = WidgetKit::Button(this, "cmdAbort", "&Abort", nullptr);
+    m_cmdCancel = WidgetKit::Button(this, "cmdCancel", "&Exit", "Back to Main menu");
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_cmdStart);
     buttons->addWidget(m_cmdListen);

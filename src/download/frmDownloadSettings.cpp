@@ -4,6 +4,7 @@
 #include "core/CommonProcs.h"
 #include "core/Services.h"
 #include "download/clsDownload.h"
+#include "ui/WidgetKit.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -24,14 +25,6 @@ namespace {
 clsSettings& settings() {
     // The window is only opened once the program's settings exist.
     return *services().settings;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const char* text, const char* tip) {
-    auto* b = new QPushButton(QString::fromLatin1(text), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolTip(QString::fromLatin1(tip));
-    b->setAutoDefault(false);
-    return b;
 }
 
 } // namespace
@@ -102,21 +95,16 @@ frmDownloadSettings::frmDownloadSettings(QWidget* parent) : QDialog(parent) {
     }
     layout->addWidget(padding);
 
-    auto* defaults = makeButton(this, "cmdDefaults", "Use &Defaults", "Use default values");
-    auto* cancel = makeButton(this, "cmdCancel", "&Cancel", "Keep original settings and exit");
-    auto* ok = makeButton(this, "cmdOK", "&OK", "Accept settings and exit");
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(defaults);
-    buttons->addStretch(1);
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
-    layout->addLayout(buttons);
-    connect(defaults, &QPushButton::clicked, this, [this] { cmdDefaults(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { cmdCancel(); });
-    connect(ok, &QPushButton::clicked, this, [this] { cmdOK(); });
+    const WidgetKit::SettingsButtons buttons = WidgetKit::SettingsButtonRow(this, false);
+    layout->addLayout(buttons.row);
+    connect(buttons.defaults, &QPushButton::clicked, this, [this] { cmdDefaults(); });
+    connect(buttons.cancel, &QPushButton::clicked, this, [this] { cmdCancel(); });
+    connect(buttons.ok, &QPushButton::clicked, this, [this] { cmdOK(); });
 
-    m_txtWait->installEventFilter(this);
-    m_txtAttempts->installEventFilter(this);
+    auto* keepFocus = new KeepFocusFilter(this, [this](QLineEdit* box) { return Validate(box); });
+    keepFocus->Watch(m_txtWait);
+    keepFocus->Watch(m_txtAttempts);
+    keepFocus->AddEscape(buttons.cancel);
 
     const clsSettings& s = settings();
     m_savedWait = s.DownloadWait();
@@ -160,22 +148,6 @@ bool frmDownloadSettings::txtWait_Validate() {
 
 bool frmDownloadSettings::txtAttempts_Validate() {
     return Validate(m_txtAttempts);
-}
-
-bool frmDownloadSettings::eventFilter(QObject* watched, QEvent* event) {
-    auto* box = qobject_cast<QLineEdit*>(watched);
-    if (box && (box == m_txtWait || box == m_txtAttempts)) {
-        if (event->type() == QEvent::FocusIn) {
-            // After the click that gave the focus has placed the cursor.
-            QTimer::singleShot(0, box, &QLineEdit::selectAll);
-        } else if (event->type() == QEvent::FocusOut && isVisible() && !Validate(box)) {
-            QTimer::singleShot(0, box, [box] {
-                box->setFocus();
-                box->selectAll();
-            });
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void frmDownloadSettings::SelectDelay(int level) {

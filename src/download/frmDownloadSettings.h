@@ -33,8 +33,6 @@ public slots:
     void reject() override { cmdCancel(); }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void ShowValues();
     bool Validate(QLineEdit* box);

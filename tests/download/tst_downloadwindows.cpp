@@ -71,6 +71,7 @@ private slots:
     void settingsLimits_data();
     void settingsLimits();
     void settingsFocusStaysOnABadValue();
+    void settingsCancelIsNeverTrappedByABadValue();
     void settingsButtons();
     void downloadWindowControls();
     void entryRefusesAWrongPassword();
@@ -173,6 +174,24 @@ void tst_DownloadWindows::settingsFocusStaysOnABadValue() {
     QTest::qWait(20);
     QVERIFY(txtAttempts->hasFocus());
     QCOMPARE(fx.settings.DownloadWait(), int16_t(2));
+}
+
+void tst_DownloadWindows::settingsCancelIsNeverTrappedByABadValue() {
+    Fixture fx;
+    frmDownloadSettings window;
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto* txtWait = child<QLineEdit>(window, "txtWait");
+    txtWait->setFocus();
+    QTRY_VERIFY(txtWait->hasFocus());
+    txtWait->setText(QStringLiteral("99"));
+    // The mouse press moves the focus to Cancel before the click lands.
+    QTest::mouseClick(child<QPushButton>(window, "cmdCancel"), Qt::LeftButton);
+    QTest::qWait(20);
+    QVERIFY(fx.prompter.messages().isEmpty());
+    QVERIFY(!window.isVisible());
+    QCOMPARE(fx.settings.DownloadWait(), int16_t(4));
 }
 
 void tst_DownloadWindows::settingsButtons() {

@@ -1,3 +1,4 @@
+#include "app/ProgramSession.h"
 #include "config/PortMap.h"
 #include "config/clsSettings.h"
 #include "core/Clock.h"
@@ -6,7 +7,7 @@
 #include "link/LinkProcs.h"
 #include "link/SystemSerialPort.h"
 #include "sim/BenchSimulator.h"
-#include "support/FakeServices.h"
+#include "support/ScriptedPrompter.h"
 #include "ui/MainSequence.h"
 #include "ui/frmIOlist.h"
 #include "ui/frmMain.h"
@@ -22,35 +23,27 @@
 class TstMainStatusSim : public QObject {
     Q_OBJECT
 
-    struct Bench : ServicesScope {
-        sim::BenchSimulator simulator;
-        SystemSerialPort tpdrPort;
-        SystemSerialPort toneboxPort;
-        SystemClock clock;
+    struct Bench {
         ScriptedPrompter prompter;
-        clsSettings settings;
+        ProgramSession session;
+        clsSettings& settings = session.settings();
+        sim::BenchSimulator& simulator;
 
-        explicit Bench(const sim::TransponderProfile& profile) {
-            QString error;
-            if (!simulator.start(&error))
-                qFatal("simulator: %s", qPrintable(error));
+        explicit Bench(const sim::TransponderProfile& profile) : simulator(Start(session)) {
             simulator.setProfile(profile);
-            PortMap::instance().setOverride(1, simulator.transponderDevice());
+            session.setPrompter(&prompter);
             settings.Defaults();
             settings.DefaultAccessHashes();
             settings.setsTpdrComPortBaud("9600");
             settings.setsTpdrComPortBits("N,8,1");
             settings.setDelayBetweenCmds(0.0f);
-            Services& s = services();
-            s.tpdrPort = &tpdrPort;
-            s.toneboxPort = &toneboxPort;
-            s.clock = &clock;
-            s.prompter = &prompter;
-            s.settings = &settings;
-            s.trace = nullptr;
-            IOListActive = false;
         }
-        ~Bench() { PortMap::instance().clearOverrides(); }
+        static sim::BenchSimulator& Start(ProgramSession& session) {
+            QString error;
+            if (!session.startSimulator(&error))
+                qFatal("simulator: %s", qPrintable(error));
+            return *session.simulator();
+        }
     };
 
     static sim::TransponderProfile Profile(const QString& firmware) {

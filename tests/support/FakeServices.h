@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/ProgramSession.h"
 #include "config/clsSettings.h"
 #include "core/Services.h"
-#include "link/LinkProcs.h"
 #include "support/FakeClock.h"
 #include "support/FakeSerialPort.h"
 #include "support/RecordingTraceSink.h"
@@ -24,28 +24,27 @@ private:
     bool m_savedIOList;
 };
 
-// A full set of fakes installed into services() for the life of the object: a scripted
-// prompter, a fake clock (noon), an open transponder port and a closed Tonebox port on that
-// clock, default settings and a trace recorder (IOListActive stays false until a test sets
-// it).
-struct FakeServices : ServicesScope {
+// A program session with fakes in place of the real parts, for the life of the object: a
+// scripted prompter, a fake clock (noon), an open transponder port and a closed Tonebox port
+// on that clock, default settings and a trace recorder (IOListActive stays false until a test
+// sets it).
+struct FakeServices {
     ScriptedPrompter prompter;
     FakeClock clock;
     FakeSerialPort tpdrPort{&clock};
     FakeSerialPort toneboxPort{&clock};
-    clsSettings settings;
     RecordingTraceSink trace;
+    // Last but one: it ends before the fakes it closes, and puts services() back.
+    ProgramSession session;
+    clsSettings& settings = session.settings();
 
     FakeServices() {
-        Services& s = services();
-        s.prompter = &prompter;
-        s.clock = &clock;
-        s.tpdrPort = &tpdrPort;
-        s.toneboxPort = &toneboxPort;
-        s.settings = &settings;
-        s.trace = &trace;
-        s.openTpdrPort = OpenTpdrCommPort;
-        IOListActive = false;
+        session.setPrompter(&prompter);
+        session.setClock(&clock);
+        session.setPorts(&tpdrPort, &toneboxPort);
+        services().trace = &trace;
         tpdrPort.open();
     }
+    FakeServices(const FakeServices&) = delete;
+    FakeServices& operator=(const FakeServices&) = delete;
 };

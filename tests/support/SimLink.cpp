@@ -1,6 +1,5 @@
 #include "support/SimLink.h"
 
-#include "config/PortMap.h"
 #include "core/CommonProcs.h"
 #include "core/Services.h"
 #include "link/LinkProcs.h"
@@ -12,10 +11,9 @@ constexpr float kReplyWait = 1.0f;
 } // namespace
 
 SimLink::SimLink() {
-    if (!m_simulator.start(&m_error))
+    if (!m_session.startSimulator(&m_error))
         return;
-    PortMap::instance().setOverride(kPort, m_simulator.transponderDevice());
-
+    m_session.setPrompter(&m_prompter);
     m_settings.Defaults();
     m_settings.setTpdrComPort(kPort);
     m_settings.setsTpdrComPortBaud(QStringLiteral("9600"));
@@ -23,16 +21,7 @@ SimLink::SimLink() {
     m_settings.setTpdrTelemWait(kReplyWait);
     m_settings.setDelayBetweenCmds(0.0f);
 
-    Services& s = services();
-    s.clock = &m_clock;
-    s.tpdrPort = &m_port;
-    s.toneboxPort = nullptr;
-    s.prompter = &m_prompter;
-    s.settings = &m_settings;
-    s.trace = nullptr;
-    IOListActive = false;
-
-    const int16_t opened = OpenTpdrCommPort(0);
+    const int16_t opened = m_session.openTpdrPort();
     if (opened != 0) {
         m_error = QStringLiteral("OpenTpdrCommPort gave %1").arg(opened);
         return;
@@ -40,17 +29,12 @@ SimLink::SimLink() {
     m_ready = true;
 }
 
-SimLink::~SimLink() {
-    if (m_port.isOpen())
-        m_port.close();
-    m_simulator.stop();
-    PortMap::instance().clearOverrides();
-}
+SimLink::~SimLink() = default;
 
 void SimLink::setProfile(const sim::TransponderProfile& profile) {
-    m_simulator.setProfile(profile);
-    m_simulator.clearFaults();
-    m_simulator.clearReceivedFrames();
+    simulator().setProfile(profile);
+    simulator().clearFaults();
+    simulator().clearReceivedFrames();
 }
 
 int16_t SimLink::exchange(const QByteArray& frame, int16_t intNumOfTxBytes, int16_t intNumOfRxBytes,

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "app/ProgramSession.h"
 #include "config/clsSettings.h"
-#include "core/Clock.h"
-#include "link/SystemSerialPort.h"
 #include "sim/BenchSimulator.h"
 #include "support/FakeServices.h"
 #include "support/ScriptedPrompter.h"
@@ -26,7 +25,7 @@ public:
     bool isReady() const { return m_ready; }
     QString error() const { return m_error; }
 
-    sim::BenchSimulator& simulator() { return m_simulator; }
+    sim::BenchSimulator& simulator() { return *m_session.simulator(); }
     ScriptedPrompter& prompter() { return m_prompter; }
     clsSettings& settings() { return m_settings; }
 
@@ -40,12 +39,9 @@ public:
                      QByteArray* reply);
 
 private:
-    ServicesScope m_scope;
-    sim::BenchSimulator m_simulator;
-    SystemClock m_clock;
-    SystemSerialPort m_port;
     ScriptedPrompter m_prompter;
-    clsSettings m_settings;
+    ProgramSession m_session;
+    clsSettings& m_settings = m_session.settings();
     bool m_ready = false;
     QString m_error;
 };

@@ -1,0 +1,75 @@
+#include "app/ProgramSession.h"
+
+#include "config/PortMap.h"
+#include "link/LinkProcs.h"
+#include "sim/BenchSimulator.h"
+
+ProgramSession::ProgramSession() : m_saved(services()), m_savedIOList(IOListActive) {
+    Services& s = services();
+    s.tpdrPort = &m_tpdrPort;
+    s.toneboxPort = &m_toneboxPort;
+    s.clock = &m_clock;
+    s.settings = &m_settings;
+    s.prompter = nullptr;
+    s.trace = nullptr;
+    s.openTpdrPort = OpenTpdrCommPort;
+    IOListActive = false;
+}
+
+ProgramSession::~ProgramSession() {
+    // The session's own ports close with it; parts put in by a caller belong to the caller.
+    for (SystemSerialPort* port : {&m_tpdrPort, &m_toneboxPort}) {
+        if (port->isOpen())
+            port->close();
+    }
+    if (m_simulator)
+        m_simulator->stop();
+    if (m_mapped)
+        PortMap::instance().clearOverrides();
+    services() = m_saved;
+    IOListActive = m_savedIOList;
+}
+
+void ProgramSession::mapPort(int number, const QString& device) {
+    PortMap::instance().setOverride(number, device);
+    m_mapped = true;
+}
+
+bool ProgramSession::startSimulator(QString* error) {
+    auto simulator = std::make_unique<sim::BenchSimulator>();
+    if (!simulator->start(error))
+        return false;
+    m_simulator = std::move(simulator);
+    mapPort(1, m_simulator->transponderDevice());
+    mapPort(2, m_simulator->toneboxDevice());
+    return true;
+}
+
+QString ProgramSession::simulatorBanner() const {
+    if (!m_simulator)
+        return {};
+    return QStringLiteral("Bench simulator: transponder on COM1 (%1), Tonebox on COM2 (%2)")
+        .arg(m_simulator->transponderDevice(), m_simulator->toneboxDevice());
+}
+
+void ProgramSession::setPrompter(Prompter* prompter) {
+    services().prompter = prompter;
+}
+
+void ProgramSession::setTrace(TraceSink* trace) {
+    services().trace = trace;
+    IOListActive = trace != nullptr;
+}
+
+void ProgramSession::setClock(Clock* clock) {
+    services().clock = clock;
+}
+
+void ProgramSession::setPorts(SerialPort* tpdr, SerialPort* tonebox) {
+    services().tpdrPort = tpdr;
+    services().toneboxPort = tonebox;
+}
+
+int16_t ProgramSession::openTpdrPort() {
+    return OpenTpdrCommPort(0);
+}

@@ -1,0 +1,160 @@
+#include "cli/CliReport.h"
+
+#include "cli/ConsoleMainView.h"
+#include "cli/MessageKind.h"
+#include "ui/NavigationDisplay.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <cstdio>
+
+const FieldRow kStatusFields[6] = {
+    {"lblFirmware", "firmware", "Firmware"},
+    {"lblTxFirmware", "txFirmware", "Tx Firmware"},
+    {"lblTypeNumber", "typeNumber", "Type Number"},
+    {"lblSerialNumber", "serialNumber", "Serial Number"},
+    {"lblDepthOnOff", "depthStatus", "Depth Status"},
+    {"lblVoltage", "batteryVoltage", "Battery Voltage"},
+};
+
+namespace {
+
+void Print(FILE* stream, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+const char* ColourState(FieldColour colour) {
+    switch (colour) {
+    case FieldColour::Good:
+        return "good";
+    case FieldColour::Failed:
+        return "failed";
+    case FieldColour::Awaiting:
+        // Still showing "Unknown": this firmware does not have the value, or the read
+        // stopped before it.
+        return "not read";
+    }
+    return "";
+}
+
+QString Selected(const NavList& list) {
+    return list.selected >= 0 && list.selected < list.items.size() ? list.items.at(list.selected)
+                                                                   : QString();
+}
+
+QJsonValue OrNull(const QString& text) {
+    return text.isEmpty() ? QJsonValue() : QJsonValue(text);
+}
+
+} // namespace
+
+const char* SchemeName(int32_t scheme) {
+    switch (scheme) {
+    case 1:
+        return "channel select";
+    case 2:
+        return "hpr";
+    case 3:
+        return "tone";
+    case 4:
+        return "spanwave";
+    default:
+        return "none";
+    }
+}
+
+void ReportFields(Report& report, const ConsoleMainView& view, int16_t firmwareCode,
+                  const QList<const FieldRow*>& rows, bool withFirmwareCode) {
+    for (const FieldRow* row : rows) {
+        const QString object = QLatin1String(row->object);
+        QJsonObject field;
+        QString line = QLatin1String(row->label) + QStringLiteral(": ");
+        if (view.HasField(object)) {
+            const ConsoleMainView::Field f = view.FieldValue(object);
+            field["text"] = f.text;
+            field["ok"] = f.colour == FieldColour::Good;
+            field["state"] = ColourState(f.colour);
+            line += f.text + QStringLiteral(" [") + ColourState(f.colour) + QStringLiteral("]");
+            if (f.colour == FieldColour::Failed)
+                report.commandCode = WorseOf(report.commandCode, ExitCode::RejectedReply);
+        } else {
+            field["text"] = QJsonValue();
+            field["ok"] = false;
+            field["state"] = "not shown";
+            line += QStringLiteral("- [not shown]");
+        }
+        if (withFirmwareCode && object == QLatin1String("lblFirmware")) {
+            field["code"] = int(firmwareCode);
+            line += QStringLiteral(" code ") + QString::number(firmwareCode);
+        }
+        report.json[QLatin1String(row->key)] = field;
+        report.text << line;
+    }
+}
+
+void ReportNavigation(Report& report, const NavigationDisplay& nav, bool navigationRead,
+                      const char* key) {
+    QJsonObject o;
+    o["ok"] = navigationRead;
+    o["scheme"] = nav.scheme;
+    o["schemeName"] = SchemeName(nav.scheme);
+    o["chanType"] = nav.chanType;
+    o["replyType"] = nav.replyType;
+    QStringList line{QStringLiteral("Nav Scheme: ") + SchemeName(nav.scheme) +
+                     (navigationRead ? QString(" [good]") : QString(" [not read]"))};
+    auto add = [&](const char* member, const char* label, const QString& value) {
+        o[QLatin1String(member)] = OrNull(value);
+        line << QLatin1String(label) + QStringLiteral(": ") + (value.isEmpty() ? "-" : value);
+    };
+    switch (nav.scheme) {
+    case 1:
+        add("programmed", "Programmed", Selected(nav.programmed));
+        add("dualMode", "Dual Personality", Selected(nav.dualMode));
+        add("endcap", "Endcap", nav.endcapText);
+        break;
+    case 2:
+        add("hprChannel", "HPR Channel", Selected(nav.hprChans));
+        add("address", "Address", nav.addressText);
+        break;
+    case 3:
+        add("interrogate", "Interrogate", Selected(nav.intChans));
+        add("reply", "Reply", Selected(nav.replyChans));
+        add("address", "Address", nav.addressText);
+        break;
+    case 4:
+        add("interrogate", "Interrogate", Selected(nav.intChans));
+        add("address", "Address", nav.addressText);
+        break;
+    default:
+        break;
+    }
+    report.json[QLatin1String(key)] = o;
+    report.text << line;
+}
+
+void PrintReport(const Report& report, const QString& command, ExitCode code,
+                 const QList<ShownMessage>& shown, bool json) {
+    if (json) {
+        QJsonObject doc = report.json;
+        doc["command"] = command;
+        doc["exitCode"] = static_cast<int>(code);
+        doc["outcome"] = ExitCodeName(code);
+        QJsonArray messages;
+        for (const ShownMessage& m : shown) {
+            QJsonObject o;
+            o["title"] = m.title;
+            o["text"] = m.text;
+            o["kind"] = MessageKindName(m.kind);
+            o["question"] = m.question;
+            if (m.question)
+                o["answer"] = m.answer.isEmpty() ? QJsonValue() : QJsonValue(m.answer);
+            messages.append(o);
+        }
+        doc["messages"] = messages;
+        Print(stdout, QString::fromUtf8(QJsonDocument(doc).toJson(QJsonDocument::Indented)));
+    } else {
+        for (const QString& line : report.text)
+            Print(stdout, line + QLatin1Char('\n'));
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "cli/ConsolePrompter.h"
+#include "cli/ExitCode.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+class ConsoleMainView;
+struct NavigationDisplay;
+
+// Everything one run produces, turned into text or JSON at the end.
+struct Report {
+    QString command;
+    QJsonObject json; // command-specific members
+    QStringList text; // command-specific lines
+    ExitCode commandCode = ExitCode::Success;
+};
+
+// The value fields of the main window, in the order the window shows them.
+struct FieldRow {
+    const char* object;
+    const char* key;   // JSON member
+    const char* label; // text output
+};
+
+extern const FieldRow kStatusFields[6];
+
+// "hpr", "tone", ... for a navigation scheme number.
+const char* SchemeName(int32_t scheme);
+
+// The value fields of rows as the view shows them, each with its state; a failed value makes
+// the command's code a rejected reply.
+void ReportFields(Report& report, const ConsoleMainView& view, int16_t firmwareCode,
+                  const QList<const FieldRow*>& rows, bool withFirmwareCode);
+// The navigation values under key.
+void ReportNavigation(Report& report, const NavigationDisplay& nav, bool navigationRead,
+                      const char* key);
+// The report on standard output: one JSON document, or the text lines.
+void PrintReport(const Report& report, const QString& command, ExitCode code,
+                 const QList<ShownMessage>& shown, bool json);

@@ -1,0 +1,95 @@
+#include "cli/FieldApplication.h"
+
+#include "cli/CliReport.h"
+#include "cli/ConsoleMainView.h"
+#include "ui/MainSequence.h"
+
+#include <cstdio>
+
+namespace {
+void Print(FILE* stream, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+} // namespace
+
+bool ApplySetField(const SetField& field, MainSequence& sequence, ConsoleMainView& view) {
+    const NavigationDisplay& nav = view.Navigation();
+    auto refuse = [&](const QString& why) {
+        Print(stderr, "set " + field.key + "=" + field.value + ": " + why + "\n");
+        return false;
+    };
+    // The list entry the value names, as the window's list shows it.
+    auto entryOf = [&](const char* list, int* index) -> QString {
+        const NavList* l = view.List(QLatin1String(list));
+        for (int i = 0; l && i < l->items.size(); ++i) {
+            if (l->items.at(i).compare(field.value.trimmed(), Qt::CaseInsensitive) == 0) {
+                *index = i;
+                return l->items.at(i);
+            }
+        }
+        return {};
+    };
+    auto listed = [&](const char* list) {
+        const NavList* l = view.List(QLatin1String(list));
+        return l ? l->items.join(QStringLiteral(", ")) : QString();
+    };
+    const QString notShown =
+        QStringLiteral("not shown in the %1 scheme").arg(SchemeName(nav.scheme));
+    int index = -1;
+    if (field.key == QLatin1String("scheme")) {
+        sequence.ChooseChanScheme(ChanSchemeIndex(field.value));
+        if (field.value != QLatin1String("hpr"))
+            sequence.ChooseReplyType(ReplyTypeIndex(field.value));
+        const int want = field.value == QLatin1String("hpr")    ? 2
+                         : field.value == QLatin1String("tone") ? 3
+                                                                : 4;
+        if (view.Navigation().scheme != want)
+            return refuse(QStringLiteral("this firmware does not offer that scheme"));
+        return true;
+    }
+    if (field.key == QLatin1String("reply-type")) {
+        if (nav.scheme != 3 && nav.scheme != 4)
+            return refuse(notShown);
+        sequence.ChooseReplyType(ReplyTypeIndex(field.value));
+        return true;
+    }
+    if (field.key == QLatin1String("address")) {
+        if (nav.scheme != 2 && nav.scheme != 3)
+            return refuse(notShown);
+        sequence.AddressEdited(field.value);
+        return true;
+    }
+    if (field.key == QLatin1String("hpr-channel")) {
+        if (nav.scheme != 2)
+            return refuse(notShown);
+        const QString entry = entryOf("cboHPRChan", &index);
+        if (entry.isEmpty())
+            return refuse("not in the list: " + listed("cboHPRChan"));
+        sequence.HPRChanChosen(entry);
+        return true;
+    }
+    if (field.key == QLatin1String("interrogate") || field.key == QLatin1String("reply")) {
+        const bool interrogate = field.key == QLatin1String("interrogate");
+        if (nav.scheme != 3 && !(interrogate && nav.scheme == 4))
+            return refuse(notShown);
+        const char* list = interrogate ? "cboVendrakosIntChan" : "cboVendrakosReplyChan";
+        if (entryOf(list, &index).isEmpty())
+            return refuse(QStringLiteral("not in the list: ") + listed(list));
+        if (interrogate)
+            sequence.IntChanChosen(index);
+        else
+            sequence.ReplyChanChosen(index);
+        return true;
+    }
+    // programmed and dual-mode: lists read only when Set runs.
+    const bool programmed = field.key == QLatin1String("programmed");
+    const char* list = programmed ? "cboProgrammedChan" : "cboDualModeChan";
+    if (nav.scheme != 1 || view.List(QLatin1String(list))->items.isEmpty())
+        return refuse(notShown);
+    const QString entry = entryOf(list, &index);
+    if (entry.isEmpty())
+        return refuse(QStringLiteral("not in the list: ") + listed(list));
+    view.SelectEntry(QLatin1String(list), entry);
+    return true;
+}

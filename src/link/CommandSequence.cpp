@@ -1,0 +1,63 @@
+#include "link/CommandSequence.h"
+
+#include "config/clsSettings.h"
+#include "core/Clock.h"
+#include "core/ErrorHandler.h"
+#include "core/Services.h"
+#include "link/LinkProcs.h"
+
+#include <algorithm>
+
+namespace {
+const char* const kInitialised = "Transponder initialised.";
+}
+
+CommandSequence::CommandSequence(SequenceView& view, QString owner, SerialPort* port)
+    : m_view(view), m_owner(std::move(owner)), m_port(port) {}
+
+void CommandSequence::Pause() {
+    if (const clsSettings* settings = services().settings)
+        Delay(settings->DelayBetweenCmds());
+}
+
+StepReply CommandSequence::Exchange(const Encoded& command, ExchangeOptions options) {
+    const clsSettings* settings = services().settings;
+    return Exchange(command, settings ? settings->TpdrTelemWait() : 0.0f, options);
+}
+
+StepReply CommandSequence::Exchange(const Encoded& command, float wait, ExchangeOptions options) {
+    if (m_cancel)
+        return {code(LinkOutcome::Cancelled), {}};
+    clsTpdrComms link(m_port);
+    link.PercentDone = [this](float percent, bool& cancel) { OnPercentDone(percent, cancel); };
+    link.CancelRequested = [this] { return m_cancel; };
+    const LinkOutcome outcome = link.SendAndReceive(command, wait, options);
+    return {code(outcome), link.TpdrReply()};
+}
+
+void CommandSequence::Initialise() {
+    if (m_cancel)
+        return;
+    InitialiseTpdr();
+    m_view.ShowStatus(QString::fromLatin1(kInitialised));
+}
+
+void CommandSequence::PauseAndInitialise() {
+    Pause();
+    Initialise();
+}
+
+QString CommandSequence::Source(const char* procedure) const {
+    return QString::fromLatin1(procedure) + QStringLiteral(" (") + m_owner + QLatin1Char(')');
+}
+
+void CommandSequence::Report(const AppError& e, const char* procedure) const {
+    ReportError(e.number, e.description, Source(procedure));
+}
+
+void CommandSequence::OnPercentDone(float percent, bool& cancel) {
+    m_view.ShowProgress(std::clamp(percent, 0.0f, 1.0f));
+    if (services().clock)
+        services().clock->processEvents();
+    cancel = m_cancel;
+}

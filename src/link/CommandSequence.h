@@ -1,0 +1,141 @@
+#pragma once
+
+#include "core/AppError.h"
+#include "core/Encoded.h"
+#include "core/LinkOutcome.h"
+#include "core/Notice.h"
+#include "core/ResultCodes.h"
+#include "link/clsTpdrComms.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <utility>
+
+class SerialPort;
+
+// What every job shows of its running steps: the status text and the progress of a wait.
+class SequenceView {
+public:
+    virtual ~SequenceView() = default;
+    virtual void ShowStatus(const QString& text) = 0;
+    // 0 to 1 over the reply wait.
+    virtual void ShowProgress(float fraction) = 0;
+};
+
+// The reply of one step: the link outcome (or Result::FaultReported for a frame the encoder
+// refused) and the bytes that came back.
+struct StepReply {
+    int16_t code = 0;
+    QByteArray bytes;
+    bool ok() const { return code == 0; }
+};
+
+// The skeleton every multi-step job shares: busy and cancel, the progress of each wait, the
+// pause between commands, the status text of each frame and decoded reply, the notices of
+// the parameter classes, and "trap with the source text, report". A job (read status, set,
+// download, ...) holds one and writes only its own steps:
+//
+//     const StepReply r = seq.Send(depth, depth.ReadEncode_OnOff());
+//     if (!r.ok()) return r.code;
+//     const int16_t code = seq.Decoded(depth, depth.ReadDecode_OnOff(r.bytes, fw));
+class CommandSequence {
+public:
+    // owner names the window in the source text of a trapped fault: "Procedure (owner)".
+    CommandSequence(SequenceView& view, QString owner, SerialPort* port);
+
+    // ---- busy and cancel ---------------------------------------------------------------
+    // A command marks the sequence busy for its whole length; a second command cannot start
+    // inside it. Starting clears the cancel request of the last command.
+    class BusyScope {
+    public:
+        explicit BusyScope(CommandSequence& seq) : m_seq(seq) {
+            m_seq.m_busy = true;
+            m_seq.m_cancel = false;
+        }
+        ~BusyScope() { m_seq.m_busy = false; }
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+
+    private:
+        CommandSequence& m_seq;
+    };
+    bool Busy() const { return m_busy; }
+    // The running exchange ends as cancelled; every later step of the command ends at once.
+    void Cancel() { m_cancel = true; }
+    void ClearCancel() { m_cancel = false; }
+    bool CancelRequested() const { return m_cancel; }
+
+    // ---- steps ---------------------------------------------------------------------------
+    // The pause before each command (DelayBetweenCmds).
+    void Pause();
+    // One exchange with the reply wait of the settings and progress ten times over it.
+    // Nothing is sent once the command is cancelled.
+    StepReply Exchange(const Encoded& command, ExchangeOptions options = {});
+    StepReply Exchange(const Encoded& command, float wait, ExchangeOptions options = {});
+    // The pause, the encoder's notices, the frame's status text, then the exchange. A frame
+    // the encoder refused is not sent and gives Result::FaultReported.
+    template <class Params>
+    StepReply Send(Params& params, const Encoded& command, ExchangeOptions options = {}) {
+        Pause();
+        return SendNow(params, command, options);
+    }
+    // Send without the pause (for a command that follows another at once).
+    template <class Params>
+    StepReply SendNow(Params& params, const Encoded& command, ExchangeOptions options = {}) {
+        ShowNotices(params.TakeNotices());
+        m_view.ShowStatus(command.statusText);
+        if (!command.valid())
+            return {Result::FaultReported, {}};
+        return Exchange(command, options);
+    }
+    // After a decode: the class's notices, then its status text. Returns the decode result.
+    template <class Params> int16_t Decoded(Params& params, int16_t result) {
+        ShowNotices(params.TakeNotices());
+        m_view.ShowStatus(params.StatusBarText());
+        return result;
+    }
+    // Shows whatever the class has to say (after a validation, say).
+    template <class Params> void Notify(Params& params) { ShowNotices(params.TakeNotices()); }
+    // The initialise command and "Transponder initialised.", unless the command was
+    // cancelled.
+    void Initialise();
+    // Pause, then Initialise.
+    void PauseAndInitialise();
+
+    // ---- faults -------------------------------------------------------------------------
+    // Runs body; a trapped fault is reported with the source "procedure (owner)" and
+    // onFault is returned.
+    template <class Body, class Result>
+    Result Trap(const char* procedure, Body&& body, Result onFault) {
+        try {
+            return std::forward<Body>(body)();
+        } catch (const AppError& e) {
+            Report(e, procedure);
+            return onFault;
+        }
+    }
+    template <class Body> void Trap(const char* procedure, Body&& body) {
+        try {
+            std::forward<Body>(body)();
+        } catch (const AppError& e) {
+            Report(e, procedure);
+        }
+    }
+    void Report(const AppError& e, const char* procedure) const;
+    QString Source(const char* procedure) const;
+
+    // The progress handler of every wait: moves the view's progress, serves the user
+    // interface, passes back the cancel request.
+    void OnPercentDone(float percent, bool& cancel);
+
+    SerialPort* Port() const { return m_port; }
+    SequenceView& View() { return m_view; }
+
+private:
+    SequenceView& m_view;
+    QString m_owner;
+    SerialPort* m_port;
+    bool m_busy = false;
+    bool m_cancel = false;
+};

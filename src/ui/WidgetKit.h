@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <functional>
+
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+// The small pieces every window builds its controls from. Object names are the documented
+// control names, so tests find the controls.
+namespace WidgetKit {
+
+// A push button that never becomes the default button by itself; tip may be null.
+QPushButton* Button(QWidget* parent, const char* name, const char* text, const char* tip);
+QComboBox* Combo(QWidget* parent, const char* name);
+QLabel* Label(QWidget* parent, const QString& name, const char* text);
+
+// The row of "Use &Defaults", "&Cancel" and "&OK" at the foot of a settings window, with
+// their tips; okFirst puts OK before Cancel.
+struct SettingsButtons {
+    QPushButton* defaults = nullptr;
+    QPushButton* cancel = nullptr;
+    QPushButton* ok = nullptr;
+    QHBoxLayout* row = nullptr;
+};
+SettingsButtons SettingsButtonRow(QWidget* parent, bool okFirst);
+
+} // namespace WidgetKit
+
+// Validation of a text box as the operator leaves it: a box whose value is refused gets the
+// focus back with its text selected, and a box that gets the focus has its text selected.
+// Leaving for one of the escape controls (Cancel, Exit), for another window, or by closing
+// the window validates nothing: a wrong value never traps the operator in the window. While
+// the focus is on its way back to one box, leaving another does not validate it either, so a
+// second message never overwrites the text being corrected.
+class KeepFocusFilter : public QObject {
+public:
+    // validate shows its own message and answers whether the value may stay.
+    KeepFocusFilter(QWidget* window, std::function<bool(QLineEdit*)> validate);
+
+    void Watch(QLineEdit* box);
+    void AddEscape(QWidget* control);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool Escaping() const;
+
+    QWidget* m_window;
+    std::function<bool(QLineEdit*)> m_validate;
+    QSet<QObject*> m_boxes;
+    QSet<QObject*> m_escapes;
+    QPointer<QLineEdit> m_holding; // the box the focus is being sent back to
+};
