@@ -5,11 +5,10 @@
 // The classes are compiled into this target directly so that the fuzzer's coverage and
 // sanitizer instrumentation reaches them.
 #include "params/ChannelTables.cpp"
+#include "params/FirmwareCapabilities.cpp"
 #include "params/clsChannel.cpp"
 #include "params/clsFirmware.cpp"
 #include "params/clsGenStatus.cpp"
-
-#include "support/ScriptedPrompter.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -71,12 +70,13 @@ void FuzzIdentity(int16_t count, const QByteArray& reply) {
     check(fw.FWVersion() >= 0 && fw.FWVersion() <= 454);
     check(fw.TxFWReadDecode(reply) == 0);
     check(fw.TxFWVersion() >= 0 && fw.TxFWVersion() <= 11);
+    // A fault is told as a notice, never as a box.
+    check((fwCode == 31) == !fw.TakeNotices().isEmpty());
 
-    QByteArray frame;
-    int16_t tx = -1;
-    fw.ReadEncode(frame, tx, count);
-    check(tx == frame.size());
-    check(frame.isEmpty() || frame.size() == count + 6);
+    const Encoded command = fw.ReadEncode(count);
+    check(command.replyLength == count);
+    check(command.frame.isEmpty() || command.frame.size() == count + 6);
+    check(command.valid() == fw.TakeNotices().isEmpty());
 }
 
 void FuzzChannel(int16_t chanType, int16_t fwVersion, int16_t number, uint8_t flagIndex,
@@ -91,10 +91,8 @@ void FuzzChannel(int16_t chanType, int16_t fwVersion, int16_t number, uint8_t fl
         check(InRange(stored, 0, 99) || (chanType == 2 && stored == 255));
         // A channel that was accepted can be written back.
         if (chanType != 1) {
-            QByteArray frame;
-            int16_t tx = 0, rx = 0;
-            ch.WriteEncode(frame, tx, rx, chanType, true);
-            check(frame.size() == 7 && tx == 7 && rx == 1);
+            const Encoded command = ch.WriteEncode(chanType, true);
+            check(command.txCount() == 7 && command.replyLength == 1);
         }
     }
 
@@ -114,13 +112,16 @@ void FuzzChannel(int16_t chanType, int16_t fwVersion, int16_t number, uint8_t fl
 
     ch.setRS232Chan(number);
     ch.setDualModeChan(number);
+    ch.TakeNotices(); // what the checks above had to say; the encoders' own come next
     for (int16_t param : {chanType, int16_t(2), int16_t(3)}) {
-        QByteArray frame("x");
-        int16_t tx = -1, rx = -1;
-        ch.WriteEncode(frame, tx, rx, param, true);
-        check((frame.isEmpty() && tx == 0) || (frame.size() == 7 && tx == 7 && rx == 1));
-        ch.ReadEncode(frame, tx, rx, param);
-        check(tx == frame.size());
+        const Encoded write = ch.WriteEncode(param, true);
+        check((!write.valid() && write.replyLength == 0) ||
+              (write.txCount() == 7 && write.replyLength == 1));
+        // A refused frame comes with the reason.
+        check(write.valid() == ch.TakeNotices().isEmpty());
+        const Encoded read = ch.ReadEncode(param);
+        check(read.valid() == InRange(param, 1, 3));
+        check(read.valid() == ch.TakeNotices().isEmpty());
     }
     const int16_t wd = ch.WriteDecode(reply, number);
     check(IsOneOf(wd, {0, 21, 31}));
@@ -133,9 +134,6 @@ void FuzzChannel(int16_t chanType, int16_t fwVersion, int16_t number, uint8_t fl
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static ScriptedPrompter prompter;
-    services().prompter = &prompter;
-
     Input in{data, size};
     const int16_t count = in.take16();
     const int16_t chanType = int16_t(int8_t(in.take8()) % 6);
@@ -146,6 +144,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     FuzzIdentity(count, reply);
     FuzzChannel(chanType, fwVersion, number, flagIndex, reply);
-    prompter.clear();
     return 0;
 }

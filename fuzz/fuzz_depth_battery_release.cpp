@@ -4,13 +4,12 @@
 //
 // The classes are compiled into this target directly so that the fuzzer's coverage and
 // sanitizer instrumentation reaches them.
+#include "params/FirmwareCapabilities.cpp"
 #include "params/clsBattery.cpp"
 #include "params/clsDepth.cpp"
 #include "params/clsMultiTAT.cpp"
 #include "params/clsRelease.cpp"
 #include "params/clsTimedRelease.cpp"
-
-#include "support/ScriptedPrompter.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -65,15 +64,17 @@ bool IsOneOf(int16_t v, std::initializer_list<int16_t> set) {
     return false;
 }
 
-void checkFrame(const QByteArray& frame, int16_t tx, int16_t rx, int16_t expectRx) {
-    if (frame.isEmpty()) {
-        check(tx == 0 && rx == 0);
+// A refused frame is empty, awaits nothing and comes with a notice saying why; any other
+// frame is as long as its count byte says.
+template <class Params> void checkFrame(Params& params, const Encoded& command, int16_t expectRx) {
+    const bool told = !params.TakeNotices().isEmpty();
+    if (!command.valid()) {
+        check(command.replyLength == 0 && told);
         return;
     }
-    check(tx == frame.size());
-    check(frame.at(0) == '!');
-    check(tx == 6 + uint8_t(frame.at(5)));
-    check(rx == expectRx);
+    check(command.frame.at(0) == '!');
+    check(command.txCount() == 6 + uint8_t(command.frame.at(5)));
+    check(command.replyLength == expectRx);
 }
 
 void fuzzDepth(Input& in) {
@@ -120,21 +121,18 @@ void fuzzDepth(Input& in) {
         check(depth.EnableOK(code, n) == (code >= 3 && code <= 453 && n >= 1 && n <= 13) ||
               code == 1 || code == 2);
     }
-    QByteArray frame;
-    int16_t tx = 0, rx = 0;
-    depth.ReadEncode(frame, tx, rx, code, status);
-    checkFrame(frame, tx, rx, rx);
-    check(rx == 1 || rx == 2 || rx == 7 || rx == 10);
-    depth.WriteEncode(frame, tx, rx, code);
-    checkFrame(frame, tx, rx, 1);
-    depth.WriteEncodeSpanwave(frame, tx, rx, code);
-    checkFrame(frame, tx, rx, 1);
-    check(tx == 8);
-    depth.WriteEncodeStatus(frame, tx, rx, code);
-    checkFrame(frame, tx, rx, 1);
-    check(tx == 7);
+    const Encoded read = depth.ReadEncode(code, status);
+    checkFrame(depth, read, read.replyLength);
+    check(IsOneOf(read.replyLength, {1, 2, 7, 10}));
+    checkFrame(depth, depth.WriteEncode(code), 1);
+    const Encoded spanwave = depth.WriteEncodeSpanwave(code);
+    checkFrame(depth, spanwave, 1);
+    check(spanwave.txCount() == 8);
+    const Encoded statusWrite = depth.WriteEncodeStatus(code);
+    checkFrame(depth, statusWrite, 1);
+    check(statusWrite.txCount() == 7);
     // The decoder reads back what the encoder wrote, whatever the values were.
-    depth.WriteEncode(frame, tx, rx, 0);
+    const QByteArray frame = depth.WriteEncode(0).frame;
     clsDepth readBack;
     check(readBack.ReadDecode(frame.mid(6), 100, false) != 31);
 }
@@ -164,10 +162,7 @@ void fuzzBattery(Input& in) {
 
 void fuzzRelease(Input& in) {
     clsRelease release;
-    QByteArray frame;
-    int16_t tx = 0, rx = 0;
-    release.WriteEncode(frame, tx, rx, in.take16());
-    checkFrame(frame, tx, rx, 0);
+    checkFrame(release, release.WriteEncode(in.take16()), 0);
     const QByteArray rest = in.rest();
     const int16_t result = release.ReadDecode_ReleaseType(rest);
     check(result == 0 || result == 31);
@@ -185,10 +180,7 @@ void fuzzTimedRelease(Input& in) {
     clsTimedRelease timed;
     const int16_t rxBytes = in.take8() & 1 ? in.take16() : int16_t(in.take8() % 6);
     timed.setTimedRelease(in.takeFloat());
-    QByteArray frame;
-    int16_t tx = 0, rx = 0;
-    timed.TimedReleaseWriteEncode(frame, tx, rx);
-    checkFrame(frame, tx, rx, 1);
+    checkFrame(timed, timed.TimedReleaseWriteEncode(), 1);
     const QByteArray reply = in.rest();
     const int16_t r1 = timed.TimedReleaseReadDecode(reply, rxBytes);
     check(r1 == 0 || r1 == 31);
@@ -199,8 +191,8 @@ void fuzzTimedRelease(Input& in) {
     check(r3 == 0 || r3 == 21);
     // A valid time read from two bytes is written back as the same two bytes.
     if (r1 == 0 && rxBytes == 2 && timed.TimedReleaseIsOK()) {
-        timed.TimedReleaseWriteEncode(frame, tx, rx);
-        check(tx == 8 && frame.mid(6) == reply.left(2));
+        const Encoded write = timed.TimedReleaseWriteEncode();
+        check(write.txCount() == 8 && write.frame.mid(6) == reply.left(2));
     }
 }
 
@@ -211,12 +203,10 @@ void fuzzMultiTAT(Input& in) {
         tat.setValue(i,
                      in.take8() & 1 ? in.takeFloat() : 62.5f + float(in.take16() % 8126) / 10.0f);
     tat.Value(in.take16());
-    QByteArray frame;
-    int16_t tx = 0, rx = 0;
-    tat.ReadEncode(frame, tx, rx, group);
-    checkFrame(frame, tx, rx, 10);
-    tat.WriteEncode(frame, tx, rx, group);
-    checkFrame(frame, tx, rx, 1);
+    checkFrame(tat, tat.ReadEncode(group), 10);
+    const Encoded write = tat.WriteEncode(group);
+    checkFrame(tat, write, 1);
+    const QByteArray& frame = write.frame;
     if (!frame.isEmpty()) {
         // Written codes read back within half a code step of what was written.
         clsMultiTAT readBack;
@@ -240,8 +230,6 @@ void fuzzMultiTAT(Input& in) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static ScriptedPrompter prompter;
-    services().prompter = &prompter;
     Input in{data, size};
     switch (in.take8() % 5) {
     case 0:
@@ -260,6 +248,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzzMultiTAT(in);
         break;
     }
-    prompter.clear();
     return 0;
 }

@@ -35,11 +35,8 @@ QByteArrayList referenceLines(const QByteArray& data) {
 void checkRecord(const clsDownload& dl, const QString& line) {
     const QString formatted = dl.FormatRecord(line);
     const int16_t type = dl.GetRecordType(line);
-    QByteArray frame;
-    int16_t tx = 0;
-    int16_t rx = 0;
-    dl.RecordEncode(formatted, frame, tx, rx);
-    check(frame.size() == 22 && tx == 22 && rx == 2 && frame[0] == ':');
+    const Encoded command = dl.RecordEncode(formatted);
+    check(command.txCount() == 22 && command.replyLength == 2 && command.frame[0] == ':');
     check(dl.RecordAcknowledgement(formatted).size() == 2);
     QString checksum;
     const bool lineOK = dl.HexCharCheck(line) &&

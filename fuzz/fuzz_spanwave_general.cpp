@@ -5,13 +5,12 @@
 //
 // The class sources are compiled into this target so that they carry the fuzzer's
 // coverage and sanitizer instrumentation (the libraries are built without it).
+#include "../src/params/FirmwareCapabilities.cpp"
 #include "../src/params/SpanwavePresets.cpp"
 #include "../src/params/clsGeneral.cpp"
 #include "../src/params/clsSpanwaveParams.cpp"
 
 #include "core/AppError.h"
-#include "core/Prompter.h"
-#include "core/Services.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,19 +18,6 @@
 #include <cstdlib>
 
 namespace {
-
-// Answers every message with OK and keeps nothing.
-class SilentPrompter : public Prompter {
-public:
-    MsgResult message(const QString&, const QString&, MsgButtons, MsgIcon) override {
-        return MsgResult::Ok;
-    }
-    std::optional<QString> inputBox(const QString&, const QString&, const QString&, bool) override {
-        return std::nullopt;
-    }
-    QString openFileName(const FileDialogRequest&) override { return {}; }
-    QString saveFileName(const FileDialogRequest&) override { return {}; }
-};
 
 void Check(bool condition, const char* what) {
     if (!condition) {
@@ -50,16 +36,16 @@ void FuzzSpanwave(uint8_t control, int16_t count, const QByteArray& reply) {
     clsSpanwaveParams s;
     const int16_t cw = s.ReadDecode_SpanwaveCodeWord(reply, count);
     Check(cw == 0 || cw == 31, "codeword result");
+    Check((cw == 31) == !s.TakeNotices().isEmpty(), "codeword fault told");
     if (cw == 0) {
         Check(s.AddressCode() >= 0 && s.AddressCode() <= 63, "codeword address");
         Check(s.ChannelCode() >= 0 && s.ChannelCode() <= 15, "codeword channel");
         Check(s.SpanwaveType() >= 0 && s.SpanwaveType() <= 3, "codeword type");
         // A codeword with a valid band and type encodes back to itself (bit 15 aside).
         if (s.SpanwaveType() != 0) {
-            QByteArray frame;
-            int16_t tx = 0, rx = 0;
-            s.WriteEncode_SWCodeword(frame, tx, rx);
-            Check(frame.size() == 8 && tx == 8 && rx == 1, "codeword frame length");
+            const Encoded command = s.WriteEncode_SWCodeword();
+            Check(command.txCount() == 8 && command.replyLength == 1, "codeword frame length");
+            const QByteArray& frame = command.frame;
             Check(frame.at(6) == char(reply.at(0) & 0x7F) && frame.at(7) == reply.at(1),
                   "codeword round trip");
         }
@@ -80,11 +66,9 @@ void FuzzSpanwave(uint8_t control, int16_t count, const QByteArray& reply) {
     s.setCmdAddressString(QString::fromLatin1(reply.left(5)));
     (void)s.CmdAddressString();
     (void)s.CmdAddressColor();
-    QByteArray frame;
-    int16_t tx = 0, rx = 0;
     try {
-        s.WriteEncode_SWParams(frame, tx, rx);
-        Check(frame.size() == 26 && tx == 26 && rx == 1, "block frame length");
+        const Encoded command = s.WriteEncode_SWParams();
+        Check(command.txCount() == 26 && command.replyLength == 1, "block frame length");
     } catch (const AppError& e) {
         Check(e.number == 5 || e.number == 9, "block fault number");
     }
@@ -93,10 +77,7 @@ void FuzzSpanwave(uint8_t control, int16_t count, const QByteArray& reply) {
 
 // Decoding the stored bytes of a parameter and encoding it again gives the same bytes.
 void CheckRoundTrip(clsGeneral& g, int16_t param, const QByteArray& stored, bool fsm) {
-    QByteArray frame;
-    int16_t tx = 0, rx = 0;
-    g.WriteEncode(frame, tx, rx, param, fsm);
-    Check(frame.mid(6) == stored, "general round trip");
+    Check(g.WriteEncode(param, fsm).frame.mid(6) == stored, "general round trip");
 }
 
 void FuzzGeneral(uint8_t control, int16_t count, const QByteArray& reply) {
@@ -136,11 +117,10 @@ void FuzzGeneral(uint8_t control, int16_t count, const QByteArray& reply) {
     // Every parameter encodes to a frame of its fixed length, or is refused as a run-time
     // error when its value does not fit.
     for (int16_t i = 1; i <= 10; ++i) {
-        QByteArray frame;
-        int16_t tx = 0, rx = 0;
         try {
-            g.WriteEncode(frame, tx, rx, i, fsm);
-            Check(frame.size() == tx && (tx == 7 || tx == 8) && rx == 1, "write frame length");
+            const Encoded command = g.WriteEncode(i, fsm);
+            Check((command.txCount() == 7 || command.txCount() == 8) && command.replyLength == 1,
+                  "write frame length");
         } catch (const AppError& e) {
             Check(e.number == 5 || e.number == 6, "write fault number");
         }
@@ -157,9 +137,7 @@ void FuzzGeneral(uint8_t control, int16_t count, const QByteArray& reply) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static SilentPrompter prompter;
     static bool ready = [] {
-        services().prompter = &prompter;
         spanwavePresets().Fill();
         return true;
     }();

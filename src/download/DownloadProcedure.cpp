@@ -6,6 +6,7 @@
 #include "core/Clock.h"
 #include "core/CommonProcs.h"
 #include "core/ErrorHandler.h"
+#include "core/Notice.h"
 #include "core/Prompter.h"
 #include "core/Services.h"
 #include "core/TraceSink.h"
@@ -227,15 +228,14 @@ bool DownloadProcedure::VerifyFile() {
 
 int16_t DownloadProcedure::ReadFirmware(int16_t intNumOfRxBytes) {
     const float wait = settings().TpdrTelemWait();
-    QByteArray frame;
-    int16_t tx = 0;
-    m_firmware.ReadEncode(frame, tx, intNumOfRxBytes);
+    const Encoded command = m_firmware.ReadEncode(intNumOfRxBytes);
+    ShowNotices(m_firmware.TakeNotices());
     m_view.ShowTrace(m_firmware.StatusBarText());
-    const int16_t outcome =
-        code(m_comms.SendAndReceive(frame, tx, intNumOfRxBytes, wait, wait / 10.0f));
+    const int16_t outcome = code(m_comms.SendAndReceive(command, wait));
     int16_t result = outcome;
     if (outcome == 0) {
-        result = m_firmware.ReadDecode(m_comms.TpdrReply(), intNumOfRxBytes);
+        result = m_firmware.ReadDecode(m_comms.TpdrReply(), command.replyLength);
+        ShowNotices(m_firmware.TakeNotices());
         m_view.ShowTrace(m_firmware.StatusBarText());
     }
     if (result != 0) {
@@ -300,16 +300,13 @@ void DownloadProcedure::StartSteps() {
 
     m_downloadStarted = true;
     Log(QStringLiteral("Priming the Transponder..."));
-    QByteArray frame;
-    int16_t tx = 0;
-    int16_t rx = 0;
-    m_download.DownloadEncode(frame, tx, rx);
+    const Encoded command = m_download.DownloadEncode();
     m_view.ShowTrace(m_download.StatusBarText());
     Delay(1.0f);
     ClearPortBuffers();
     const float wait = settings().TpdrTelemWait();
-    const int16_t outcome = code(m_comms.SendAndReceive(frame, tx, rx, wait, wait / 10.0f,
-                                                        ExchangeOptions{.addExtraDelay = true}));
+    const int16_t outcome =
+        code(m_comms.SendAndReceive(command, wait, ExchangeOptions{.addExtraDelay = true}));
     auto abandon = [&] {
         m_view.ShowTrace(QString());
         Log(QString::fromLatin1(DownloadText::DownloadAborted));
@@ -514,10 +511,7 @@ DownloadProcedure::RecordResult DownloadProcedure::SendRecord(const QString& rec
         else if (s.DownloadListAll())
             Log(QStringLiteral("Sending Record %1   ").arg(n) + record);
 
-        QByteArray frame;
-        int16_t tx = 0;
-        int16_t rx = 0;
-        m_download.RecordEncode(record, frame, tx, rx);
+        const Encoded command = m_download.RecordEncode(record);
         ClearPortBuffers();
         const float wait = static_cast<float>(s.DownloadWait());
         // A cancelled exchange keeps the link's previous reply; this record's reply starts
@@ -525,7 +519,7 @@ DownloadProcedure::RecordResult DownloadProcedure::SendRecord(const QString& rec
         m_comms.setTpdrReply(QByteArray());
         m_recordsSent = true;
         const int16_t outcome =
-            code(m_comms.SendAndReceive(frame, tx, rx, wait, wait / 10.0f,
+            code(m_comms.SendAndReceive(command, wait,
                                         ExchangeOptions{.displayErrMsg = false,
                                                         .addExtraDelay = endOfFile,
                                                         .waitAfterFlushing = endOfFile}));

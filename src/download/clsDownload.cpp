@@ -77,16 +77,14 @@ bool clsDownload::EnableOK(int16_t firmwareVersion) const {
     return false;
 }
 
-void clsDownload::DownloadEncode(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
-                                 int16_t& intNumOfRxBytes) {
-    strByteArray = QByteArray(DownloadFrameLength, '\0');
-    strByteArray[0] = '!';
-    strByteArray[1] = 'E';
+Encoded clsDownload::DownloadEncode() {
+    QByteArray frame(DownloadFrameLength, '\0');
+    frame[0] = '!';
+    frame[1] = 'E';
     // bytes 3..5: location 0; byte 6: one data byte follows; byte 7: that byte, 0
-    strByteArray[5] = 0x01;
-    intNumOfTxBytes = DownloadFrameLength;
-    intNumOfRxBytes = ReplyLength;
-    m_StatusBarText = FrameStatusText(strByteArray);
+    frame[5] = 0x01;
+    m_StatusBarText = FrameStatusText(frame);
+    return Encoded{frame, ReplyLength, m_StatusBarText};
 }
 
 bool clsDownload::DownloadDecodeOK(const QByteArray& strReply) {
@@ -155,14 +153,12 @@ QString clsDownload::FormatRecord(const QString& strRecord) const {
     return QLatin1Char(':') + body + twoHexDigits(checksumOfPairs(body));
 }
 
-void clsDownload::RecordEncode(const QString& strRecord, QByteArray& strByteArray,
-                               int16_t& intNumOfTxBytes, int16_t& intNumOfRxBytes) const {
-    strByteArray = QByteArray(RecordFrameLength, '\0');
-    strByteArray[0] = ':';
+Encoded clsDownload::RecordEncode(const QString& strRecord) const {
+    QByteArray frame(RecordFrameLength, '\0');
+    frame[0] = ':';
     for (int i = 1; i < RecordFrameLength; ++i)
-        strByteArray[i] = static_cast<char>(HexToDecimal(strRecord.mid(2 * i - 1, 2)) & 0xFF);
-    intNumOfTxBytes = RecordFrameLength;
-    intNumOfRxBytes = ReplyLength;
+        frame[i] = static_cast<char>(HexToDecimal(strRecord.mid(2 * i - 1, 2)) & 0xFF);
+    return Encoded{frame, ReplyLength, QString()};
 }
 
 QByteArray clsDownload::RecordAcknowledgement(const QString& strRecord) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Encoded.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -66,9 +68,8 @@ public:
     int32_t NumOfRecords() const { return m_NumOfRecords; }
     void setNumOfRecords(int32_t v) { m_NumOfRecords = v; }
 
-    // The 7-byte download command; 7 bytes to send, 2 to await.
-    void DownloadEncode(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
-                        int16_t& intNumOfRxBytes);
+    // The 7-byte download command; 2 reply bytes to await.
+    Encoded DownloadEncode();
     // Keeps the reply as the status text; true when it holds "?E" anywhere.
     bool DownloadDecodeOK(const QByteArray& strReply);
     QString ReadyForDownload() const { return QStringLiteral("Downl"); }
@@ -95,9 +96,8 @@ public:
 
     // The 22-byte record frame of a reshaped record: ":" and then the byte values of the
     // hex digit pairs from the record's 2nd character to its 43rd (missing pairs send 0).
-    // 22 bytes to send, 2 to await. The status text is left alone.
-    void RecordEncode(const QString& strRecord, QByteArray& strByteArray, int16_t& intNumOfTxBytes,
-                      int16_t& intNumOfRxBytes) const;
+    // 2 reply bytes to await. The status text is left alone, so the value carries none.
+    Encoded RecordEncode(const QString& strRecord) const;
     // The acknowledgement of a record: "?" followed by the byte of its computed checksum.
     QByteArray RecordAcknowledgement(const QString& strRecord) const;
     bool RecordReplyOK(const QString& strRecord, const QByteArray& strReply) const;

@@ -1,5 +1,6 @@
 #include "params/ChannelTables.h"
 
+#include "params/FirmwareCapabilities.h"
 #include "params/ParamHelpers.h"
 
 #include <array>
@@ -115,10 +116,11 @@ void LookUpChannelTable(ChannelRecord& record, int16_t number, int16_t tableChoi
     if (!mainTable || !InRange(number, 0, kMainLast))
         return;
     // Firmware 90 to 328 uses the main table's gaps as Vendrakos channels.
-    if (InRange(fwVersion, 90, 328) && record.FreqType == FreqTypes::Illegal)
+    if (Supports(Capability::VendrakosGapChannels, fwVersion) &&
+        record.FreqType == FreqTypes::Illegal)
         record.FreqType = FreqTypes::Vendrakos;
     // Firmware 380 to 452 offers the decade channels on the endcap and serial-link plan.
-    if (InRange(fwVersion, 380, 452) && tableChoice == ChannelTable::Main && number % 10 == 0 &&
-        number >= 10 && number <= 90)
+    if (Supports(Capability::DecadeChannels, fwVersion) && tableChoice == ChannelTable::Main &&
+        number % 10 == 0 && number >= 10 && number <= 90)
         record.FreqType = FreqTypes::Decade;
 }

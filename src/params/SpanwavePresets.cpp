@@ -1,7 +1,6 @@
 #include "params/SpanwavePresets.h"
 
 #include "core/AppError.h"
-#include "core/ErrorHandler.h"
 #include "params/clsGeneral.h"
 #include "params/clsSpanwaveParams.h"
 
@@ -49,8 +48,8 @@ void SpanwavePresets::Fill() {
 
 SpanwavePreset SpanwavePresets::Preset(int16_t index) const {
     if (index < 1 || index > Count) {
-        ReportError(ErrNo::SubscriptOutOfRange, QStringLiteral("Subscript out of range"),
-                    QStringLiteral("Preset (SpanwavePresets)"));
+        m_notices.error(ErrNo::SubscriptOutOfRange, QStringLiteral("Subscript out of range"),
+                        QStringLiteral("Preset (SpanwavePresets)"));
         return SpanwavePreset{};
     }
     return m_presets[size_t(index - 1)];

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/Notice.h"
+
+#include <QList>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -42,9 +45,14 @@ public:
     // level take no part.
     int16_t MatchCurrent(const clsSpanwaveParams& spanwave, const clsGeneral& general) const;
 
+    // The faults reported since the last call, for the caller to show.
+    QList<Notice> TakeNotices() { return m_notices.take(); }
+
 private:
     std::array<SpanwavePreset, Count> m_presets{};
     bool m_filled = false;
+    // The lookups are const, yet an unknown index is still reported.
+    mutable Notices m_notices;
 };
 
 // The program-wide preset table.

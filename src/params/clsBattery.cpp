@@ -1,8 +1,8 @@
 #include "params/clsBattery.h"
 
 #include "core/CommonProcs.h"
-#include "core/ErrorHandler.h"
 #include "core/NumberFormat.h"
+#include "params/FirmwareCapabilities.h"
 #include "params/FrameBytes.h"
 
 namespace {
@@ -30,13 +30,6 @@ constexpr FirmwareDivider kFirmwareDividers[] = {
     {{453, 453}, kDivider160_47}, {{197, 328}, kDivider560_100},
 };
 
-bool InBands(int16_t code, std::initializer_list<FirmwareBand> bands) {
-    for (const auto& b : bands)
-        if (code >= b.first && code <= b.last)
-            return true;
-    return false;
-}
-
 const Divider* DividerOfFirmware(int16_t code) {
     for (const auto& row : kFirmwareDividers)
         if (code >= row.band.first && code <= row.band.last)
@@ -61,31 +54,29 @@ QString VoltsText(int16_t count, const Divider& divider) {
 } // namespace
 
 bool clsBattery::EnableOK(int16_t intFWVersion) const {
-    return InBands(intFWVersion, {{4, 34}, {39, 194}, {197, 328}, {349, 453}});
+    return Supports(Capability::BatteryVoltage, intFWVersion);
 }
 
 bool clsBattery::EnableOK_BattType(int16_t intFWVersion) const {
-    return InBands(intFWVersion, {{380, 452}});
+    return Supports(Capability::BatteryType, intFWVersion);
 }
 
 bool clsBattery::EnableOK_BattLife(int16_t intFWVersion) const {
-    return InBands(intFWVersion, {{4, 34}, {39, 194}, {349, 379}, {453, 453}});
+    return Supports(Capability::BatteryLife, intFWVersion);
 }
 
-void clsBattery::ReadEncode_VoltageByte(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
-                                        int16_t& intNumOfRxBytes) {
-    strByteArray = FrameBytes::Frame('v', 0x00, 0x00, 0x00, QByteArray(1, '\0'));
-    intNumOfTxBytes = int16_t(strByteArray.size());
-    intNumOfRxBytes = 1;
-    m_StatusBarText = FrameStatusText(strByteArray);
+Encoded clsBattery::ReadEncode_VoltageByte() {
+    const QByteArray frame = FrameBytes::Frame('v', 0x00, 0x00, 0x00, QByteArray(1, '\0'));
+    m_StatusBarText = FrameStatusText(frame);
+    return Encoded{frame, 1, m_StatusBarText};
 }
 
 int16_t clsBattery::ReadDecode_VoltageByte(const QByteArray& strRS232Reply) {
     m_StatusBarText = FrameBytes::ReplyTrace(strRS232Reply, 1);
     if (strRS232Reply.isEmpty()) {
         m_ReadOK = false;
-        ReportError(5, FrameBytes::ShortReplyDescription(),
-                    QStringLiteral("ReadDecode_VoltageByte (clsBattery)"));
+        m_notices.error(5, FrameBytes::ShortReplyDescription(),
+                        QStringLiteral("ReadDecode_VoltageByte (clsBattery)"));
         return DecodeFault;
     }
     m_BatteryCount = FrameBytes::At(strRS232Reply, 0);
@@ -93,12 +84,10 @@ int16_t clsBattery::ReadDecode_VoltageByte(const QByteArray& strRS232Reply) {
     return DecodeOK;
 }
 
-void clsBattery::ReadEncode_BatteryType(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
-                                        int16_t& intNumOfRxBytes) {
-    strByteArray = FrameBytes::Frame('R', 0xE0, 0x0A, 0x80, QByteArray(1, '\0'));
-    intNumOfTxBytes = int16_t(strByteArray.size());
-    intNumOfRxBytes = 1;
-    m_StatusBarText = FrameStatusText(strByteArray);
+Encoded clsBattery::ReadEncode_BatteryType() {
+    const QByteArray frame = FrameBytes::Frame('R', 0xE0, 0x0A, 0x80, QByteArray(1, '\0'));
+    m_StatusBarText = FrameStatusText(frame);
+    return Encoded{frame, 1, m_StatusBarText};
 }
 
 int16_t clsBattery::ReadDecode_BatteryType(const QByteArray& strRS232Reply) {
@@ -106,8 +95,8 @@ int16_t clsBattery::ReadDecode_BatteryType(const QByteArray& strRS232Reply) {
     m_BatteryType = 0;
     m_CanMeasureLife = false;
     if (strRS232Reply.isEmpty()) {
-        ReportError(5, FrameBytes::ShortReplyDescription(),
-                    QStringLiteral("ReadDecode_BatteryType (clsBattery)"));
+        m_notices.error(5, FrameBytes::ShortReplyDescription(),
+                        QStringLiteral("ReadDecode_BatteryType (clsBattery)"));
         return DecodeFault;
     }
     const int32_t type = FrameBytes::At(strRS232Reply, 0);

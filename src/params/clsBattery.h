@@ -1,6 +1,10 @@
 #pragma once
 
+#include "core/Encoded.h"
+#include "core/Notice.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <cstdint>
 
@@ -27,12 +31,10 @@ public:
     bool EnableOK_BattType(int16_t intFWVersion) const;
     bool EnableOK_BattLife(int16_t intFWVersion) const;
 
-    void ReadEncode_VoltageByte(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
-                                int16_t& intNumOfRxBytes);
+    Encoded ReadEncode_VoltageByte();
     // Returns 0, or 31 for an empty reply (ReadOK false).
     int16_t ReadDecode_VoltageByte(const QByteArray& strRS232Reply);
-    void ReadEncode_BatteryType(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
-                                int16_t& intNumOfRxBytes);
+    Encoded ReadEncode_BatteryType();
     // Returns 0, or 31 for an empty reply (type 0).
     int16_t ReadDecode_BatteryType(const QByteArray& strRS232Reply);
 
@@ -41,10 +43,14 @@ public:
     QString BatteryVoltage(int16_t intBatteryCount, int16_t intFWVersion,
                            int32_t BatteryType) const;
 
+    // The faults reported since the last call, for the caller to show.
+    QList<Notice> TakeNotices() { return m_notices.take(); }
+
 private:
     int16_t m_BatteryCount = 0;
     int32_t m_BatteryType = 0;
     bool m_CanMeasureLife = false;
     bool m_ReadOK = false;
     QString m_StatusBarText;
+    Notices m_notices;
 };

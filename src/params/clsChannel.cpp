@@ -2,9 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/CommonProcs.h"
-#include "core/ErrorHandler.h"
-#include "core/Prompter.h"
-#include "core/Services.h"
+#include "params/FirmwareCapabilities.h"
 #include "params/ParamHelpers.h"
 
 using ParamHelpers::InRange;
@@ -13,11 +11,6 @@ using ParamHelpers::TrimSpaces;
 namespace {
 
 const QString kParameterErrorTitle = QStringLiteral("Channel Parameter Error");
-
-void ShowWarning(const QString& title, const QString& text) {
-    if (Prompter* prompter = services().prompter)
-        prompter->message(title, text, MsgButtons::Ok, MsgIcon::Warning);
-}
 
 QString HexNoPadding(quint8 byte) {
     return QString::number(byte, 16).toUpper();
@@ -90,14 +83,12 @@ int16_t clsChannel::CheckedIndex(int16_t i) {
     return i;
 }
 
-namespace {
-
-void ReportBadIndex(const char* source) {
-    ReportError(ErrNo::SubscriptOutOfRange, QStringLiteral("Subscript out of range"),
-                QLatin1String(source));
+void clsChannel::ReportBadIndex(const char* source) const {
+    m_notices.error(ErrNo::SubscriptOutOfRange, QStringLiteral("Subscript out of range"),
+                    QLatin1String(source));
 }
 
-bool GetFlag(const std::array<bool, 4>& flags, int16_t i, const char* source) {
+bool clsChannel::GetFlag(const std::array<bool, 4>& flags, int16_t i, const char* source) const {
     if (!InRange(i, 0, 3)) {
         ReportBadIndex(source);
         return false;
@@ -105,15 +96,13 @@ bool GetFlag(const std::array<bool, 4>& flags, int16_t i, const char* source) {
     return flags[size_t(i)];
 }
 
-void SetFlag(std::array<bool, 4>& flags, int16_t i, bool v, const char* source) {
+void clsChannel::SetFlag(std::array<bool, 4>& flags, int16_t i, bool v, const char* source) {
     if (!InRange(i, 0, 3)) {
         ReportBadIndex(source);
         return;
     }
     flags[size_t(i)] = v;
 }
-
-} // namespace
 
 bool clsChannel::HasBeenRead(int16_t i) const {
     return GetFlag(m_HasBeenRead, i, "HasBeenRead (clsChannel)");
@@ -135,45 +124,42 @@ void clsChannel::setOKToWrite(int16_t i, bool v) {
 }
 
 bool clsChannel::EnableOK(int16_t intFWVersion, int16_t intParam) const {
-    if (!InRange(intParam, Endcap, SerialLink) || intFWVersion == 0)
+    switch (intParam) {
+    case Endcap:
+        return Supports(Capability::EndcapChannel, intFWVersion);
+    case DualMode:
+        return Supports(Capability::DualModeChannel, intFWVersion);
+    case SerialLink:
+        return Supports(Capability::SerialLinkChannel, intFWVersion);
+    default:
         return false;
-    const int fw = intFWVersion;
-    if (InRange(fw, 4, 34) || InRange(fw, 39, 194) || InRange(fw, 199, 379) || fw == 453)
-        return true;
-    if (fw == 38)
-        return intParam != SerialLink;
-    if (InRange(fw, 380, 452))
-        return intParam == SerialLink;
-    return intParam == Endcap;
+    }
 }
 
-void clsChannel::ReadEncode(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
-                            int16_t& intNumOfRxBytes, int16_t intParam) {
+Encoded clsChannel::ReadEncode(int16_t intParam) {
     QByteArray frame;
+    int16_t replyLength = 0;
     switch (intParam) {
     case Endcap:
         frame = FrameHeader("!P", 0, 0, 0, 3) + QByteArray(3, '\0');
-        intNumOfRxBytes = 3;
+        replyLength = 3;
         break;
     case DualMode:
         frame = FrameHeader("!R", 0xA0, 0x04, 0x07, 1) + QByteArray(1, '\0');
-        intNumOfRxBytes = 1;
+        replyLength = 1;
         break;
     case SerialLink:
         frame = FrameHeader("!R", 0xA0, 0x04, 0x08, 1) + QByteArray(1, '\0');
-        intNumOfRxBytes = 1;
+        replyLength = 1;
         break;
     default:
-        strByteArray.clear();
-        intNumOfTxBytes = 0;
-        intNumOfRxBytes = 0;
-        ShowWarning(kParameterErrorTitle,
-                    QStringLiteral("Invalid Parameter in clsChannel's Sub ReadEncode()."));
-        return;
+        m_notices.message(kParameterErrorTitle,
+                          QStringLiteral("Invalid Parameter in clsChannel's Sub ReadEncode()."),
+                          MsgIcon::Warning);
+        return Encoded{};
     }
-    strByteArray = frame;
-    intNumOfTxBytes = int16_t(frame.size());
     m_StatusBarText = FrameStatusText(frame);
+    return Encoded{frame, replyLength, m_StatusBarText};
 }
 
 int16_t clsChannel::ReadDecode(const QByteArray& strRS232Reply, int16_t intChanType,
@@ -194,12 +180,8 @@ int16_t clsChannel::ReadDecode(const QByteArray& strRS232Reply, int16_t intChanT
     return code;
 }
 
-void clsChannel::WriteEncode(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
-                             int16_t& intNumOfRxBytes, int16_t intParam, bool blnWriteToEEPROM) {
+Encoded clsChannel::WriteEncode(int16_t intParam, bool blnWriteToEEPROM) {
     Q_UNUSED(blnWriteToEEPROM);
-    strByteArray.clear();
-    intNumOfTxBytes = 0;
-    intNumOfRxBytes = 0;
     try {
         QByteArray frame;
         switch (intParam) {
@@ -212,24 +194,25 @@ void clsChannel::WriteEncode(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
             frame.append(ChannelByte(m_RS232Chan, false));
             break;
         default:
-            ShowWarning(kParameterErrorTitle,
-                        QStringLiteral("Invalid Parameter in clsChannels's Sub WriteEncode()."));
-            return;
+            m_notices.message(
+                kParameterErrorTitle,
+                QStringLiteral("Invalid Parameter in clsChannels's Sub WriteEncode()."),
+                MsgIcon::Warning);
+            return Encoded{};
         }
-        strByteArray = frame;
-        intNumOfTxBytes = int16_t(frame.size());
-        intNumOfRxBytes = 1;
         m_StatusBarText = FrameStatusText(frame);
+        return Encoded{frame, 1, m_StatusBarText};
     } catch (const AppError& e) {
-        ReportError(e.number, e.description, QStringLiteral("WriteEncode (clsChannel)"));
+        m_notices.error(e.number, e.description, QStringLiteral("WriteEncode (clsChannel)"));
+        return Encoded{};
     }
 }
 
 int16_t clsChannel::WriteDecode(const QByteArray& strRS232Reply, int16_t intNumOfRxBytes) {
     m_WriteOK = false;
     if (intNumOfRxBytes < 0) {
-        ReportError(5, QStringLiteral("Invalid procedure call or argument"),
-                    QStringLiteral("WriteDecode (clsChannel)"));
+        m_notices.error(5, QStringLiteral("Invalid procedure call or argument"),
+                        QStringLiteral("WriteDecode (clsChannel)"));
         return FaultReported;
     }
     const QString used = TrimSpaces(QString::fromLatin1(strRS232Reply.left(intNumOfRxBytes)));
@@ -244,14 +227,14 @@ int16_t clsChannel::WriteDecode(const QByteArray& strRS232Reply, int16_t intNumO
 }
 
 int16_t clsChannel::SelectChannelTable(int16_t intChanType, int16_t intFWVersion) {
-    const int fw = intFWVersion;
     switch (intChanType) {
     case Endcap:
     case SerialLink:
-        return InRange(fw, 329, 379) ? ChannelTable::Small : ChannelTable::Main;
+        return Supports(Capability::SmallChannelPlan, intFWVersion) ? ChannelTable::Small
+                                                                    : ChannelTable::Main;
     case DualMode:
-        return (InRange(fw, 38, 194) || InRange(fw, 199, 328) || fw == 453) ? ChannelTable::DualMode
-                                                                            : ChannelTable::None;
+        return Supports(Capability::DualModeChannelPlan, intFWVersion) ? ChannelTable::DualMode
+                                                                       : ChannelTable::None;
     default:
         return ChannelTable::None;
     }
@@ -306,7 +289,8 @@ int16_t clsChannel::ValidCheck(const QString& strChannel, int16_t intChanType,
     try {
         return CheckChannel(strChannel, intChanType, intFWVersion);
     } catch (const AppError& e) {
-        ReportError(e.number, e.description, QStringLiteral("ValidCheckErrorHandler (clsChannel)"));
+        m_notices.error(e.number, e.description,
+                        QStringLiteral("ValidCheckErrorHandler (clsChannel)"));
         return FaultReported;
     }
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/Encoded.h"
+#include "core/Notice.h"
 #include "params/ChannelTables.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QVector>
 #include <array>
@@ -55,13 +58,12 @@ public:
 
     bool EnableOK(int16_t intFWVersion, int16_t intParam) const;
 
-    void ReadEncode(QByteArray& strByteArray, int16_t& intNumOfTxBytes, int16_t& intNumOfRxBytes,
-                    int16_t intParam);
+    // An unknown setting is a warning and an empty frame.
+    Encoded ReadEncode(int16_t intParam);
     int16_t ReadDecode(const QByteArray& strRS232Reply, int16_t intChanType, int16_t intFWVersion);
     // The frame does not depend on blnWriteToEEPROM. A channel that cannot be written as
     // one decimal-coded byte is reported and leaves the frame empty.
-    void WriteEncode(QByteArray& strByteArray, int16_t& intNumOfTxBytes, int16_t& intNumOfRxBytes,
-                     int16_t intParam, bool blnWriteToEEPROM);
+    Encoded WriteEncode(int16_t intParam, bool blnWriteToEEPROM);
     int16_t WriteDecode(const QByteArray& strRS232Reply, int16_t intNumOfRxBytes);
 
     // Channel text typed or listed by the operator ("B12", "12", "255") to a channel number
@@ -84,8 +86,14 @@ public:
     void TestChanArrayRead(QVector<int16_t>& TestChanArray) const;
     void TestChanArrayWrite(const QVector<int16_t>& TestChanArray);
 
+    // The warnings and faults since the last call, for the caller to show.
+    QList<Notice> TakeNotices() { return m_notices.take(); }
+
 private:
     static int16_t CheckedIndex(int16_t i);
+    bool GetFlag(const std::array<bool, 4>& flags, int16_t i, const char* source) const;
+    void SetFlag(std::array<bool, 4>& flags, int16_t i, bool v, const char* source);
+    void ReportBadIndex(const char* source) const;
     int16_t CheckChannel(const QString& strChannel, int16_t intChanType, int16_t intFWVersion);
     int16_t ScanChannelNumber(const QString& strChannel, int16_t intChanType, int16_t intFWVersion,
                               int16_t& intChannelNumber, int16_t& intFreqType, float& sngInt1,
@@ -104,4 +112,6 @@ private:
     std::array<bool, 4> m_OKToWrite{};
     ChannelRecord m_Record;
     QVector<int16_t> m_TestChans{-1};
+    // The flag getters are const, yet an unknown index is still reported.
+    mutable Notices m_notices;
 };

@@ -2,10 +2,8 @@
 
 #include "core/AppError.h"
 #include "core/CommonProcs.h"
-#include "core/ErrorHandler.h"
 #include "core/NumberFormat.h"
-#include "core/Prompter.h"
-#include "core/Services.h"
+#include "params/FirmwareCapabilities.h"
 #include "params/FrameBytes.h"
 
 #include <cmath>
@@ -80,10 +78,6 @@ int32_t SpanwaveGainOf(int32_t byte300) {
     return 0;
 }
 
-bool IsSpanwaveFirmware(int16_t code) {
-    return code >= 380 && code <= 452;
-}
-
 // The number of block bytes read: 10 with status telemetry, else by firmware.
 int16_t BlockReadLength(int16_t code, bool statusEnabled) {
     if (statusEnabled)
@@ -123,19 +117,19 @@ QString clsDepth::HiPapCaption() const {
 bool clsDepth::EnableOK(int16_t intFWVersion, int16_t intParam) const {
     if (intParam < 1 || intParam > 13)
         return false;
-    if (intFWVersion == 1)
-        return intParam == 1;
-    if (intFWVersion == 2)
-        return intParam <= 2;
-    return intFWVersion >= 3 && intFWVersion <= 453;
+    if (intParam == OnOffParam)
+        return Supports(Capability::DepthTelemetry, intFWVersion);
+    if (intParam == ZeroOffsetParam)
+        return Supports(Capability::DepthZeroOffset, intFWVersion);
+    return Supports(Capability::DepthSensor, intFWVersion);
 }
 
 bool clsDepth::EnableStatusOK(int16_t intFWVersion) const {
-    return intFWVersion >= 201 && intFWVersion <= 328;
+    return Supports(Capability::StatusTelemetry, intFWVersion);
 }
 
 bool clsDepth::EnableSpanwaveDepthBytes(int16_t intFWVersion) const {
-    return intFWVersion >= 381 && intFWVersion <= 441;
+    return Supports(Capability::SpanwaveDepthBytes, intFWVersion);
 }
 
 // ---- flags ------------------------------------------------------------------------------
@@ -143,8 +137,8 @@ bool clsDepth::EnableSpanwaveDepthBytes(int16_t intFWVersion) const {
 bool clsDepth::FlagIndexOK(int16_t n, const char* procedure) const {
     if (n >= 0 && n < kFlagCount)
         return true;
-    ReportError(ErrNo::SubscriptOutOfRange, QStringLiteral("Subscript out of range"),
-                QStringLiteral("%1 (clsDepth)").arg(QLatin1String(procedure)));
+    m_notices.error(ErrNo::SubscriptOutOfRange, QStringLiteral("Subscript out of range"),
+                    QStringLiteral("%1 (clsDepth)").arg(QLatin1String(procedure)));
     return false;
 }
 
@@ -167,10 +161,10 @@ void clsDepth::setOKToWrite(int16_t n, bool v) {
 }
 
 void clsDepth::ShowParamError(const char* procedure) const {
-    services().prompter->message(QStringLiteral("Depth Parameter Error"),
-                                 QStringLiteral("Invalid Depth Parameter in clsDepth's Sub ") +
-                                     QLatin1String(procedure),
-                                 MsgButtons::Ok, MsgIcon::Warning);
+    m_notices.message(QStringLiteral("Depth Parameter Error"),
+                      QStringLiteral("Invalid Depth Parameter in clsDepth's Sub ") +
+                          QLatin1String(procedure),
+                      MsgIcon::Warning);
 }
 
 void clsDepth::SetValid(int16_t n, bool valid) {
@@ -233,7 +227,8 @@ int16_t clsDepth::AssignOnOff(uint8_t value, int16_t intFWVersion, bool useCode)
         m_OnOff = 2;
     } else if (value == kOnByte) {
         m_OnOff = 1;
-    } else if (useCode && IsSpanwaveFirmware(intFWVersion) && value == kNoSensorByte) {
+    } else if (useCode && Supports(Capability::NoSensorReply, intFWVersion) &&
+               value == kNoSensorByte) {
         m_OnOff = 4;
         result = NoSensorFitted;
     } else {
@@ -289,8 +284,8 @@ int16_t clsDepth::ReadDecode(const QByteArray& strRS232Reply, int16_t intFWVersi
     const int16_t n = BlockReadLength(intFWVersion, blnStatusEnabled);
     m_StatusBarText = FrameBytes::ReplyTrace(strRS232Reply, n);
     if (strRS232Reply.size() < n) {
-        ReportError(5, FrameBytes::ShortReplyDescription(),
-                    QStringLiteral("ReadDecode (clsDepth)"));
+        m_notices.error(5, FrameBytes::ShortReplyDescription(),
+                        QStringLiteral("ReadDecode (clsDepth)"));
         return DecodeFault;
     }
     const QByteArray& r = strRS232Reply;
@@ -304,7 +299,7 @@ int16_t clsDepth::ReadDecode(const QByteArray& strRS232Reply, int16_t intFWVersi
         AssignZeroOffset(At(r, 1), intFWVersion);
         return result;
     } else {
-        const bool known = intFWVersion >= 3 && intFWVersion <= 453;
+        const bool known = Supports(Capability::DepthSensor, intFWVersion);
         result = AssignOnOff(At(r, 0), intFWVersion, known);
     }
     AssignZeroOffset(At(r, 1), intFWVersion);
@@ -322,8 +317,8 @@ int16_t clsDepth::ReadDecode(const QByteArray& strRS232Reply, int16_t intFWVersi
 int16_t clsDepth::ReadDecode_OnOff(const QByteArray& strRS232Reply, int16_t intFWVersion) {
     if (strRS232Reply.isEmpty()) {
         m_StatusBarText.clear();
-        ReportError(5, FrameBytes::ShortReplyDescription(),
-                    QStringLiteral("ReadDecode_OnOff (clsDepth)"));
+        m_notices.error(5, FrameBytes::ShortReplyDescription(),
+                        QStringLiteral("ReadDecode_OnOff (clsDepth)"));
         return DecodeFault;
     }
     m_StatusBarText = FrameBytes::Hex2(At(strRS232Reply, 0));
@@ -334,9 +329,9 @@ int16_t clsDepth::ReadDecode_OnOff(const QByteArray& strRS232Reply, int16_t intF
 
 uint8_t clsDepth::CapByte(double value) {
     if (value > 255) {
-        services().prompter->message(QStringLiteral("ASCII Code Greater Than 255"),
-                                     QStringLiteral("About to cap a Depth Parameter at 255."),
-                                     MsgButtons::Ok, MsgIcon::Information);
+        m_notices.message(QStringLiteral("ASCII Code Greater Than 255"),
+                          QStringLiteral("About to cap a Depth Parameter at 255."),
+                          MsgIcon::Information);
         return 255;
     }
     // A negative value (an unset offset) cannot be sent; it goes out as 0.
@@ -365,55 +360,40 @@ uint8_t clsDepth::WrittenByte(int position, int16_t intFWVersion) {
     }
 }
 
-void clsDepth::ReadEncode(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
-                          int16_t& intNumOfRxBytes, int16_t intFWVersion, bool blnStatusEnabled) {
+Encoded clsDepth::Framed(const QByteArray& frame, int16_t replyLength) {
+    m_StatusBarText = FrameStatusText(frame);
+    return Encoded{frame, replyLength, m_StatusBarText};
+}
+
+Encoded clsDepth::ReadEncode(int16_t intFWVersion, bool blnStatusEnabled) {
     const int16_t n = BlockReadLength(intFWVersion, blnStatusEnabled);
-    strByteArray = FrameBytes::Frame('R', kBank, kPage, kBlockAddress, QByteArray(n, '\0'));
-    intNumOfTxBytes = int16_t(strByteArray.size());
-    intNumOfRxBytes = n;
-    m_StatusBarText = FrameStatusText(strByteArray);
+    return Framed(FrameBytes::Frame('R', kBank, kPage, kBlockAddress, QByteArray(n, '\0')), n);
 }
 
-void clsDepth::ReadEncode_OnOff(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
-                                int16_t& intNumOfRxBytes) {
-    strByteArray = FrameBytes::Frame('R', kBank, kPage, kBlockAddress, QByteArray(1, '\0'));
-    intNumOfTxBytes = int16_t(strByteArray.size());
-    intNumOfRxBytes = 1;
-    m_StatusBarText = FrameStatusText(strByteArray);
+Encoded clsDepth::ReadEncode_OnOff() {
+    return Framed(FrameBytes::Frame('R', kBank, kPage, kBlockAddress, QByteArray(1, '\0')), 1);
 }
 
-void clsDepth::WriteEncode(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
-                           int16_t& intNumOfRxBytes, int16_t intFWVersion) {
+Encoded clsDepth::WriteEncode(int16_t intFWVersion) {
     const int16_t n = BlockWriteLength(intFWVersion);
     QByteArray data;
     for (int position = 1; position <= n; ++position)
         data.append(char(WrittenByte(position, intFWVersion)));
-    strByteArray = FrameBytes::Frame('W', kBank, kPage, kBlockAddress, data);
-    intNumOfTxBytes = int16_t(strByteArray.size());
-    intNumOfRxBytes = 1;
-    m_StatusBarText = FrameStatusText(strByteArray);
+    return Framed(FrameBytes::Frame('W', kBank, kPage, kBlockAddress, data), 1);
 }
 
-void clsDepth::WriteEncodeSpanwave(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
-                                   int16_t& intNumOfRxBytes, int16_t /*intFWVersion*/) {
+Encoded clsDepth::WriteEncodeSpanwave(int16_t /*intFWVersion*/) {
     const int32_t gain = SpanwaveGainOf(m_Byte300);
     QByteArray data;
     data.append(char(CapByte(double(gain) * m_ZeroOffset)));
     data.append(char(uint8_t(gain)));
-    strByteArray = FrameBytes::Frame('W', kBank, kPage, kSpanwaveAddress, data);
-    intNumOfTxBytes = int16_t(strByteArray.size());
-    intNumOfRxBytes = 1;
-    m_StatusBarText = FrameStatusText(strByteArray);
+    return Framed(FrameBytes::Frame('W', kBank, kPage, kSpanwaveAddress, data), 1);
 }
 
-void clsDepth::WriteEncodeStatus(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
-                                 int16_t& intNumOfRxBytes, int16_t /*intFWVersion*/) {
+Encoded clsDepth::WriteEncodeStatus(int16_t /*intFWVersion*/) {
     const uint8_t status = m_OnOff == 3 ? kStatusOnByte : 0x00;
-    strByteArray =
-        FrameBytes::Frame('W', kBank, kPage, kStatusAddress, QByteArray(1, char(status)));
-    intNumOfTxBytes = int16_t(strByteArray.size());
-    intNumOfRxBytes = 1;
-    m_StatusBarText = FrameStatusText(strByteArray);
+    return Framed(FrameBytes::Frame('W', kBank, kPage, kStatusAddress, QByteArray(1, char(status))),
+                  1);
 }
 
 int16_t clsDepth::WriteDecode(const QByteArray& strRS232Reply) {

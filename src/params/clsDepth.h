@@ -1,6 +1,10 @@
 #pragma once
 
+#include "core/Encoded.h"
+#include "core/Notice.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -87,19 +91,15 @@ public:
     QString StatusBarText() const { return m_StatusBarText; }
 
     // Read of the block: 10 bytes with status telemetry, else 1 (code 1), 2 (code 2) or 7.
-    void ReadEncode(QByteArray& strByteArray, int16_t& intNumOfTxBytes, int16_t& intNumOfRxBytes,
-                    int16_t intFWVersion, bool blnStatusEnabled);
-    void ReadEncode_OnOff(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
-                          int16_t& intNumOfRxBytes);
-    // Write of the block: 1 (code 1), 2 (code 2) or 7 values; code 0 gives the seven.
-    void WriteEncode(QByteArray& strByteArray, int16_t& intNumOfTxBytes, int16_t& intNumOfRxBytes,
-                     int16_t intFWVersion);
+    Encoded ReadEncode(int16_t intFWVersion, bool blnStatusEnabled);
+    Encoded ReadEncode_OnOff();
+    // Write of the block: 1 (code 1), 2 (code 2) or 7 values; code 0 gives the seven. A value
+    // above 255 is sent as 255 with a notice.
+    Encoded WriteEncode(int16_t intFWVersion);
     // The two spanwave depth bytes at 0x040A.
-    void WriteEncodeSpanwave(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
-                             int16_t& intNumOfRxBytes, int16_t intFWVersion);
+    Encoded WriteEncodeSpanwave(int16_t intFWVersion);
     // The status telemetry byte at 0x0409.
-    void WriteEncodeStatus(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
-                           int16_t& intNumOfRxBytes, int16_t intFWVersion);
+    Encoded WriteEncodeStatus(int16_t intFWVersion);
 
     // Sets WriteOK; returns 0 for "?" and 21 otherwise.
     int16_t WriteDecode(const QByteArray& strRS232Reply);
@@ -117,6 +117,9 @@ public:
 
     // Whether the transponder of this type number carries a depth sensor.
     static bool FittedOK(const QString& strTypeNumber);
+
+    // The warnings and faults since the last call, for the caller to show.
+    QList<Notice> TakeNotices() { return m_notices.take(); }
 
 private:
     static constexpr int kFlagCount = 14;
@@ -144,6 +147,8 @@ private:
     // Written byte for block position 1..7 (firmware code chooses the zero offset form).
     uint8_t WrittenByte(int position, int16_t intFWVersion);
     uint8_t CapByte(double value);
+    // Keeps the frame's status text and returns it with the frame.
+    Encoded Framed(const QByteArray& frame, int16_t replyLength);
 
     int16_t m_OnOff = 0;
     int16_t m_ZeroOffset = 0;
@@ -164,4 +169,6 @@ private:
     std::array<bool, kFlagCount> m_ReadOK{};
     std::array<bool, kFlagCount> m_OKToWrite{};
     QString m_StatusBarText;
+    // The flag getters are const, yet an unknown index is still reported.
+    mutable Notices m_notices;
 };

@@ -2,7 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/CommonProcs.h"
-#include "core/ErrorHandler.h"
+#include "params/FirmwareCapabilities.h"
 #include "params/ParamHelpers.h"
 
 #include <vector>
@@ -99,7 +99,7 @@ QString BarTrace(const QByteArray& frame) {
 } // namespace
 
 bool clsFirmware::TxFWEnableOK() const {
-    return m_FWVersion >= 411 && m_FWVersion <= 453;
+    return Supports(Capability::TxFirmware, m_FWVersion);
 }
 
 int16_t clsFirmware::LookUpVersion(const QByteArray& text, QString* caption) {
@@ -115,8 +115,7 @@ int16_t clsFirmware::LookUpVersion(const QByteArray& text, QString* caption) {
     return 0;
 }
 
-void clsFirmware::ReadEncode(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
-                             int16_t intNumOfRxBytes) {
+Encoded clsFirmware::ReadEncode(int16_t intNumOfRxBytes) {
     try {
         if (intNumOfRxBytes < 0 || intNumOfRxBytes > 255)
             ParamHelpers::ThrowInvalidArgument();
@@ -126,13 +125,12 @@ void clsFirmware::ReadEncode(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
         frame.append('\0');
         frame.append(char(intNumOfRxBytes));
         frame.append(QByteArray(intNumOfRxBytes, '\0'));
-        strByteArray = frame;
-        intNumOfTxBytes = int16_t(frame.size());
         m_StatusBarText = BarTrace(frame);
+        return Encoded{frame, intNumOfRxBytes, m_StatusBarText};
     } catch (const AppError& e) {
-        strByteArray.clear();
-        intNumOfTxBytes = 0;
-        ReportError(e.number, e.description, QStringLiteral("ReadEncode (clsFirmware)"));
+        m_notices.error(e.number, e.description, QStringLiteral("ReadEncode (clsFirmware)"));
+        // The count asked for stays the reply length, as the caller gave it.
+        return Encoded{QByteArray(), intNumOfRxBytes, QString()};
     }
 }
 
@@ -144,23 +142,20 @@ int16_t clsFirmware::ReadDecode(const QByteArray& strRS232Reply, int16_t intNumO
         m_StatusBarText = QString::fromLatin1(strRS232Reply);
         return 0;
     } catch (const AppError& e) {
-        ReportError(e.number, e.description, QStringLiteral("ReadDecode (clsFirmware)"));
+        m_notices.error(e.number, e.description, QStringLiteral("ReadDecode (clsFirmware)"));
         return 31;
     }
 }
 
-void clsFirmware::ReadEncodeTxFirmware(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
-                                       int16_t& intNumOfRxBytes) {
+Encoded clsFirmware::ReadEncodeTxFirmware() {
     constexpr int16_t requested = 9;
     QByteArray frame("!A");
     frame.append(QByteArray(3, '\0'));
     frame.append(char(requested));
     frame.append(QByteArray(requested, '\0'));
-    strByteArray = frame;
-    intNumOfTxBytes = int16_t(frame.size());
-    // The synthesiser answers one byte fewer than it is asked for.
-    intNumOfRxBytes = requested - 1;
     m_StatusBarText = FrameStatusText(frame);
+    // The synthesiser answers one byte fewer than it is asked for.
+    return Encoded{frame, int16_t(requested - 1), m_StatusBarText};
 }
 
 int16_t clsFirmware::TxFWReadDecode(const QByteArray& strRS232Reply) {

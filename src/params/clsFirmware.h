@@ -1,6 +1,10 @@
 #pragma once
 
+#include "core/Encoded.h"
+#include "core/Notice.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <cstdint>
 
@@ -21,15 +25,14 @@ public:
     // True when the transmitter firmware can be read (codes 411 to 453).
     bool TxFWEnableOK() const;
 
-    // Version read of intNumOfRxBytes characters (an input here: 9, or 10 to settle the
-    // "Pending" case). An impossible count is reported and leaves the frame empty.
-    void ReadEncode(QByteArray& strByteArray, int16_t& intNumOfTxBytes, int16_t intNumOfRxBytes);
+    // Version read of intNumOfRxBytes characters (9, or 10 to settle the "Pending" case).
+    // An impossible count is reported and leaves the frame empty.
+    Encoded ReadEncode(int16_t intNumOfRxBytes);
     // Looks up the first intNumOfRxBytes characters of the reply. Returns 0 (an unknown
     // text is code 0, "Unrecognised"), or 31 after reporting a fault.
     int16_t ReadDecode(const QByteArray& strRS232Reply, int16_t intNumOfRxBytes);
     // Transmitter firmware read: asks for 9 bytes, the transponder sends 8.
-    void ReadEncodeTxFirmware(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
-                              int16_t& intNumOfRxBytes);
+    Encoded ReadEncodeTxFirmware();
     // The whole reply must be one of the known transmitter version texts.
     int16_t TxFWReadDecode(const QByteArray& strRS232Reply);
 
@@ -37,10 +40,14 @@ public:
     // text is not in the table).
     static int16_t LookUpVersion(const QByteArray& text, QString* caption);
 
+    // The faults reported since the last call, for the caller to show.
+    QList<Notice> TakeNotices() { return m_notices.take(); }
+
 private:
     int16_t m_FWVersion = 0;
     QString m_Caption;
     int16_t m_TxFWVersion = 0;
     QString m_TxCaption;
     QString m_StatusBarText;
+    Notices m_notices;
 };

@@ -1,7 +1,7 @@
 #include "params/clsGenStatus.h"
 
 #include "core/AppError.h"
-#include "core/ErrorHandler.h"
+#include "params/FirmwareCapabilities.h"
 #include "params/ParamHelpers.h"
 
 namespace {
@@ -12,16 +12,16 @@ constexpr char kTypeNumberAddress = 0x00;
 constexpr char kSerialNumberAddress = 0x20;
 constexpr int16_t kIdentityLength = 16;
 
-// "!R", bank, address high, address low, count, then count zero bytes.
-void BuildIdentityRead(char address, QByteArray& frame, int16_t& txBytes, int16_t& rxBytes) {
-    frame = QByteArray("!R");
+// "!R", bank, address high, address low, count, then count zero bytes. The class leaves the
+// status bar alone, so the frame carries no status text.
+Encoded IdentityRead(char address) {
+    QByteArray frame("!R");
     frame.append(kIdentityBank);
     frame.append(kIdentityPage);
     frame.append(address);
     frame.append(char(kIdentityLength));
     frame.append(QByteArray(kIdentityLength, '\0'));
-    txBytes = int16_t(frame.size());
-    rxBytes = kIdentityLength;
+    return Encoded{frame, kIdentityLength, QString()};
 }
 
 QString LeadingText(const QByteArray& reply, int16_t count) {
@@ -33,17 +33,15 @@ QString LeadingText(const QByteArray& reply, int16_t count) {
 } // namespace
 
 bool clsGenStatus::EnableOK(int16_t intFWVersion) const {
-    return intFWVersion >= 380 && intFWVersion <= 452;
+    return Supports(Capability::IdentityBlock, intFWVersion);
 }
 
-void clsGenStatus::ReadEncode_TypeNumber(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
-                                         int16_t& intNumOfRxBytes) {
-    BuildIdentityRead(kTypeNumberAddress, strByteArray, intNumOfTxBytes, intNumOfRxBytes);
+Encoded clsGenStatus::ReadEncode_TypeNumber() const {
+    return IdentityRead(kTypeNumberAddress);
 }
 
-void clsGenStatus::ReadEncode_SerialNumber(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
-                                           int16_t& intNumOfRxBytes) {
-    BuildIdentityRead(kSerialNumberAddress, strByteArray, intNumOfTxBytes, intNumOfRxBytes);
+Encoded clsGenStatus::ReadEncode_SerialNumber() const {
+    return IdentityRead(kSerialNumberAddress);
 }
 
 int16_t clsGenStatus::ReadDecode_TypeNumber(const QByteArray& strReply, int16_t intNumOfRxBytes) {
@@ -51,8 +49,8 @@ int16_t clsGenStatus::ReadDecode_TypeNumber(const QByteArray& strReply, int16_t 
         m_TypeNumber = ParamHelpers::TrimSpaces(LeadingText(strReply, intNumOfRxBytes));
         return 0;
     } catch (const AppError& e) {
-        ReportError(e.number, e.description,
-                    QStringLiteral("ReadDecode_TypeNumber (clsGenStatus)"));
+        m_notices.error(e.number, e.description,
+                        QStringLiteral("ReadDecode_TypeNumber (clsGenStatus)"));
         return 31;
     }
 }
@@ -62,8 +60,8 @@ int16_t clsGenStatus::ReadDecode_SerialNumber(const QByteArray& strReply, int16_
         m_SerialNumber = ParamHelpers::TrimSpaces(LeadingText(strReply, intNumOfRxBytes));
         return 0;
     } catch (const AppError& e) {
-        ReportError(e.number, e.description,
-                    QStringLiteral("ReadDecode_SerialNumber (clsGenStatus)"));
+        m_notices.error(e.number, e.description,
+                        QStringLiteral("ReadDecode_SerialNumber (clsGenStatus)"));
         return 31;
     }
 }

@@ -2,10 +2,8 @@
 
 #include "core/AppError.h"
 #include "core/CommonProcs.h"
-#include "core/ErrorHandler.h"
 #include "core/NumberFormat.h"
-#include "core/Prompter.h"
-#include "core/Services.h"
+#include "params/FirmwareCapabilities.h"
 
 #include <cmath>
 
@@ -78,32 +76,6 @@ constexpr WriteLayout kWriteLayout[] = {
     {0x0A, 2}, // 10 VariableTAT
 };
 
-struct FirmwareBand {
-    int16_t from;
-    int16_t to;
-};
-
-bool InBands(int16_t fw, std::initializer_list<FirmwareBand> bands) {
-    for (const FirmwareBand& b : bands) {
-        if (fw >= b.from && fw <= b.to)
-            return true;
-    }
-    return false;
-}
-
-void ShowParameterError(const char* operation) {
-    if (Prompter* p = services().prompter)
-        p->message(
-            QStringLiteral("General Parameter Error"),
-            QStringLiteral("Invalid Parameter in clsGeneral's %1.").arg(QLatin1String(operation)),
-            MsgButtons::Ok, MsgIcon::Warning);
-}
-
-void ReportSubscript(const char* property) {
-    ReportError(ErrNo::SubscriptOutOfRange, QStringLiteral("Subscript out of range"),
-                QStringLiteral("%1 (clsGeneral)").arg(QLatin1String(property)));
-}
-
 // Nearest whole number, an exact half to the even neighbour.
 int32_t RoundHalfEvenToInt(float value) {
     const float r = std::nearbyint(value);
@@ -131,9 +103,21 @@ QString HexBytes(const QByteArray& bytes) {
 
 } // namespace
 
+void clsGeneral::ParameterError(const char* operation) const {
+    m_notices.message(
+        QStringLiteral("General Parameter Error"),
+        QStringLiteral("Invalid Parameter in clsGeneral's %1.").arg(QLatin1String(operation)),
+        MsgIcon::Warning);
+}
+
+void clsGeneral::SubscriptError(const char* property) const {
+    m_notices.error(ErrNo::SubscriptOutOfRange, QStringLiteral("Subscript out of range"),
+                    QStringLiteral("%1 (clsGeneral)").arg(QLatin1String(property)));
+}
+
 bool clsGeneral::ReadOK(int16_t i) const {
     if (i < 0 || i >= int16_t(m_ReadOK.size())) {
-        ReportSubscript("ReadOK");
+        SubscriptError("ReadOK");
         return false;
     }
     return m_ReadOK[size_t(i)];
@@ -141,7 +125,7 @@ bool clsGeneral::ReadOK(int16_t i) const {
 
 void clsGeneral::setReadOK(int16_t i, bool v) {
     if (i < 0 || i >= int16_t(m_ReadOK.size())) {
-        ReportSubscript("ReadOK");
+        SubscriptError("ReadOK");
         return;
     }
     m_ReadOK[size_t(i)] = v;
@@ -149,7 +133,7 @@ void clsGeneral::setReadOK(int16_t i, bool v) {
 
 bool clsGeneral::OKToWrite(int16_t i) const {
     if (i < 0 || i >= int16_t(m_OKToWrite.size())) {
-        ReportSubscript("OKToWrite");
+        SubscriptError("OKToWrite");
         return false;
     }
     return m_OKToWrite[size_t(i)];
@@ -157,7 +141,7 @@ bool clsGeneral::OKToWrite(int16_t i) const {
 
 void clsGeneral::setOKToWrite(int16_t i, bool v) {
     if (i < 0 || i >= int16_t(m_OKToWrite.size())) {
-        ReportSubscript("OKToWrite");
+        SubscriptError("OKToWrite");
         return;
     }
     m_OKToWrite[size_t(i)] = v;
@@ -165,7 +149,7 @@ void clsGeneral::setOKToWrite(int16_t i, bool v) {
 
 bool clsGeneral::WriteOK(int16_t i) const {
     if (i < 0 || i >= int16_t(m_WriteOK.size())) {
-        ReportSubscript("WriteOK");
+        SubscriptError("WriteOK");
         return false;
     }
     return m_WriteOK[size_t(i)];
@@ -173,14 +157,14 @@ bool clsGeneral::WriteOK(int16_t i) const {
 
 void clsGeneral::setWriteOK(int16_t i, bool v) {
     if (i < 0 || i >= int16_t(m_WriteOK.size())) {
-        ReportSubscript("WriteOK");
+        SubscriptError("WriteOK");
         return;
     }
     m_WriteOK[size_t(i)] = v;
 }
 
 bool clsGeneral::IsWideVariableTATFirmware() const {
-    return m_FWVersion >= 442 && m_FWVersion <= 452;
+    return Supports(Capability::WideVariableTAT, m_FWVersion);
 }
 
 int clsGeneral::VariableTATAddress() const {
@@ -201,43 +185,39 @@ bool clsGeneral::EnableOK(int16_t intFWVersion, int16_t intGenParam) const {
     case 5:
     case 6:
     case 11:
-        return InBands(intFWVersion, {{39, 60}, {63, 194}, {197, 329}, {380, 453}});
+        return Supports(Capability::GeneralParams, intFWVersion);
     case 2:
-        return InBands(intFWVersion, {{39, 60}, {63, 194}, {197, 329}, {453, 453}});
+        return Supports(Capability::AddressCode, intFWVersion);
     case 7:
-        return InBands(intFWVersion, {{121, 194}, {329, 329}, {453, 453}});
+        return Supports(Capability::RelayOnTime, intFWVersion);
     case 8:
-        return InBands(intFWVersion, {{122, 194}, {228, 329}, {453, 453}});
+        return Supports(Capability::ChannelCode, intFWVersion);
     case 9:
-    case 12:
-        return InBands(intFWVersion, {{380, 453}});
+        return Supports(Capability::PowerLevel, intFWVersion);
     case 10:
-        return InBands(intFWVersion, {{152, 152}, {442, 453}});
+        return Supports(Capability::VariableTAT, intFWVersion);
+    case 12:
+        return Supports(Capability::TwoStepGain, intFWVersion);
     default:
         return false;
     }
 }
 
-void clsGeneral::ReadEncode(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
-                            int16_t& intNumOfRxBytes, int16_t GenRWParam) {
+Encoded clsGeneral::ReadEncode(int16_t GenRWParam) {
     if (GenRWParam < 0 || GenRWParam >= kNumReadGroups) {
-        ShowParameterError("Sub ReadEncode()");
-        strByteArray.clear();
-        intNumOfTxBytes = 0;
-        intNumOfRxBytes = 0;
-        return;
+        ParameterError("Sub ReadEncode()");
+        return Encoded{};
     }
     const ReadGroup& g = kReadGroups[GenRWParam];
     const int address = GenRWParam == 6 ? VariableTATAddress() : g.address;
-    strByteArray = QByteArray("!R");
-    strByteArray.append(char(kDevice));
-    strByteArray.append('\0');
-    strByteArray.append(char(address));
-    strByteArray.append(char(g.count));
-    strByteArray.append(QByteArray(g.count, '\0'));
-    intNumOfTxBytes = int16_t(strByteArray.size());
-    intNumOfRxBytes = g.count;
-    m_StatusBarText = FrameStatusText(strByteArray);
+    QByteArray frame("!R");
+    frame.append(char(kDevice));
+    frame.append('\0');
+    frame.append(char(address));
+    frame.append(char(g.count));
+    frame.append(QByteArray(g.count, '\0'));
+    m_StatusBarText = FrameStatusText(frame);
+    return Encoded{frame, g.count, m_StatusBarText};
 }
 
 void clsGeneral::ClearGroupFlags(int16_t GenRWParam) {
@@ -251,15 +231,15 @@ void clsGeneral::ClearGroupFlags(int16_t GenRWParam) {
 void clsGeneral::ReadDecode(const QByteArray& strRS232Reply, int16_t GenRWParam,
                             bool blnIsFSMGain) {
     if (GenRWParam < 0 || GenRWParam >= kNumReadGroups) {
-        ShowParameterError("Sub ReadDecode()");
+        ParameterError("Sub ReadDecode()");
         return;
     }
     m_StatusBarText = HexBytes(strRS232Reply);
     const ReadGroup& g = kReadGroups[GenRWParam];
     if (strRS232Reply.size() < g.count) {
         ClearGroupFlags(GenRWParam);
-        ReportError(kBadArgument, QStringLiteral("Invalid procedure call or argument"),
-                    QStringLiteral("ReadDecode (clsGeneral)"));
+        m_notices.error(kBadArgument, QStringLiteral("Invalid procedure call or argument"),
+                        QStringLiteral("ReadDecode (clsGeneral)"));
         return;
     }
     const QByteArray& r = strRS232Reply;
@@ -383,19 +363,15 @@ int32_t clsGeneral::EncodeWriteParams(int16_t intGenParam, bool blnIsFSMGain) {
         return RoundHalfEvenToInt(steps - float(kVariableTATOffset));
     }
     default:
-        ShowParameterError("Function EncodeWriteParams()");
+        ParameterError("Function EncodeWriteParams()");
         return 0;
     }
 }
 
-void clsGeneral::WriteEncode(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
-                             int16_t& intNumOfRxBytes, int16_t intGenParam, bool blnIsFSMGain) {
+Encoded clsGeneral::WriteEncode(int16_t intGenParam, bool blnIsFSMGain) {
     if (intGenParam < 1 || intGenParam > 10) {
-        ShowParameterError("Sub WriteEncode()");
-        strByteArray.clear();
-        intNumOfTxBytes = 0;
-        intNumOfRxBytes = 0;
-        return;
+        ParameterError("Sub WriteEncode()");
+        return Encoded{};
     }
     const WriteLayout& w = kWriteLayout[intGenParam];
     const int address = intGenParam == 10 ? VariableTATAddress() : w.address;
@@ -413,10 +389,8 @@ void clsGeneral::WriteEncode(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
     if (w.count == 2)
         frame.append(char(value >> 8));
     frame.append(char(value & 0xFF));
-    strByteArray = frame;
-    intNumOfTxBytes = int16_t(frame.size());
-    intNumOfRxBytes = 1;
     m_StatusBarText = FrameStatusText(frame);
+    return Encoded{frame, 1, m_StatusBarText};
 }
 
 int16_t clsGeneral::WriteDecode(const QByteArray& strRS232Reply, int16_t intGenParam,
@@ -463,7 +437,7 @@ void clsGeneral::ValidCheck(int16_t intGenParam) {
         ok = m_VariableTAT >= VariableTATLimit(true) && m_VariableTAT <= VariableTATLimit(false);
         break;
     default:
-        ShowParameterError("Sub ValidCheck()");
+        ParameterError("Sub ValidCheck()");
         return;
     }
     m_ReadOK[size_t(intGenParam)] = ok;
@@ -472,7 +446,7 @@ void clsGeneral::ValidCheck(int16_t intGenParam) {
 
 void clsGeneral::ChangedParam(int16_t intGenParam) {
     if (intGenParam < 1 || intGenParam > 10) {
-        ShowParameterError("Sub ChangedParam()");
+        ParameterError("Sub ChangedParam()");
         return;
     }
     if (intGenParam == 6) {
@@ -517,7 +491,7 @@ QString clsGeneral::ToolTip(int16_t intGenParam, int16_t intFWVersion) const {
     case 10:
         return QStringLiteral("Select Variable Turn-Around-Time (TAT), in mSec");
     default:
-        ShowParameterError("Function ToolTip()");
+        ParameterError("Function ToolTip()");
         return QString();
     }
 }

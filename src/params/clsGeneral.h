@@ -1,6 +1,10 @@
 #pragma once
 
+#include "core/Encoded.h"
+#include "core/Notice.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -71,17 +75,16 @@ public:
 
     bool EnableOK(int16_t intFWVersion, int16_t intGenParam) const;
 
-    // Read of one group: "!R", E0, 00, memory address, count, count zero bytes.
-    void ReadEncode(QByteArray& strByteArray, int16_t& intNumOfTxBytes, int16_t& intNumOfRxBytes,
-                    int16_t GenRWParam);
+    // Read of one group: "!R", E0, 00, memory address, count, count zero bytes. An unknown
+    // group is a warning and an empty frame.
+    Encoded ReadEncode(int16_t GenRWParam);
     // Stores the group's values and checks each; the outcome is in ReadOK / OKToWrite.
     // A reply too short for the group is reported and leaves the group's flags false.
     void ReadDecode(const QByteArray& strRS232Reply, int16_t GenRWParam, bool blnIsFSMGain);
     // Write of one parameter: "!W", E0, 00, memory address, count, data; one reply byte.
     // An unknown parameter shows a warning and leaves the frame empty; a value that does
     // not fit its bytes is thrown as AppError 5 to the caller.
-    void WriteEncode(QByteArray& strByteArray, int16_t& intNumOfTxBytes, int16_t& intNumOfRxBytes,
-                     int16_t intGenParam, bool blnIsFSMGain);
+    Encoded WriteEncode(int16_t intGenParam, bool blnIsFSMGain);
     // 0 and WriteOK true for the acknowledgement "?", otherwise 21.
     int16_t WriteDecode(const QByteArray& strRS232Reply, int16_t intGenParam,
                         int16_t intNumOfRxBytes);
@@ -95,11 +98,16 @@ public:
     // Address code (at least two digits) followed by the channel code (two digits).
     static QString ComposeFullAddressCode(int16_t intAddressCode, int16_t intChanCode);
 
+    // The warnings and faults since the last call, for the caller to show.
+    QList<Notice> TakeNotices() { return m_notices.take(); }
+
 private:
     int32_t EncodeWriteParams(int16_t intGenParam, bool blnIsFSMGain);
     int VariableTATAddress() const;
     bool IsWideVariableTATFirmware() const;
     void ClearGroupFlags(int16_t GenRWParam);
+    void ParameterError(const char* operation) const;
+    void SubscriptError(const char* property) const;
 
     int16_t m_Gain = 0;
     int16_t m_Address = 0;
@@ -118,4 +126,6 @@ private:
     std::array<bool, 12> m_OKToWrite{};
     std::array<bool, 11> m_WriteOK{};
     QString m_StatusBarText;
+    // The flag getters and the tool tip are const, yet an unknown index is still reported.
+    mutable Notices m_notices;
 };

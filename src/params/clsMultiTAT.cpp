@@ -2,7 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/CommonProcs.h"
-#include "core/ErrorHandler.h"
+#include "params/FirmwareCapabilities.h"
 #include "params/FrameBytes.h"
 
 #include <cmath>
@@ -34,8 +34,8 @@ float TimeOfCode(int32_t code) {
 bool clsMultiTAT::IndexOK(int16_t index, const char* procedure) const {
     if (index >= 0 && index < PositionCount)
         return true;
-    ReportError(ErrNo::SubscriptOutOfRange, QStringLiteral("Subscript out of range"),
-                QStringLiteral("%1 (clsMultiTAT)").arg(QLatin1String(procedure)));
+    m_notices.error(ErrNo::SubscriptOutOfRange, QStringLiteral("Subscript out of range"),
+                    QStringLiteral("%1 (clsMultiTAT)").arg(QLatin1String(procedure)));
     return false;
 }
 
@@ -67,27 +67,21 @@ void clsMultiTAT::setOKToWrite(int16_t intIndex, bool v) {
 }
 
 bool clsMultiTAT::EnableOK(int16_t intFWVersion) const {
-    return (intFWVersion >= 329 && intFWVersion <= 379) || intFWVersion == 453;
+    return Supports(Capability::MultiTAT, intFWVersion);
 }
 
 bool clsMultiTAT::IsValidTime(float sngTime) {
     return sngTime >= MinTime && sngTime <= MaxTime;
 }
 
-void clsMultiTAT::ReadEncode(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
-                             int16_t& intNumOfRxBytes, int16_t intGroup) {
-    strByteArray = FrameBytes::Frame('R', kTurnAroundBank, 0x00, GroupAddress(intGroup),
-                                     QByteArray(kGroupBytes, '\0'));
-    intNumOfTxBytes = int16_t(strByteArray.size());
-    intNumOfRxBytes = kGroupBytes;
-    m_StatusBarText = BarTrace(strByteArray);
+Encoded clsMultiTAT::ReadEncode(int16_t intGroup) {
+    const QByteArray frame = FrameBytes::Frame('R', kTurnAroundBank, 0x00, GroupAddress(intGroup),
+                                               QByteArray(kGroupBytes, '\0'));
+    m_StatusBarText = BarTrace(frame);
+    return Encoded{frame, kGroupBytes, m_StatusBarText};
 }
 
-void clsMultiTAT::WriteEncode(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
-                              int16_t& intNumOfRxBytes, int16_t intGroup) {
-    strByteArray.clear();
-    intNumOfTxBytes = 0;
-    intNumOfRxBytes = 0;
+Encoded clsMultiTAT::WriteEncode(int16_t intGroup) {
     QByteArray data;
     try {
         for (int k = 0; k < kGroupSize; ++k) {
@@ -104,20 +98,20 @@ void clsMultiTAT::WriteEncode(QByteArray& strByteArray, int16_t& intNumOfTxBytes
             data.append(char(uint8_t(units & 0xFF)));
         }
     } catch (const AppError& e) {
-        ReportError(e.number, e.description, QStringLiteral("WriteEncode (clsMultiTAT)"));
-        return;
+        m_notices.error(e.number, e.description, QStringLiteral("WriteEncode (clsMultiTAT)"));
+        return Encoded{};
     }
-    strByteArray = FrameBytes::Frame('W', kTurnAroundBank, 0x00, GroupAddress(intGroup), data);
-    intNumOfTxBytes = int16_t(strByteArray.size());
-    intNumOfRxBytes = 1;
-    m_StatusBarText = FrameStatusText(strByteArray);
+    const QByteArray frame =
+        FrameBytes::Frame('W', kTurnAroundBank, 0x00, GroupAddress(intGroup), data);
+    m_StatusBarText = FrameStatusText(frame);
+    return Encoded{frame, 1, m_StatusBarText};
 }
 
 int16_t clsMultiTAT::ReadDecode(const QByteArray& strRS232Reply, int16_t intGroup) {
     m_StatusBarText = FrameBytes::ReplyTrace(strRS232Reply, kGroupBytes);
     if (strRS232Reply.size() < kGroupBytes) {
-        ReportError(5, FrameBytes::ShortReplyDescription(),
-                    QStringLiteral("ReadDecode (clsMultiTAT)"));
+        m_notices.error(5, FrameBytes::ShortReplyDescription(),
+                        QStringLiteral("ReadDecode (clsMultiTAT)"));
         return DecodeFault;
     }
     const int16_t first = intGroup == 1 ? 0 : kGroupSize;

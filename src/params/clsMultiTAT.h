@@ -1,6 +1,10 @@
 #pragma once
 
+#include "core/Encoded.h"
+#include "core/Notice.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -35,16 +39,17 @@ public:
     // Whether a time lies in the valid range 62.5 to 875 ms.
     static bool IsValidTime(float sngTime);
 
-    void ReadEncode(QByteArray& strByteArray, int16_t& intNumOfTxBytes, int16_t& intNumOfRxBytes,
-                    int16_t intGroup);
+    Encoded ReadEncode(int16_t intGroup);
     // Groups other than 1 and 2 address positions outside the table: reported as error 9 (or
-    // a time outside the code range as error 6), and no frame is built (both counts 0).
-    void WriteEncode(QByteArray& strByteArray, int16_t& intNumOfTxBytes, int16_t& intNumOfRxBytes,
-                     int16_t intGroup);
+    // a time outside the code range as error 6), and the frame is empty.
+    Encoded WriteEncode(int16_t intGroup);
     // Returns 0, or 31 after reporting a reply shorter than ten bytes.
     int16_t ReadDecode(const QByteArray& strRS232Reply, int16_t intGroup);
     // Sets WriteOK; returns 0 for "?" and 21 otherwise.
     int16_t WriteDecode(const QByteArray& strRS232Reply);
+
+    // The faults reported since the last call, for the caller to show.
+    QList<Notice> TakeNotices() { return m_notices.take(); }
 
 private:
     bool IndexOK(int16_t index, const char* procedure) const;
@@ -55,4 +60,6 @@ private:
     bool m_WriteOK = false;
     bool m_HasBeenRead = false;
     QString m_StatusBarText;
+    // The getters are const, yet an unknown index is still reported.
+    mutable Notices m_notices;
 };

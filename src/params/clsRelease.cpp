@@ -1,57 +1,46 @@
 #include "params/clsRelease.h"
 
 #include "core/CommonProcs.h"
-#include "core/ErrorHandler.h"
-#include "core/Prompter.h"
-#include "core/Services.h"
+#include "params/FirmwareCapabilities.h"
 #include "params/FrameBytes.h"
 
 bool clsRelease::EnableOK(int16_t intFWVersion) const {
-    return (intFWVersion >= 197 && intFWVersion <= 328) ||
-           (intFWVersion >= 380 && intFWVersion <= 453);
+    return Supports(Capability::Release, intFWVersion);
 }
 
 bool clsRelease::EnableOK_ReleaseType(int16_t intFWVersion) const {
-    return intFWVersion >= 380 && intFWVersion <= 452;
+    return Supports(Capability::ReleaseType, intFWVersion);
 }
 
-void clsRelease::WriteEncode(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
-                             int16_t& intNumOfRxBytes, int16_t intCommand) {
+Encoded clsRelease::WriteEncode(int16_t intCommand) {
     char letter = 0;
     if (intCommand == ReleaseCommand)
         letter = 'O';
     else if (intCommand == CloseCommand)
         letter = 'L';
     if (!letter) {
-        strByteArray.clear();
-        intNumOfTxBytes = 0;
-        intNumOfRxBytes = 0;
-        services().prompter->message(
-            QStringLiteral("General Parameter Error"),
-            QStringLiteral("Invalid Parameter in clsRelease's Sub WriteEncode()."), MsgButtons::Ok,
-            MsgIcon::Warning);
-        return;
+        m_notices.message(QStringLiteral("General Parameter Error"),
+                          QStringLiteral("Invalid Parameter in clsRelease's Sub WriteEncode()."),
+                          MsgIcon::Warning);
+        return Encoded{};
     }
-    strByteArray = FrameBytes::Frame(letter, 0x00, 0x00, 0x00, QByteArray(1, '\0'));
-    intNumOfTxBytes = int16_t(strByteArray.size());
-    intNumOfRxBytes = 0; // the transponder does not answer these
-    m_StatusBarText = FrameStatusText(strByteArray);
+    const QByteArray frame = FrameBytes::Frame(letter, 0x00, 0x00, 0x00, QByteArray(1, '\0'));
+    m_StatusBarText = FrameStatusText(frame);
+    return Encoded{frame, 0, m_StatusBarText}; // the transponder does not answer these
 }
 
-void clsRelease::ReadEncode_ReleaseType(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
-                                        int16_t& intNumOfRxBytes) {
-    strByteArray = FrameBytes::Frame('R', 0xE0, 0x0A, 0x81, QByteArray(1, '\0'));
-    intNumOfTxBytes = int16_t(strByteArray.size());
-    intNumOfRxBytes = 1;
-    m_StatusBarText = FrameStatusText(strByteArray);
+Encoded clsRelease::ReadEncode_ReleaseType() {
+    const QByteArray frame = FrameBytes::Frame('R', 0xE0, 0x0A, 0x81, QByteArray(1, '\0'));
+    m_StatusBarText = FrameStatusText(frame);
+    return Encoded{frame, 1, m_StatusBarText};
 }
 
 int16_t clsRelease::ReadDecode_ReleaseType(const QByteArray& strRS232Reply) {
     m_StatusBarText = FrameBytes::ReplyTrace(strRS232Reply, 1);
     m_ReleaseType = 0;
     if (strRS232Reply.isEmpty()) {
-        ReportError(5, FrameBytes::ShortReplyDescription(),
-                    QStringLiteral("ReadDecode_ReleaseType (clsRelease)"));
+        m_notices.error(5, FrameBytes::ShortReplyDescription(),
+                        QStringLiteral("ReadDecode_ReleaseType (clsRelease)"));
         return DecodeFault;
     }
     const uint8_t type = FrameBytes::At(strRS232Reply, 0);

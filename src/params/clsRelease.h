@@ -1,6 +1,10 @@
 #pragma once
 
+#include "core/Encoded.h"
+#include "core/Notice.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <cstdint>
 
@@ -24,20 +28,22 @@ public:
     bool EnableOK(int16_t intFWVersion) const;
     bool EnableOK_ReleaseType(int16_t intFWVersion) const;
 
-    // 1 release ("O"), 2 close ("L"); any other selector shows a warning and leaves the frame
-    // empty with both counts 0.
-    void WriteEncode(QByteArray& strByteArray, int16_t& intNumOfTxBytes, int16_t& intNumOfRxBytes,
-                     int16_t intCommand);
-    void ReadEncode_ReleaseType(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
-                                int16_t& intNumOfRxBytes);
+    // 1 release ("O"), 2 close ("L"), neither answered; any other selector is a warning and an
+    // empty frame.
+    Encoded WriteEncode(int16_t intCommand);
+    Encoded ReadEncode_ReleaseType();
     // Returns 0, or 31 for an empty reply (type 0).
     int16_t ReadDecode_ReleaseType(const QByteArray& strRS232Reply);
 
     // Whether the transponder of this type number carries a release mechanism.
     static bool ReleaseFittedOK(const QString& strTypeNumber);
 
+    // The warnings and faults reported since the last call, for the caller to show.
+    QList<Notice> TakeNotices() { return m_notices.take(); }
+
 private:
     int32_t m_ReleaseType = 0;
     bool m_ArmOK = false;
     QString m_StatusBarText;
+    Notices m_notices;
 };

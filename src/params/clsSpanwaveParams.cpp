@@ -2,7 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/CommonProcs.h"
-#include "core/ErrorHandler.h"
+#include "params/FirmwareCapabilities.h"
 
 #include <array>
 #include <cmath>
@@ -181,7 +181,7 @@ Row FrequencyWord(int32_t n) {
 } // namespace
 
 bool clsSpanwaveParams::EnableOK(int16_t intFWVersion) const {
-    return intFWVersion >= 380 && intFWVersion <= 452;
+    return Supports(Capability::SpanwaveParams, intFWVersion);
 }
 
 void clsSpanwaveParams::DefineNavSchemes(int16_t intFWVersion) {
@@ -192,7 +192,7 @@ void clsSpanwaveParams::DefineNavSchemes(int16_t intFWVersion) {
         m_SpanwaveType = 0;
         return;
     }
-    if (intFWVersion >= 380 && intFWVersion <= 453) {
+    if (Supports(Capability::NavSchemeChoice, intFWVersion)) {
         switch (m_ChanType) {
         case 0:
             m_NavScheme = 0;
@@ -408,39 +408,27 @@ QByteArray clsSpanwaveParams::ParameterBlock() {
     return block;
 }
 
-void clsSpanwaveParams::ReadEncode_SpanwaveCodeWord(QByteArray& strByteArray,
-                                                    int16_t& intNumOfTxBytes,
-                                                    int16_t& intNumOfRxBytes) {
-    strByteArray = Frame('r', kCodewordBank, kCodewordLength, QByteArray(kCodewordLength, '\0'));
-    intNumOfTxBytes = int16_t(strByteArray.size());
-    intNumOfRxBytes = kCodewordLength;
+// This class leaves the status bar alone, so its frames carry no status text.
+Encoded clsSpanwaveParams::ReadEncode_SpanwaveCodeWord() {
+    return Encoded{Frame('r', kCodewordBank, kCodewordLength, QByteArray(kCodewordLength, '\0')),
+                   kCodewordLength, QString()};
 }
 
-void clsSpanwaveParams::ReadEncode_SpanwaveParams(QByteArray& strByteArray,
-                                                  int16_t& intNumOfTxBytes,
-                                                  int16_t& intNumOfRxBytes) {
-    strByteArray = Frame('r', kParamsBank, kBlockLength, QByteArray(kBlockLength, '\0'));
-    intNumOfTxBytes = int16_t(strByteArray.size());
-    intNumOfRxBytes = kBlockLength;
+Encoded clsSpanwaveParams::ReadEncode_SpanwaveParams() {
+    return Encoded{Frame('r', kParamsBank, kBlockLength, QByteArray(kBlockLength, '\0')),
+                   kBlockLength, QString()};
 }
 
-void clsSpanwaveParams::WriteEncode_SWCodeword(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
-                                               int16_t& intNumOfRxBytes) {
+Encoded clsSpanwaveParams::WriteEncode_SWCodeword() {
     const uint16_t word = Codeword();
     QByteArray data;
     data.append(char(word >> 8));
     data.append(char(word & 0xFF));
-    strByteArray = Frame('w', kCodewordBank, kCodewordLength, data);
-    intNumOfTxBytes = int16_t(strByteArray.size());
-    intNumOfRxBytes = 1;
+    return Encoded{Frame('w', kCodewordBank, kCodewordLength, data), 1, QString()};
 }
 
-void clsSpanwaveParams::WriteEncode_SWParams(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
-                                             int16_t& intNumOfRxBytes) {
-    const QByteArray block = ParameterBlock();
-    strByteArray = Frame('w', kParamsBank, kBlockLength, block);
-    intNumOfTxBytes = int16_t(strByteArray.size());
-    intNumOfRxBytes = 1;
+Encoded clsSpanwaveParams::WriteEncode_SWParams() {
+    return Encoded{Frame('w', kParamsBank, kBlockLength, ParameterBlock()), 1, QString()};
 }
 
 int16_t clsSpanwaveParams::ReadDecode_SpanwaveCodeWord(const QByteArray& strReply,
@@ -471,8 +459,8 @@ int16_t clsSpanwaveParams::ReadDecode_SpanwaveCodeWord(const QByteArray& strRepl
             m_SpanwaveType = 0;
         return kResultOK;
     } catch (const AppError& e) {
-        ReportError(e.number, e.description,
-                    QStringLiteral("ReadDecode_SpanwaveCodeWord (clsSpanwaveParams)"));
+        m_notices.error(e.number, e.description,
+                        QStringLiteral("ReadDecode_SpanwaveCodeWord (clsSpanwaveParams)"));
         return kResultFault;
     }
 }
@@ -494,8 +482,8 @@ int16_t clsSpanwaveParams::ReadDecode_SpanwaveParams(const QByteArray& strReply,
         }
         return kResultOK;
     } catch (const AppError& e) {
-        ReportError(e.number, e.description,
-                    QStringLiteral("ReadDecode_SpanwaveParams (clsSpanwaveParams)"));
+        m_notices.error(e.number, e.description,
+                        QStringLiteral("ReadDecode_SpanwaveParams (clsSpanwaveParams)"));
         return kResultFault;
     }
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "core/Encoded.h"
+#include "core/Notice.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <cstdint>
 
@@ -87,14 +91,10 @@ public:
     // Frames. A fault while building a frame is thrown as AppError to the caller: the
     // parameter block needs both Vendrakos channels in 0..18 (9, subscript out of range),
     // and a code that cannot be stored in its bytes is refused (5).
-    void ReadEncode_SpanwaveCodeWord(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
-                                     int16_t& intNumOfRxBytes);
-    void ReadEncode_SpanwaveParams(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
-                                   int16_t& intNumOfRxBytes);
-    void WriteEncode_SWCodeword(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
-                                int16_t& intNumOfRxBytes);
-    void WriteEncode_SWParams(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
-                              int16_t& intNumOfRxBytes);
+    Encoded ReadEncode_SpanwaveCodeWord();
+    Encoded ReadEncode_SpanwaveParams();
+    Encoded WriteEncode_SWCodeword();
+    Encoded WriteEncode_SWParams();
 
     // Decodes use the first intNumOfRxBytes bytes of the reply. They return 0, or 31 after
     // reporting a fault (such as a reply too short for the record).
@@ -108,6 +108,9 @@ public:
     uint16_t Codeword() const;
     // The 20-byte parameter block of the current settings; recomputes the second reply.
     QByteArray ParameterBlock();
+
+    // The faults reported since the last call, for the caller to show.
+    QList<Notice> TakeNotices() { return m_notices.take(); }
 
 private:
     bool AddressCodeIsOK() const;
@@ -126,4 +129,5 @@ private:
     int32_t m_VendrakosReplyChan = 0;
     int16_t m_SecondChannelCode = 0;
     int32_t m_SecondReplyChan = 0;
+    Notices m_notices;
 };

@@ -2,8 +2,8 @@
 
 #include "core/AppError.h"
 #include "core/CommonProcs.h"
-#include "core/ErrorHandler.h"
 #include "core/NumberFormat.h"
+#include "params/FirmwareCapabilities.h"
 #include "params/FrameBytes.h"
 
 #include <cmath>
@@ -20,42 +20,38 @@ bool InHoursRange(float hours) {
 
 } // namespace
 
-void clsTimedRelease::TimedReleaseReadEncode(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
-                                             int16_t& intNumOfRxBytes) {
-    strByteArray = FrameBytes::Frame('r', kTimedReleaseBank, 0x00, 0x00, QByteArray(2, '\0'));
-    intNumOfTxBytes = int16_t(strByteArray.size());
-    intNumOfRxBytes = 2;
-    m_StatusBarText = FrameStatusText(strByteArray);
+bool clsTimedRelease::EnableOK(int16_t intFWVersion) const {
+    return Supports(Capability::TimedRelease, intFWVersion);
 }
 
-void clsTimedRelease::TimeLeftReadEncode(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
-                                         int16_t& intNumOfRxBytes) {
-    strByteArray = FrameBytes::Frame('U', 0x00, 0x00, 0x00, QByteArray(2, '\0'));
-    intNumOfTxBytes = int16_t(strByteArray.size());
-    intNumOfRxBytes = 2;
-    m_StatusBarText = FrameStatusText(strByteArray);
+Encoded clsTimedRelease::TimedReleaseReadEncode() {
+    const QByteArray frame =
+        FrameBytes::Frame('r', kTimedReleaseBank, 0x00, 0x00, QByteArray(2, '\0'));
+    m_StatusBarText = FrameStatusText(frame);
+    return Encoded{frame, 2, m_StatusBarText};
 }
 
-void clsTimedRelease::TimedReleaseWriteEncode(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
-                                              int16_t& intNumOfRxBytes) {
+Encoded clsTimedRelease::TimeLeftReadEncode() {
+    const QByteArray frame = FrameBytes::Frame('U', 0x00, 0x00, 0x00, QByteArray(2, '\0'));
+    m_StatusBarText = FrameStatusText(frame);
+    return Encoded{frame, 2, m_StatusBarText};
+}
+
+Encoded clsTimedRelease::TimedReleaseWriteEncode() {
     const float count = std::nearbyint(m_TimedRelease * 60.0f / 2.0f);
     if (!(count >= 0.0f && count <= 65535.0f)) {
-        strByteArray.clear();
-        intNumOfTxBytes = 0;
-        intNumOfRxBytes = 0;
-        ReportError(ErrNo::Overflow, QStringLiteral("Overflow"),
-                    QStringLiteral("TimedReleaseWriteEncode (clsTimedRelease)"));
-        return;
+        m_notices.error(ErrNo::Overflow, QStringLiteral("Overflow"),
+                        QStringLiteral("TimedReleaseWriteEncode (clsTimedRelease)"));
+        return Encoded{};
     }
     // Four hex digits: the first two are the high byte, the last two the low byte.
     const uint16_t units = uint16_t(count);
     QByteArray data;
     data.append(char(uint8_t(units >> 8)));
     data.append(char(uint8_t(units & 0xFF)));
-    strByteArray = FrameBytes::Frame('w', kTimedReleaseBank, 0x00, 0x00, data);
-    intNumOfTxBytes = int16_t(strByteArray.size());
-    intNumOfRxBytes = 1;
-    m_StatusBarText = FrameStatusText(strByteArray);
+    const QByteArray frame = FrameBytes::Frame('w', kTimedReleaseBank, 0x00, 0x00, data);
+    m_StatusBarText = FrameStatusText(frame);
+    return Encoded{frame, 1, m_StatusBarText};
 }
 
 int16_t clsTimedRelease::DecodeHours(const QByteArray& reply, int16_t rxBytes, float& hours,
@@ -74,7 +70,7 @@ int16_t clsTimedRelease::DecodeHours(const QByteArray& reply, int16_t rxBytes, f
         return DecodeOK;
     } catch (const AppError& e) {
         hours = TimedReleaseInvalidValue();
-        ReportError(e.number, e.description, source);
+        m_notices.error(e.number, e.description, source);
         return DecodeFault;
     }
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "core/Encoded.h"
+#include "core/Notice.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <cstdint>
 
@@ -23,16 +27,13 @@ public:
     // The most characters the operator may type for the timed release.
     int16_t TimedReleaseMaxLength() const { return 4; }
 
-    bool EnableOK(int16_t intFWVersion) const { return intFWVersion == 318; }
+    bool EnableOK(int16_t intFWVersion) const;
 
-    void TimedReleaseReadEncode(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
-                                int16_t& intNumOfRxBytes);
-    void TimeLeftReadEncode(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
-                            int16_t& intNumOfRxBytes);
+    Encoded TimedReleaseReadEncode();
+    Encoded TimeLeftReadEncode();
     // A timed release whose count does not fit the two bytes (below 0 or above 65535 units)
-    // is reported as an overflow and no frame is built (both counts 0).
-    void TimedReleaseWriteEncode(QByteArray& strByteArray, int16_t& intNumOfTxBytes,
-                                 int16_t& intNumOfRxBytes);
+    // is reported as an overflow and the frame is empty.
+    Encoded TimedReleaseWriteEncode();
 
     // Return 0, or 31 after reporting a reply shorter than intNumOfRxBytes or a count too
     // large for 32 bits; the time then becomes the invalid value.
@@ -48,6 +49,9 @@ public:
     QString TimedReleaseToolTip() const;
     QString TimeLeftToolTip() const;
 
+    // The faults reported since the last call, for the caller to show.
+    QList<Notice> TakeNotices() { return m_notices.take(); }
+
 private:
     int16_t DecodeHours(const QByteArray& reply, int16_t rxBytes, float& hours,
                         const QString& source);
@@ -55,4 +59,5 @@ private:
     float m_TimedRelease = -1.0f;
     float m_TimeLeft = -1.0f;
     QString m_StatusBarText;
+    Notices m_notices;
 };

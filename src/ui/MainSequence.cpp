@@ -8,6 +8,7 @@
 #include "core/Clock.h"
 #include "core/CommonProcs.h"
 #include "core/ErrorHandler.h"
+#include "core/Notice.h"
 #include "core/Services.h"
 #include "link/LinkProcs.h"
 #include "link/clsTpdrComms.h"
@@ -85,16 +86,14 @@ int16_t MainSequence::Exchange(QByteArray& frame, int16_t tx, int16_t rx, QByteA
     return outcome;
 }
 
-template <class Params, class Encode>
-int16_t MainSequence::SendCommand(Params& params, Encode encode, QByteArray& reply, int16_t& rx) {
+template <class Params>
+int16_t MainSequence::SendCommand(Params& params, Encoded command, QByteArray& reply) {
     DelayBetweenCommands();
-    QByteArray frame;
-    int16_t tx = 0;
-    encode(frame, tx, rx);
+    ShowNotices(params.TakeNotices());
     m_view.ShowStatus(params.StatusBarText());
-    if (tx == 0)
-        return kFaultReported; // the encoder has said why
-    return Exchange(frame, tx, rx, reply);
+    if (!command.valid())
+        return kFaultReported; // the encoder's notices have said why
+    return Exchange(command.frame, command.txCount(), command.replyLength, reply);
 }
 
 void MainSequence::OnPercentDone(float percent, bool& cancel) {
@@ -122,14 +121,14 @@ int16_t MainSequence::FirmwareAssign(int16_t intNumOfRxBytes) {
         clsFirmware& fw = m_objects.firmware;
         fw.setCaption("Unrecognised");
         QByteArray reply;
-        const int16_t outcome = SendCommand(
-            fw, [&](QByteArray& f, int16_t& t, int16_t& r) { fw.ReadEncode(f, t, r); }, reply,
-            intNumOfRxBytes);
+        const Encoded command = fw.ReadEncode(intNumOfRxBytes);
+        const int16_t outcome = SendCommand(fw, command, reply);
         if (outcome != 0) {
             m_view.ShowField(kFirmware, fw.Caption(), FieldColour::Failed);
             return outcome;
         }
-        const int16_t code = fw.ReadDecode(reply, intNumOfRxBytes);
+        const int16_t code = fw.ReadDecode(reply, command.replyLength);
+        ShowNotices(fw.TakeNotices());
         m_view.ShowStatus(fw.StatusBarText());
         if (code != 0) {
             m_view.ShowField(kFirmware, fw.Caption(), FieldColour::Failed);
@@ -173,10 +172,7 @@ int16_t MainSequence::ReadTxFirmware() {
     try {
         clsFirmware& fw = m_objects.firmware;
         QByteArray reply;
-        int16_t rx = 0;
-        const int16_t outcome = SendCommand(
-            fw, [&](QByteArray& f, int16_t& t, int16_t& r) { fw.ReadEncodeTxFirmware(f, t, r); },
-            reply, rx);
+        const int16_t outcome = SendCommand(fw, fw.ReadEncodeTxFirmware(), reply);
         if (outcome != 0) {
             m_view.ColourField(kTxFirmware, FieldColour::Failed);
             return outcome;
@@ -202,22 +198,16 @@ int16_t MainSequence::ReadIdentity(bool serialNumber) {
         clsGenStatus& gs = m_objects.genStatus;
         const QString field = serialNumber ? kSerialNumber : kTypeNumber;
         QByteArray reply;
-        int16_t rx = 0;
-        const int16_t outcome = SendCommand(
-            gs,
-            [&](QByteArray& f, int16_t& t, int16_t& r) {
-                if (serialNumber)
-                    gs.ReadEncode_SerialNumber(f, t, r);
-                else
-                    gs.ReadEncode_TypeNumber(f, t, r);
-            },
-            reply, rx);
+        const Encoded command =
+            serialNumber ? gs.ReadEncode_SerialNumber() : gs.ReadEncode_TypeNumber();
+        const int16_t outcome = SendCommand(gs, command, reply);
         if (outcome != 0) {
             m_view.ColourField(field, FieldColour::Failed);
             return outcome;
         }
-        const int16_t code = serialNumber ? gs.ReadDecode_SerialNumber(reply, rx)
-                                          : gs.ReadDecode_TypeNumber(reply, rx);
+        const int16_t code = serialNumber ? gs.ReadDecode_SerialNumber(reply, command.replyLength)
+                                          : gs.ReadDecode_TypeNumber(reply, command.replyLength);
+        ShowNotices(gs.TakeNotices());
         m_view.ShowStatus(gs.StatusBarText());
         if (code != 0) {
             ShowMainMessage(serialNumber ? 22 : 21);
@@ -245,10 +235,7 @@ int16_t MainSequence::ReadDepthOnOff() {
         clsDepth& depth = m_objects.depth;
         const int16_t fw = m_objects.firmware.FWVersion();
         QByteArray reply;
-        int16_t rx = 0;
-        const int16_t outcome = SendCommand(
-            depth, [&](QByteArray& f, int16_t& t, int16_t& r) { depth.ReadEncode_OnOff(f, t, r); },
-            reply, rx);
+        const int16_t outcome = SendCommand(depth, depth.ReadEncode_OnOff(), reply);
         if (outcome != 0) {
             m_depthEnabled = false;
             m_view.ColourField(kDepth, FieldColour::Failed);
@@ -259,6 +246,7 @@ int16_t MainSequence::ReadDepthOnOff() {
         if (!m_depthEnabled)
             return kDepthNotFitted;
         const int16_t code = depth.ReadDecode_OnOff(reply, fw);
+        ShowNotices(depth.TakeNotices());
         m_view.ShowStatus(depth.StatusBarText());
         if (code == 0) {
             m_view.ShowField(kDepth, depth.OnOff() == 1 ? "ON" : "OFF", FieldColour::Good);
@@ -297,11 +285,7 @@ int16_t MainSequence::ReadBatteryType() {
     try {
         clsBattery& battery = m_objects.battery;
         QByteArray reply;
-        int16_t rx = 0;
-        const int16_t outcome = SendCommand(
-            battery,
-            [&](QByteArray& f, int16_t& t, int16_t& r) { battery.ReadEncode_BatteryType(f, t, r); },
-            reply, rx);
+        const int16_t outcome = SendCommand(battery, battery.ReadEncode_BatteryType(), reply);
         if (outcome != 0) {
             battery.setBatteryType(0);
             m_view.ShowStatus("Invalid Battery Type");
@@ -309,6 +293,7 @@ int16_t MainSequence::ReadBatteryType() {
             return outcome;
         }
         const int16_t code = battery.ReadDecode_BatteryType(reply);
+        ShowNotices(battery.TakeNotices());
         m_view.ShowStatus(battery.StatusBarText());
         DelayBetweenCommands();
         Initialise();
@@ -324,13 +309,10 @@ void MainSequence::ReadVoltage() {
         clsBattery& battery = m_objects.battery;
         const int16_t fw = m_objects.firmware.FWVersion();
         QByteArray reply;
-        int16_t rx = 0;
         QString voltage;
-        const auto encode = [&](QByteArray& f, int16_t& t, int16_t& r) {
-            battery.ReadEncode_VoltageByte(f, t, r);
-        };
-        if (SendCommand(battery, encode, reply, rx) == 0) {
+        if (SendCommand(battery, battery.ReadEncode_VoltageByte(), reply) == 0) {
             battery.ReadDecode_VoltageByte(reply);
+            ShowNotices(battery.TakeNotices());
             m_view.ShowStatus(battery.StatusBarText());
             DelayBetweenCommands();
             Initialise();
@@ -404,18 +386,15 @@ int16_t MainSequence::ReadSpanwaveBlock(bool parameterBlock) {
             return kNotIdentified;
         }
         QByteArray reply;
-        int16_t rx = 0;
-        const auto encode = [&](QByteArray& f, int16_t& t, int16_t& r) {
-            if (parameterBlock)
-                sw.ReadEncode_SpanwaveParams(f, t, r);
-            else
-                sw.ReadEncode_SpanwaveCodeWord(f, t, r);
-        };
-        const int16_t outcome = SendCommand(sw, encode, reply, rx);
+        const Encoded command =
+            parameterBlock ? sw.ReadEncode_SpanwaveParams() : sw.ReadEncode_SpanwaveCodeWord();
+        const int16_t outcome = SendCommand(sw, command, reply);
         if (outcome != 0)
             return outcome;
-        const int16_t code = parameterBlock ? sw.ReadDecode_SpanwaveParams(reply, rx)
-                                            : sw.ReadDecode_SpanwaveCodeWord(reply, rx);
+        const int16_t code = parameterBlock
+                                 ? sw.ReadDecode_SpanwaveParams(reply, command.replyLength)
+                                 : sw.ReadDecode_SpanwaveCodeWord(reply, command.replyLength);
+        ShowNotices(sw.TakeNotices());
         m_view.ShowStatus(sw.StatusBarText());
         if (code != 0)
             ShowMainMessage(parameterBlock ? 4 : 6);
@@ -446,17 +425,14 @@ int16_t MainSequence::ReadHPRChannel(int16_t param) {
             return 0;
         }
         QByteArray reply;
-        int16_t rx = 0;
-        const int16_t outcome = SendCommand(
-            channel,
-            [&](QByteArray& f, int16_t& t, int16_t& r) { channel.ReadEncode(f, t, r, param); },
-            reply, rx);
+        const int16_t outcome = SendCommand(channel, channel.ReadEncode(param), reply);
         if (outcome != 0) {
             if (param == clsChannel::Endcap)
                 m_view.ColourField("lblEndcap", FieldColour::Failed);
             return outcome;
         }
         const int16_t code = channel.ReadDecode(reply, param, fw);
+        ShowNotices(channel.TakeNotices());
         m_view.ShowStatus(channel.StatusBarText());
         if (code != 0)
             ShowMainMessage(2);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Encoded.h"
 #include "ui/EngineeringMode.h"
 #include "ui/MainEnabling.h"
 
@@ -144,19 +145,19 @@ public:
 private:
     // One exchange on the transponder link with the usual wait and flags.
     int16_t Exchange(QByteArray& frame, int16_t tx, int16_t rx, QByteArray& reply);
-    // The first half of every command: the pause between commands, the frame that encode
-    // builds (rx may come in as the count to ask for), the class's status text, then the
-    // exchange. Returns the link's outcome; a frame the encoder refused (it has said why) is
-    // not sent and gives 31.
-    template <class Params, class Encode>
-    int16_t SendCommand(Params& params, Encode encode, QByteArray& reply, int16_t& rx);
+    // The first half of every command: the pause between commands, the notices of the
+    // encoder that built the command, the class's status text, then the exchange. Returns the
+    // link's outcome; a frame the encoder refused (its notices say why) is not sent and
+    // gives 31.
+    template <class Params> int16_t SendCommand(Params& params, Encoded command, QByteArray& reply);
     int16_t ReadIdentity(bool serialNumber);
     int16_t ReadSpanwaveBlock(bool parameterBlock);
     void RecordNavSchemeRead();
     void DelayBetweenCommands();
-    // One write: encode, exchange, decode; the catalogue message on a refused write.
+    // One write: encode, exchange, decode (with the reply length of the encoded command); the
+    // catalogue message on a refused write.
     int16_t WriteStep(const char* procedure, int16_t message,
-                      const std::function<void(QByteArray&, int16_t&, int16_t&)>& encode,
+                      const std::function<Encoded()>& encode,
                       const std::function<int16_t(const QByteArray&, int16_t)>& decode);
     int16_t ValidateNavParams(int32_t scheme);
     int16_t SpanwavePath();

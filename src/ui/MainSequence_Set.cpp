@@ -4,6 +4,7 @@
 #include "core/AppError.h"
 #include "core/CommonProcs.h"
 #include "core/ErrorHandler.h"
+#include "core/Notice.h"
 #include "core/Prompter.h"
 #include "core/Services.h"
 #include "ui/MainMessages.h"
@@ -43,22 +44,20 @@ bool WrittenOrUnchanged(int16_t code) {
 // ---- one write ---------------------------------------------------------------------------
 
 int16_t MainSequence::WriteStep(const char* procedure, int16_t message,
-                                const std::function<void(QByteArray&, int16_t&, int16_t&)>& encode,
+                                const std::function<Encoded()>& encode,
                                 const std::function<int16_t(const QByteArray&, int16_t)>& decode) {
     try {
         DelayBetweenCommands();
-        QByteArray frame;
-        int16_t tx = 0;
-        int16_t rx = 0;
-        encode(frame, tx, rx);
+        Encoded command = encode();
         // An encoder that refused its value has shown why; nothing is sent.
-        if (tx == 0)
+        if (!command.valid())
             return kFaultReported;
         QByteArray reply;
-        const int16_t outcome = Exchange(frame, tx, rx, reply);
+        const int16_t outcome =
+            Exchange(command.frame, command.txCount(), command.replyLength, reply);
         if (outcome != 0)
             return outcome;
-        const int16_t code = decode(reply, rx);
+        const int16_t code = decode(reply, command.replyLength);
         if (code != 0)
             ShowMainMessage(message);
         return code;
@@ -72,12 +71,15 @@ int16_t MainSequence::WriteHPRChannel(int16_t param) {
     clsChannel& channel = m_objects.channel;
     return WriteStep(
         "WriteHPRChannel", 15,
-        [&](QByteArray& frame, int16_t& tx, int16_t& rx) {
-            channel.WriteEncode(frame, tx, rx, param, true);
+        [&] {
+            Encoded command = channel.WriteEncode(param, true);
+            ShowNotices(channel.TakeNotices());
             m_view.ShowStatus(channel.StatusBarText());
+            return command;
         },
         [&](const QByteArray& reply, int16_t rx) {
             const int16_t code = channel.WriteDecode(reply, rx);
+            ShowNotices(channel.TakeNotices());
             m_view.ShowStatus(channel.StatusBarText());
             return code;
         });
@@ -87,9 +89,10 @@ int16_t MainSequence::WriteSpanwaveCodeword() {
     clsSpanwaveParams& sw = m_objects.spanwave;
     return WriteStep(
         "WriteSpanwaveCodeword", 19,
-        [&](QByteArray& frame, int16_t& tx, int16_t& rx) {
-            sw.WriteEncode_SWCodeword(frame, tx, rx);
-            m_view.ShowStatus(FrameStatusText(frame));
+        [&] {
+            Encoded command = sw.WriteEncode_SWCodeword();
+            m_view.ShowStatus(FrameStatusText(command.frame));
+            return command;
         },
         [&](const QByteArray& reply, int16_t rx) { return sw.WriteDecode(reply, rx); });
 }
@@ -98,27 +101,30 @@ int16_t MainSequence::WriteSpanwaveParams() {
     clsSpanwaveParams& sw = m_objects.spanwave;
     return WriteStep(
         "WriteSpanwaveParams", 20,
-        [&](QByteArray& frame, int16_t& tx, int16_t& rx) {
-            sw.WriteEncode_SWParams(frame, tx, rx);
-            m_view.ShowStatus(FrameStatusText(frame));
+        [&] {
+            Encoded command = sw.WriteEncode_SWParams();
+            m_view.ShowStatus(FrameStatusText(command.frame));
+            return command;
         },
         [&](const QByteArray& reply, int16_t rx) { return sw.WriteDecode(reply, rx); });
 }
 
 namespace {
 // One general parameter of the write object.
-std::function<void(QByteArray&, int16_t&, int16_t&)> GeneralEncode(clsGeneral& general,
-                                                                   int16_t param, MainView& view) {
-    return [&general, param, &view](QByteArray& frame, int16_t& tx, int16_t& rx) {
-        general.WriteEncode(frame, tx, rx, param,
-                            general.EnableOK(general.FWVersion(), kGenTwoStepGain));
+std::function<Encoded()> GeneralEncode(clsGeneral& general, int16_t param, MainView& view) {
+    return [&general, param, &view] {
+        Encoded command =
+            general.WriteEncode(param, general.EnableOK(general.FWVersion(), kGenTwoStepGain));
+        ShowNotices(general.TakeNotices());
         view.ShowStatus(general.StatusBarText());
+        return command;
     };
 }
 std::function<int16_t(const QByteArray&, int16_t)> GeneralDecode(clsGeneral& general, int16_t param,
                                                                  MainView& view) {
     return [&general, param, &view](const QByteArray& reply, int16_t rx) {
         const int16_t code = general.WriteDecode(reply, param, rx);
+        ShowNotices(general.TakeNotices());
         view.ShowStatus(general.StatusBarText());
         return code;
     };

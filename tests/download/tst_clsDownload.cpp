@@ -84,14 +84,11 @@ void tst_clsDownload::enableOK() {
 
 void tst_clsDownload::downloadCommand() {
     clsDownload dl;
-    QByteArray frame("stale contents that must go");
-    int16_t tx = 0;
-    int16_t rx = 0;
-    dl.DownloadEncode(frame, tx, rx);
-    QCOMPARE(frame, QByteArray("!E\x00\x00\x00\x01\x00", 7));
-    QCOMPARE(tx, int16_t(7));
-    QCOMPARE(rx, int16_t(2));
+    const Encoded command = dl.DownloadEncode();
+    QCOMPARE(command.frame, QByteArray("!E\x00\x00\x00\x01\x00", 7));
+    QCOMPARE(command.replyLength, int16_t(2));
     QCOMPARE(dl.StatusBarText(), QStringLiteral("!E 00 00 00 01 00 "));
+    QCOMPARE(command.statusText, dl.StatusBarText());
 }
 
 void tst_clsDownload::downloadReply_data() {
@@ -110,10 +107,7 @@ void tst_clsDownload::downloadReply() {
     QFETCH(QByteArray, reply);
     QFETCH(bool, accepted);
     clsDownload dl;
-    QByteArray frame;
-    int16_t tx = 0;
-    int16_t rx = 0;
-    dl.DownloadEncode(frame, tx, rx);
+    dl.DownloadEncode();
     QCOMPARE(dl.DownloadDecodeOK(reply), accepted);
     QCOMPARE(dl.StatusBarText(), QString::fromLatin1(reply));
 }
@@ -231,14 +225,12 @@ void tst_clsDownload::recordFrame_data() {
 void tst_clsDownload::recordFrame() {
     QFETCH(QString, line);
     QFETCH(QByteArray, frame);
-    QByteArray out("left over");
-    int16_t tx = 0;
-    int16_t rx = 0;
-    clsDownload().RecordEncode(line, out, tx, rx);
-    QCOMPARE(out.size(), 22);
-    QCOMPARE(out, frame);
-    QCOMPARE(tx, int16_t(22));
-    QCOMPARE(rx, int16_t(2));
+    const Encoded command = clsDownload().RecordEncode(line);
+    QCOMPARE(command.frame.size(), 22);
+    QCOMPARE(command.frame, frame);
+    QCOMPARE(command.replyLength, int16_t(2));
+    // The record frames leave the status text alone.
+    QCOMPARE(command.statusText, QString());
 }
 
 void tst_clsDownload::recordAcknowledgement() {

@@ -84,13 +84,19 @@ class tst_ParamsRoundtrip : public QObject {
 private:
     std::unique_ptr<SimLink> m_link;
 
-    // Exchanges a frame that must be answered in full.
-    void send(const QByteArray& frame, int16_t tx, int16_t rx, QByteArray& reply) {
-        QCOMPARE(frame.size(), int(tx));
-        QCOMPARE(m_link->exchange(frame, tx, rx, &reply), int16_t(0));
-        QVERIFY2(
-            reply.size() >= rx,
-            qPrintable(QStringLiteral("reply of %1 bytes, %2 awaited").arg(reply.size()).arg(rx)));
+    // Exchanges a command that must be answered in full. The group that encoded it may have
+    // nothing to tell the operator on its good path, from this encode or an earlier decode.
+    template <class Params> void send(Params& params, const Encoded& command, QByteArray& reply) {
+        const QList<Notice> notices = params.TakeNotices();
+        QVERIFY2(notices.isEmpty(), qPrintable(notices.value(0).title + notices.value(0).text +
+                                               notices.value(0).source));
+        QVERIFY(command.valid());
+        QCOMPARE(m_link->exchange(command.frame, command.txCount(), command.replyLength, &reply),
+                 int16_t(0));
+        QVERIFY2(reply.size() >= command.replyLength,
+                 qPrintable(QStringLiteral("reply of %1 bytes, %2 awaited")
+                                .arg(reply.size())
+                                .arg(command.replyLength)));
     }
 
     // Puts the unit on the bench and identifies it as the main window does: a nine-character
@@ -98,11 +104,8 @@ private:
     void identify(const TransponderProfile& profile, int16_t expectedCode, clsFirmware& fw) {
         m_link->setProfile(profile);
         for (int16_t n : {int16_t(9), int16_t(10)}) {
-            QByteArray frame;
-            int16_t tx = 0;
-            fw.ReadEncode(frame, tx, n);
             QByteArray reply;
-            send(frame, tx, n, reply);
+            send(fw, fw.ReadEncode(n), reply);
             if (QTest::currentTestFailed())
                 return;
             QCOMPARE(fw.ReadDecode(reply, n), int16_t(0));
@@ -177,12 +180,8 @@ private slots:
 
         QCOMPARE(fw.TxFWEnableOK(), txCode >= 0);
         if (fw.TxFWEnableOK()) {
-            QByteArray frame;
-            int16_t tx = 0;
-            int16_t rx = 0;
-            fw.ReadEncodeTxFirmware(frame, tx, rx);
             QByteArray reply;
-            send(frame, tx, rx, reply);
+            send(fw, fw.ReadEncodeTxFirmware(), reply);
             QCOMPARE(fw.TxFWReadDecode(reply), int16_t(0));
             QCOMPARE(fw.TxFWVersion(), txCode);
             QCOMPARE(fw.TxCaption(), QStringLiteral("Tx ") + profile.txFirmware.mid(2));
@@ -191,17 +190,14 @@ private slots:
         clsGenStatus status;
         QCOMPARE(status.EnableOK(code), hasIdentity);
         if (hasIdentity) {
-            QByteArray frame;
-            int16_t tx = 0;
-            int16_t rx = 0;
             QByteArray reply;
-            status.ReadEncode_TypeNumber(frame, tx, rx);
-            send(frame, tx, rx, reply);
-            QCOMPARE(status.ReadDecode_TypeNumber(reply, rx), int16_t(0));
+            const Encoded type = status.ReadEncode_TypeNumber();
+            send(status, type, reply);
+            QCOMPARE(status.ReadDecode_TypeNumber(reply, type.replyLength), int16_t(0));
             QCOMPARE(status.TypeNumber(), profile.typeNumber);
-            status.ReadEncode_SerialNumber(frame, tx, rx);
-            send(frame, tx, rx, reply);
-            QCOMPARE(status.ReadDecode_SerialNumber(reply, rx), int16_t(0));
+            const Encoded serial = status.ReadEncode_SerialNumber();
+            send(status, serial, reply);
+            QCOMPARE(status.ReadDecode_SerialNumber(reply, serial.replyLength), int16_t(0));
             QCOMPARE(status.SerialNumber(), profile.serialNumber);
         }
     }
@@ -253,12 +249,8 @@ private slots:
 
         clsChannel chan;
         const auto read = [&](int16_t which) -> int16_t {
-            QByteArray frame;
-            int16_t tx = 0;
-            int16_t rx = 0;
-            chan.ReadEncode(frame, tx, rx, which);
             QByteArray reply;
-            send(frame, tx, rx, reply);
+            send(chan, chan.ReadEncode(which), reply);
             return QTest::currentTestFailed() ? int16_t(-1) : chan.ReadDecode(reply, which, fw);
         };
         const auto valueOf = [&](int16_t which) -> int {
@@ -295,13 +287,10 @@ private slots:
                 chan.setDualModeChan(int16_t(w.value));
             else
                 chan.setRS232Chan(int16_t(w.value));
-            QByteArray frame;
-            int16_t tx = 0;
-            int16_t rx = 0;
-            chan.WriteEncode(frame, tx, rx, w.which, true);
+            const Encoded command = chan.WriteEncode(w.which, true);
             QByteArray reply;
-            send(frame, tx, rx, reply);
-            QCOMPARE(chan.WriteDecode(reply, rx), int16_t(0));
+            send(chan, command, reply);
+            QCOMPARE(chan.WriteDecode(reply, command.replyLength), int16_t(0));
             QVERIFY(chan.WriteOK());
             checkMemory(Map::DepthBank, w.address, bytes({w.stored}));
 
@@ -466,12 +455,8 @@ private slots:
             }
         };
         const auto readGroup = [&]() {
-            QByteArray frame;
-            int16_t tx = 0;
-            int16_t rx = 0;
-            gen.ReadEncode(frame, tx, rx, groupOf[param]);
             QByteArray reply;
-            send(frame, tx, rx, reply);
+            send(gen, gen.ReadEncode(groupOf[param]), reply);
             if (!QTest::currentTestFailed())
                 gen.ReadDecode(reply, groupOf[param], fsmGain);
         };
@@ -516,13 +501,10 @@ private slots:
         }
         gen.ChangedParam(param);
         QVERIFY(gen.OKToWrite(param));
-        QByteArray frame;
-        int16_t tx = 0;
-        int16_t rx = 0;
-        gen.WriteEncode(frame, tx, rx, param, fsmGain);
+        const Encoded command = gen.WriteEncode(param, fsmGain);
         QByteArray reply;
-        send(frame, tx, rx, reply);
-        QCOMPARE(gen.WriteDecode(reply, param, rx), int16_t(0));
+        send(gen, command, reply);
+        QCOMPARE(gen.WriteDecode(reply, param, command.replyLength), int16_t(0));
         QVERIFY(gen.WriteOK(param));
         checkMemory(Map::GeneralBank, quint16(address), stored);
 
@@ -596,12 +578,8 @@ private slots:
         QCOMPARE(status, profile.statusTelemetry);
         const bool fullBlock = fw >= 3;
         const auto readBlock = [&]() -> int16_t {
-            QByteArray frame;
-            int16_t tx = 0;
-            int16_t rx = 0;
-            depth.ReadEncode(frame, tx, rx, fw, status);
             QByteArray reply;
-            send(frame, tx, rx, reply);
+            send(depth, depth.ReadEncode(fw, status), reply);
             return QTest::currentTestFailed() ? int16_t(-1) : depth.ReadDecode(reply, fw, status);
         };
 
@@ -637,12 +615,8 @@ private slots:
                 QVERIFY2(depth.OKToWrite(n), qPrintable(QStringLiteral("parameter %1").arg(n)));
 
         const auto write = [&](auto encode) {
-            QByteArray frame;
-            int16_t tx = 0;
-            int16_t rx = 0;
-            (depth.*encode)(frame, tx, rx, fw);
             QByteArray reply;
-            send(frame, tx, rx, reply);
+            send(depth, (depth.*encode)(fw), reply);
             if (!QTest::currentTestFailed()) {
                 QCOMPARE(depth.WriteDecode(reply), int16_t(0));
                 QVERIFY(depth.WriteOK());
@@ -731,20 +705,17 @@ private slots:
         clsSpanwaveParams sw;
         QVERIFY(sw.EnableOK(fw));
         const auto readBoth = [&]() {
-            QByteArray frame;
-            int16_t tx = 0;
-            int16_t rx = 0;
             QByteArray reply;
-            sw.ReadEncode_SpanwaveCodeWord(frame, tx, rx);
-            send(frame, tx, rx, reply);
+            const Encoded codewordRead = sw.ReadEncode_SpanwaveCodeWord();
+            send(sw, codewordRead, reply);
             if (QTest::currentTestFailed())
                 return;
-            QCOMPARE(sw.ReadDecode_SpanwaveCodeWord(reply, rx), int16_t(0));
-            sw.ReadEncode_SpanwaveParams(frame, tx, rx);
-            send(frame, tx, rx, reply);
+            QCOMPARE(sw.ReadDecode_SpanwaveCodeWord(reply, codewordRead.replyLength), int16_t(0));
+            const Encoded blockRead = sw.ReadEncode_SpanwaveParams();
+            send(sw, blockRead, reply);
             if (QTest::currentTestFailed())
                 return;
-            QCOMPARE(sw.ReadDecode_SpanwaveParams(reply, rx), int16_t(0));
+            QCOMPARE(sw.ReadDecode_SpanwaveParams(reply, blockRead.replyLength), int16_t(0));
         };
 
         // From the factory: band 2, IRS, address 1, channel 1; interrogation channel CIF with
@@ -774,16 +745,13 @@ private slots:
         sw.setVendrakosIntChan(intChan);
         sw.setVendrakosReplyChan(replyChan);
 
-        QByteArray frame;
-        int16_t tx = 0;
-        int16_t rx = 0;
         QByteArray reply;
-        sw.WriteEncode_SWCodeword(frame, tx, rx);
-        send(frame, tx, rx, reply);
-        QCOMPARE(sw.WriteDecode(reply, rx), int16_t(0));
-        sw.WriteEncode_SWParams(frame, tx, rx);
-        send(frame, tx, rx, reply);
-        QCOMPARE(sw.WriteDecode(reply, rx), int16_t(0));
+        const Encoded codewordWrite = sw.WriteEncode_SWCodeword();
+        send(sw, codewordWrite, reply);
+        QCOMPARE(sw.WriteDecode(reply, codewordWrite.replyLength), int16_t(0));
+        const Encoded blockWrite = sw.WriteEncode_SWParams();
+        send(sw, blockWrite, reply);
+        QCOMPARE(sw.WriteDecode(reply, blockWrite.replyLength), int16_t(0));
         checkMemory(Map::CodewordBank, 0x0000, codeword, true);
         checkMemory(Map::SpanwaveParamsBank, 0x0000, block, true);
 
@@ -861,22 +829,19 @@ private slots:
         gen.setPowerLevel(p.PowerLevel);
         QCOMPARE(table.MatchCurrent(sw, gen), preset);
 
-        QByteArray frame;
-        int16_t tx = 0;
-        int16_t rx = 0;
         QByteArray reply;
-        sw.WriteEncode_SWCodeword(frame, tx, rx);
-        send(frame, tx, rx, reply);
-        QCOMPARE(sw.WriteDecode(reply, rx), int16_t(0));
-        sw.WriteEncode_SWParams(frame, tx, rx);
-        send(frame, tx, rx, reply);
-        QCOMPARE(sw.WriteDecode(reply, rx), int16_t(0));
+        const Encoded codewordWrite = sw.WriteEncode_SWCodeword();
+        send(sw, codewordWrite, reply);
+        QCOMPARE(sw.WriteDecode(reply, codewordWrite.replyLength), int16_t(0));
+        const Encoded blockWrite = sw.WriteEncode_SWParams();
+        send(sw, blockWrite, reply);
+        QCOMPARE(sw.WriteDecode(reply, blockWrite.replyLength), int16_t(0));
         const bool fsmGain = gen.EnableOK(fw, 12);
         for (int16_t param : {int16_t(1), int16_t(4), int16_t(5), int16_t(6), int16_t(9)}) {
             QVERIFY(gen.EnableOK(fw, param));
-            gen.WriteEncode(frame, tx, rx, param, fsmGain);
-            send(frame, tx, rx, reply);
-            QCOMPARE(gen.WriteDecode(reply, param, rx), int16_t(0));
+            const Encoded command = gen.WriteEncode(param, fsmGain);
+            send(gen, command, reply);
+            QCOMPARE(gen.WriteDecode(reply, param, command.replyLength), int16_t(0));
         }
         checkMemory(Map::CodewordBank, 0x0000, codeword, true);
         checkMemory(Map::SpanwaveParamsBank, 0x0000, interrogation, true);
@@ -890,16 +855,15 @@ private slots:
         gen = clsGeneral();
         gen.setFWVersion(fw);
         const auto read = [&](auto encode, auto decode) {
-            (sw.*encode)(frame, tx, rx);
-            send(frame, tx, rx, reply);
-            QCOMPARE((sw.*decode)(reply, rx), int16_t(0));
+            const Encoded command = (sw.*encode)();
+            send(sw, command, reply);
+            QCOMPARE((sw.*decode)(reply, command.replyLength), int16_t(0));
         };
         read(&clsSpanwaveParams::ReadEncode_SpanwaveCodeWord,
              &clsSpanwaveParams::ReadDecode_SpanwaveCodeWord);
         read(&clsSpanwaveParams::ReadEncode_SpanwaveParams,
              &clsSpanwaveParams::ReadDecode_SpanwaveParams);
-        gen.ReadEncode(frame, tx, rx, 2); // identity, TAT, pulse width, block
-        send(frame, tx, rx, reply);
+        send(gen, gen.ReadEncode(2), reply); // identity, TAT, pulse width, block
         gen.ReadDecode(reply, 2, fsmGain);
         QCOMPARE(gen.Block(), p.Block);
         QCOMPARE(table.MatchCurrent(sw, gen), preset);
@@ -932,20 +896,15 @@ private slots:
 
         clsBattery bat;
         QVERIFY(bat.EnableOK(fw));
-        QByteArray frame;
-        int16_t tx = 0;
-        int16_t rx = 0;
         QByteArray reply;
-        bat.ReadEncode_VoltageByte(frame, tx, rx);
-        send(frame, tx, rx, reply);
+        send(bat, bat.ReadEncode_VoltageByte(), reply);
         QCOMPARE(bat.ReadDecode_VoltageByte(reply), int16_t(0));
         QCOMPARE(int(bat.BatteryCount()), int(profile.batteryCount));
         QVERIFY(bat.ReadOK());
 
         QCOMPARE(bat.EnableOK_BattType(fw), batteryType >= 0);
         if (batteryType >= 0) {
-            bat.ReadEncode_BatteryType(frame, tx, rx);
-            send(frame, tx, rx, reply);
+            send(bat, bat.ReadEncode_BatteryType(), reply);
             QCOMPARE(bat.ReadDecode_BatteryType(reply), int16_t(0));
             QCOMPARE(bat.BatteryType(), batteryType);
             QCOMPARE(bat.CanMeasureLife(), batteryType == 1);
@@ -978,25 +937,24 @@ private slots:
         clsRelease rel;
         QVERIFY(rel.EnableOK(fw));
         QCOMPARE(clsRelease::ReleaseFittedOK(profile.typeNumber), fitted);
-        QByteArray frame;
-        int16_t tx = 0;
-        int16_t rx = 0;
         QByteArray reply;
         QCOMPARE(rel.EnableOK_ReleaseType(fw), releaseType >= 0);
         if (releaseType >= 0) {
-            rel.ReadEncode_ReleaseType(frame, tx, rx);
-            send(frame, tx, rx, reply);
+            send(rel, rel.ReadEncode_ReleaseType(), reply);
             QCOMPARE(rel.ReadDecode_ReleaseType(reply), int16_t(0));
             QCOMPARE(rel.ReleaseType(), releaseType);
         }
 
         // The commands get no answer; the unit acts on them.
         for (int16_t command : {clsRelease::ReleaseCommand, clsRelease::CloseCommand}) {
-            rel.WriteEncode(frame, tx, rx, command);
-            QCOMPARE(rx, int16_t(0));
+            const Encoded encoded = rel.WriteEncode(command);
+            QCOMPARE(encoded.replyLength, int16_t(0));
+            QVERIFY(rel.TakeNotices().isEmpty());
             m_link->simulator().clearReceivedFrames();
-            QCOMPARE(m_link->exchange(frame, tx, rx, &reply), int16_t(0));
-            QTRY_COMPARE(m_link->simulator().receivedFrames(), QList<QByteArray>{frame});
+            QCOMPARE(
+                m_link->exchange(encoded.frame, encoded.txCount(), encoded.replyLength, &reply),
+                int16_t(0));
+            QTRY_COMPARE(m_link->simulator().receivedFrames(), QList<QByteArray>{encoded.frame});
             QCOMPARE(m_link->simulator().releaseOpen(),
                      fitted && command == clsRelease::ReleaseCommand);
         }
@@ -1022,17 +980,14 @@ private slots:
 
         clsTimedRelease tr;
         QVERIFY(tr.EnableOK(fw));
-        QByteArray frame;
-        int16_t tx = 0;
-        int16_t rx = 0;
         QByteArray reply;
         const auto readBoth = [&]() {
-            tr.TimedReleaseReadEncode(frame, tx, rx);
-            send(frame, tx, rx, reply);
-            QCOMPARE(tr.TimedReleaseReadDecode(reply, rx), int16_t(0));
-            tr.TimeLeftReadEncode(frame, tx, rx);
-            send(frame, tx, rx, reply);
-            QCOMPARE(tr.TimeLeftReadDecode(reply, rx), int16_t(0));
+            const Encoded release = tr.TimedReleaseReadEncode();
+            send(tr, release, reply);
+            QCOMPARE(tr.TimedReleaseReadDecode(reply, release.replyLength), int16_t(0));
+            const Encoded left = tr.TimeLeftReadEncode();
+            send(tr, left, reply);
+            QCOMPARE(tr.TimeLeftReadDecode(reply, left.replyLength), int16_t(0));
         };
 
         // From the factory: 360 units (12 h) set, 300 units (10 h) left.
@@ -1042,9 +997,9 @@ private slots:
 
         tr.setTimedRelease(hours);
         QVERIFY(tr.TimedReleaseIsOK());
-        tr.TimedReleaseWriteEncode(frame, tx, rx);
-        send(frame, tx, rx, reply);
-        QCOMPARE(tr.WriteDecode(reply, rx), int16_t(0));
+        const Encoded write = tr.TimedReleaseWriteEncode();
+        send(tr, write, reply);
+        QCOMPARE(tr.WriteDecode(reply, write.replyLength), int16_t(0));
         checkMemory(Map::TimedReleaseBank, 0x0000, stored, true);
 
         tr = clsTimedRelease();
@@ -1073,14 +1028,10 @@ private slots:
 
         clsMultiTAT tat;
         QVERIFY(tat.EnableOK(fw));
-        QByteArray frame;
-        int16_t tx = 0;
-        int16_t rx = 0;
         QByteArray reply;
         const auto readGroups = [&]() {
             for (int16_t group : {int16_t(1), int16_t(2)}) {
-                tat.ReadEncode(frame, tx, rx, group);
-                send(frame, tx, rx, reply);
+                send(tat, tat.ReadEncode(group), reply);
                 QCOMPARE(tat.ReadDecode(reply, group), int16_t(0));
             }
         };
@@ -1103,8 +1054,7 @@ private slots:
         for (int16_t i = 0; i < 10; ++i)
             tat.setValue(i, times[i]);
         for (int16_t group : {int16_t(1), int16_t(2)}) {
-            tat.WriteEncode(frame, tx, rx, group);
-            send(frame, tx, rx, reply);
+            send(tat, tat.WriteEncode(group), reply);
             QCOMPARE(tat.WriteDecode(reply), int16_t(0));
             QVERIFY(tat.WriteOK());
         }

@@ -1,21 +1,13 @@
+#include "NoticeCompare.h"
 #include "params/clsBattery.h"
 #include "support/Bytes.h"
-#include "support/FakeServices.h"
 
 #include <QtTest>
 
 class tst_battery : public QObject {
     Q_OBJECT
 
-    FakeServices* fakes = nullptr;
-
 private slots:
-    void init() { fakes = new FakeServices; }
-    void cleanup() {
-        delete fakes;
-        fakes = nullptr;
-    }
-
     void encoders();
     void voltageByteDecode();
     void batteryTypeDecode_data();
@@ -30,19 +22,17 @@ private slots:
 
 void tst_battery::encoders() {
     clsBattery battery;
-    QByteArray frame;
-    int16_t tx = 0, rx = 0;
-    battery.ReadEncode_VoltageByte(frame, tx, rx);
-    QCOMPARE(frame, Bytes({'!', 'v', 0x00, 0x00, 0x00, 0x01, 0x00}));
-    QCOMPARE(tx, int16_t(7));
-    QCOMPARE(rx, int16_t(1));
+    const Encoded voltage = battery.ReadEncode_VoltageByte();
+    QCOMPARE(voltage.frame, Bytes({'!', 'v', 0x00, 0x00, 0x00, 0x01, 0x00}));
+    QCOMPARE(voltage.replyLength, int16_t(1));
     QCOMPARE(battery.StatusBarText(), QStringLiteral("!v 00 00 00 01 00 "));
+    QCOMPARE(voltage.statusText, battery.StatusBarText());
 
-    battery.ReadEncode_BatteryType(frame, tx, rx);
-    QCOMPARE(frame, Bytes({'!', 'R', 0xE0, 0x0A, 0x80, 0x01, 0x00}));
-    QCOMPARE(tx, int16_t(7));
-    QCOMPARE(rx, int16_t(1));
+    const Encoded type = battery.ReadEncode_BatteryType();
+    QCOMPARE(type.frame, Bytes({'!', 'R', 0xE0, 0x0A, 0x80, 0x01, 0x00}));
+    QCOMPARE(type.replyLength, int16_t(1));
     QCOMPARE(battery.StatusBarText(), QStringLiteral("!R E0 0A 80 01 00 "));
+    QCOMPARE(type.statusText, battery.StatusBarText());
 }
 
 void tst_battery::voltageByteDecode() {
@@ -92,12 +82,12 @@ void tst_battery::emptyRepliesAreReported() {
     QCOMPARE(battery.ReadDecode_BatteryType(QByteArray()), int16_t(31));
     QCOMPARE(battery.BatteryType(), 0);
     QVERIFY(!battery.CanMeasureLife());
-    const auto shown = fakes->prompter.messages();
-    QCOMPARE(shown.size(), 2);
-    QCOMPARE(shown[0].text, QStringLiteral("Error from ReadDecode_VoltageByte (clsBattery) "
-                                           "trapped in CatchAll Errors."));
-    QCOMPARE(shown[1].text, QStringLiteral("Error from ReadDecode_BatteryType (clsBattery) "
-                                           "trapped in CatchAll Errors."));
+    const QString shortReply = QStringLiteral("Invalid procedure call or argument");
+    const QList<Notice> expected{
+        Notice::error(5, shortReply, "ReadDecode_VoltageByte (clsBattery)"),
+        Notice::error(5, shortReply, "ReadDecode_BatteryType (clsBattery)"),
+    };
+    QCOMPARE(battery.TakeNotices(), expected);
 }
 
 void tst_battery::batteryVoltage_data() {

@@ -1,10 +1,8 @@
-#include "core/Services.h"
+#include "NoticeCompare.h"
 #include "params/clsChannel.h"
 #include "support/Bytes.h"
-#include "support/FakeServices.h"
 
 #include <QtTest>
-#include <memory>
 
 namespace {
 
@@ -19,17 +17,7 @@ Q_DECLARE_METATYPE(QVector<int16_t>)
 class tst_channel : public QObject {
     Q_OBJECT
 
-    ScriptedPrompter prompter;
-    std::unique_ptr<ServicesScope> scope;
-
 private slots:
-    void init() {
-        scope = std::make_unique<ServicesScope>();
-        prompter.clear();
-        services().prompter = &prompter;
-    }
-    void cleanup() { scope.reset(); }
-
     void mainTableKinds();
     void lookUp_data();
     void lookUp();
@@ -260,44 +248,34 @@ void tst_channel::readEncode() {
     QFETCH(int, rx);
     QFETCH(QString, status);
     clsChannel ch;
-    QByteArray out("stale");
-    int16_t tx = 0, rxOut = 0;
-    ch.ReadEncode(out, tx, rxOut, int16_t(param));
-    QCOMPARE(out, frame);
-    QCOMPARE(tx, int16_t(frame.size()));
-    QCOMPARE(rxOut, int16_t(rx));
+    const Encoded command = ch.ReadEncode(int16_t(param));
+    QCOMPARE(command.frame, frame);
+    QCOMPARE(command.replyLength, int16_t(rx));
     QCOMPARE(ch.StatusBarText(), status);
-    QVERIFY(prompter.messages().isEmpty());
+    QCOMPARE(command.statusText, status);
+    QVERIFY(ch.TakeNotices().isEmpty());
 }
 
 void tst_channel::encodeRejectsUnknownParameter() {
     clsChannel ch;
     for (int16_t param : {int16_t(0), int16_t(4), int16_t(-1)}) {
-        QByteArray frame("stale");
-        int16_t tx = 9, rx = 9;
-        ch.ReadEncode(frame, tx, rx, param);
-        QVERIFY(frame.isEmpty());
-        QCOMPARE(tx, int16_t(0));
-        QCOMPARE(rx, int16_t(0));
+        const Encoded command = ch.ReadEncode(param);
+        QVERIFY(command.frame.isEmpty());
+        QCOMPARE(command.replyLength, int16_t(0));
     }
     for (int16_t param : {int16_t(1), int16_t(4)}) {
-        QByteArray frame("stale");
-        int16_t tx = 9, rx = 9;
-        ch.WriteEncode(frame, tx, rx, param, true);
-        QVERIFY(frame.isEmpty());
-        QCOMPARE(tx, int16_t(0));
+        const Encoded command = ch.WriteEncode(param, true);
+        QVERIFY(command.frame.isEmpty());
+        QCOMPARE(command.replyLength, int16_t(0));
     }
-    const auto shown = prompter.messages();
-    QCOMPARE(shown.size(), 5);
-    for (int i = 0; i < 3; ++i) {
-        QCOMPARE(shown[i].title, QStringLiteral("Channel Parameter Error"));
-        QCOMPARE(shown[i].text,
-                 QStringLiteral("Invalid Parameter in clsChannel's Sub ReadEncode()."));
-    }
-    QCOMPARE(shown[3].title, QStringLiteral("Channel Parameter Error"));
-    QCOMPARE(shown[3].text,
-             QStringLiteral("Invalid Parameter in clsChannels's Sub WriteEncode()."));
-    QCOMPARE(shown[3].icon, MsgIcon::Warning);
+    const QString title = QStringLiteral("Channel Parameter Error");
+    const Notice read = Notice::message(
+        title, QStringLiteral("Invalid Parameter in clsChannel's Sub ReadEncode()."),
+        MsgIcon::Warning);
+    const Notice write = Notice::message(
+        title, QStringLiteral("Invalid Parameter in clsChannels's Sub WriteEncode()."),
+        MsgIcon::Warning);
+    QCOMPARE(ch.TakeNotices(), (QList<Notice>{read, read, read, write, write}));
     QCOMPARE(ch.StatusBarText(), QString());
 }
 
@@ -359,7 +337,7 @@ void tst_channel::readDecode() {
     QCOMPARE(ch.ChanType(), freqType);
     QCOMPARE(ch.ReadOK(int16_t(chanType)), code == 0);
     QCOMPARE(ch.OKToWrite(int16_t(chanType)), code == 0);
-    QVERIFY(prompter.messages().isEmpty());
+    QVERIFY(ch.TakeNotices().isEmpty());
 }
 
 void tst_channel::readDecodeStatusText() {
@@ -413,15 +391,14 @@ void tst_channel::writeEncode() {
         clsChannel ch;
         ch.setRS232Chan(param == 3 ? int16_t(value) : 1);
         ch.setDualModeChan(param == 2 ? int16_t(value) : 1);
-        QByteArray out;
-        int16_t tx = 0, rx = 0;
-        ch.WriteEncode(out, tx, rx, int16_t(param), toEEPROM);
-        QCOMPARE(out, frame);
-        QCOMPARE(tx, int16_t(7));
-        QCOMPARE(rx, int16_t(1));
-        QCOMPARE(ch.StatusBarText(), QStringLiteral("%1 %2 ").arg(
-                                         QString::fromLatin1(frame.left(2)),
-                                         QString::fromLatin1(frame.mid(2).toHex(' ').toUpper())));
+        const Encoded command = ch.WriteEncode(int16_t(param), toEEPROM);
+        QCOMPARE(command.frame, frame);
+        QCOMPARE(command.replyLength, int16_t(1));
+        const QString status =
+            QStringLiteral("%1 %2 ").arg(QString::fromLatin1(frame.left(2)),
+                                         QString::fromLatin1(frame.mid(2).toHex(' ').toUpper()));
+        QCOMPARE(ch.StatusBarText(), status);
+        QCOMPARE(command.statusText, status);
     }
 }
 
@@ -442,15 +419,12 @@ void tst_channel::writeEncodeRefusesUnwritableChannel() {
     clsChannel ch;
     ch.setRS232Chan(int16_t(value));
     ch.setDualModeChan(int16_t(value));
-    QByteArray out("stale");
-    int16_t tx = 9, rx = 9;
-    ch.WriteEncode(out, tx, rx, int16_t(param), true);
-    QVERIFY(out.isEmpty());
-    QCOMPARE(tx, int16_t(0));
-    QCOMPARE(rx, int16_t(0));
-    QCOMPARE(prompter.messages().size(), 1);
-    QCOMPARE(prompter.messages()[0].text,
-             QStringLiteral("Error from WriteEncode (clsChannel) trapped in CatchAll Errors."));
+    const Encoded command = ch.WriteEncode(int16_t(param), true);
+    QVERIFY(!command.valid());
+    QCOMPARE(command.replyLength, int16_t(0));
+    QCOMPARE(ch.TakeNotices(),
+             QList<Notice>{Notice::error(5, QStringLiteral("Invalid procedure call or argument"),
+                                         "WriteEncode (clsChannel)")});
 }
 
 void tst_channel::writeDecode_data() {
@@ -552,12 +526,8 @@ void tst_channel::validCheckReportsBadSetting() {
     clsChannel ch;
     QCOMPARE(ch.ValidCheck("12", 4, 200), clsChannel::FaultReported);
     QCOMPARE(ch.ValidCheck("12", -1, 200), clsChannel::FaultReported);
-    const auto shown = prompter.messages();
-    QCOMPARE(shown.size(), 2);
-    QCOMPARE(shown[0].title, QStringLiteral("Error: 9  Subscript out of range"));
-    QCOMPARE(shown[0].text,
-             QStringLiteral("Error from ValidCheckErrorHandler (clsChannel) trapped in CatchAll "
-                            "Errors."));
+    const Notice fault = SubscriptNotice("ValidCheckErrorHandler (clsChannel)");
+    QCOMPARE(ch.TakeNotices(), (QList<Notice>{fault, fault}));
     // index 0 exists though no setting uses it
     QCOMPARE(ch.ValidCheck("12", 0, 200), int16_t(0));
     QVERIFY(ch.ReadOK(0));
@@ -660,21 +630,19 @@ void tst_channel::flagIndexOutOfRange() {
         ch.setOKToWrite(i, true);
         QVERIFY(ch.HasBeenRead(i) && ch.ReadOK(i) && ch.OKToWrite(i));
     }
-    QVERIFY(prompter.messages().isEmpty());
+    QVERIFY(ch.TakeNotices().isEmpty());
 
     ch.setHasBeenRead(4, true);
     QVERIFY(!ch.ReadOK(4));
     QVERIFY(!ch.OKToWrite(-1));
     QVERIFY(!ch.HasBeenRead(32767));
-    const auto shown = prompter.messages();
-    QCOMPARE(shown.size(), 4);
-    QCOMPARE(shown[0].title, QStringLiteral("Error: 9  Subscript out of range"));
-    QCOMPARE(shown[0].text,
-             QStringLiteral("Error from HasBeenRead (clsChannel) trapped in CatchAll Errors."));
-    QCOMPARE(shown[1].text,
-             QStringLiteral("Error from ReadOK (clsChannel) trapped in CatchAll Errors."));
-    QCOMPARE(shown[2].text,
-             QStringLiteral("Error from OKToWrite (clsChannel) trapped in CatchAll Errors."));
+    const QList<Notice> expected{
+        SubscriptNotice("HasBeenRead (clsChannel)"),
+        SubscriptNotice("ReadOK (clsChannel)"),
+        SubscriptNotice("OKToWrite (clsChannel)"),
+        SubscriptNotice("HasBeenRead (clsChannel)"),
+    };
+    QCOMPARE(ch.TakeNotices(), expected);
 }
 
 void tst_channel::testChannelListIsCopied() {

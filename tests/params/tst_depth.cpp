@@ -1,6 +1,6 @@
+#include "NoticeCompare.h"
 #include "params/clsDepth.h"
 #include "support/Bytes.h"
-#include "support/FakeServices.h"
 
 #include <QtTest>
 
@@ -24,10 +24,7 @@ clsDepth WithSensor(int16_t sensor) {
 }
 
 QByteArray WrittenBlock(clsDepth& depth, int16_t code = 0) {
-    QByteArray frame;
-    int16_t tx = 0, rx = 0;
-    depth.WriteEncode(frame, tx, rx, code);
-    return frame;
+    return depth.WriteEncode(code).frame;
 }
 
 } // namespace
@@ -35,16 +32,7 @@ QByteArray WrittenBlock(clsDepth& depth, int16_t code = 0) {
 class tst_depth : public QObject {
     Q_OBJECT
 
-    FakeServices* fakes = nullptr;
-    ScriptedPrompter& prompter() { return fakes->prompter; }
-
 private slots:
-    void init() { fakes = new FakeServices; }
-    void cleanup() {
-        delete fakes;
-        fakes = nullptr;
-    }
-
     void readDecodeOfExampleBlock_data();
     void readDecodeOfExampleBlock();
     void onOffByte_data();
@@ -116,7 +104,7 @@ void tst_depth::readDecodeOfExampleBlock() {
         QVERIFY2(depth.ReadOK(n) == expected, qPrintable(QString::number(n)));
         QVERIFY2(depth.OKToWrite(n) == expected, qPrintable(QString::number(n)));
     }
-    QVERIFY(prompter().messages().isEmpty());
+    QVERIFY(depth.TakeNotices().isEmpty());
 }
 
 void tst_depth::onOffByte_data() {
@@ -160,10 +148,7 @@ void tst_depth::statusTelemetryReadAndToggle() {
     const int16_t code = 250;
     clsDepth probe;
     QVERIFY(probe.EnableStatusOK(code));
-    QByteArray frame;
-    int16_t tx = 0, rx = 0;
-    probe.ReadEncode(frame, tx, rx, code, true);
-    QCOMPARE(rx, int16_t(10));
+    QCOMPARE(probe.ReadEncode(code, true).replyLength, int16_t(10));
 
     QByteArray block = kExampleBlock + Bytes({0x00, 0x00, 0x53});
     clsDepth depth;
@@ -228,39 +213,35 @@ void tst_depth::readEncodeLengthByFirmware() {
     QFETCH(bool, status);
     QFETCH(int, count);
     clsDepth depth;
-    QByteArray frame;
-    int16_t tx = 0, rx = 0;
-    depth.ReadEncode(frame, tx, rx, int16_t(code), status);
-    QCOMPARE(frame, Bytes({'!', 'R', 0xA0, 0x04, 0x00, count}) + QByteArray(count, '\0'));
-    QCOMPARE(tx, int16_t(6 + count));
-    QCOMPARE(rx, int16_t(count));
+    const Encoded block = depth.ReadEncode(int16_t(code), status);
+    QCOMPARE(block.frame, Bytes({'!', 'R', 0xA0, 0x04, 0x00, count}) + QByteArray(count, '\0'));
+    QCOMPARE(block.replyLength, int16_t(count));
     QString trace = QStringLiteral("!R A0 04 00 %1 ").arg(count, 2, 16, QLatin1Char('0')).toUpper();
     for (int i = 0; i < count; ++i)
         trace += QStringLiteral("00 ");
     QCOMPARE(depth.StatusBarText(), trace);
+    QCOMPARE(block.statusText, trace);
 
-    depth.ReadEncode_OnOff(frame, tx, rx);
-    QCOMPARE(frame, Bytes({'!', 'R', 0xA0, 0x04, 0x00, 0x01, 0x00}));
-    QCOMPARE(tx, int16_t(7));
-    QCOMPARE(rx, int16_t(1));
+    const Encoded onOff = depth.ReadEncode_OnOff();
+    QCOMPARE(onOff.frame, Bytes({'!', 'R', 0xA0, 0x04, 0x00, 0x01, 0x00}));
+    QCOMPARE(onOff.replyLength, int16_t(1));
+    QCOMPARE(onOff.statusText, QStringLiteral("!R A0 04 00 01 00 "));
 }
 
 void tst_depth::writeEncodeRoundTripsTheReadBlock() {
     clsDepth depth = Decoded(kExampleBlock);
-    QByteArray frame;
-    int16_t tx = 0, rx = 0;
-    depth.WriteEncode(frame, tx, rx, 0);
-    QCOMPARE(frame, Bytes({'!', 'W', 0xA0, 0x04, 0x00, 0x07}) + kExampleBlock);
-    QCOMPARE(tx, int16_t(13));
-    QCOMPARE(rx, int16_t(1));
+    const Encoded command = depth.WriteEncode(0);
+    QCOMPARE(command.frame, Bytes({'!', 'W', 0xA0, 0x04, 0x00, 0x07}) + kExampleBlock);
+    QCOMPARE(command.replyLength, int16_t(1));
     QCOMPARE(depth.StatusBarText(), QStringLiteral("!W A0 04 00 07 D2 05 28 50 08 10 00 "));
+    QCOMPARE(command.statusText, depth.StatusBarText());
 
     // Status telemetry on is written as "on" in the block.
     depth.setOnOff(3);
     QCOMPARE(uint8_t(WrittenBlock(depth)[6]), uint8_t(0xD2));
     depth.setOnOff(4);
     QCOMPARE(uint8_t(WrittenBlock(depth)[6]), uint8_t(0x00));
-    QVERIFY(prompter().messages().isEmpty());
+    QVERIFY(depth.TakeNotices().isEmpty());
 }
 
 void tst_depth::writeEncodeShortForms() {
@@ -307,19 +288,16 @@ void tst_depth::statusAndSpanwaveWrites() {
     depth.setOnOff(int16_t(onOff));
     depth.setZeroOffset(int16_t(zeroOffset));
     depth.setByte300(byte300);
-    QByteArray frame;
-    int16_t tx = 0, rx = 0;
-    depth.WriteEncodeStatus(frame, tx, rx, 453);
-    QCOMPARE(frame, Bytes({'!', 'W', 0xA0, 0x04, 0x09, 0x01}) + status);
-    QCOMPARE(tx, int16_t(7));
-    QCOMPARE(rx, int16_t(1));
-    depth.WriteEncodeSpanwave(frame, tx, rx, 400);
-    QCOMPARE(frame, Bytes({'!', 'W', 0xA0, 0x04, 0x0A, 0x02}) + spanwave);
-    QCOMPARE(tx, int16_t(8));
-    QCOMPARE(rx, int16_t(1));
-    QCOMPARE(depth.StatusBarText(), QStringLiteral("!W A0 04 0A 02 ") +
-                                        QString::fromLatin1(spanwave.toHex(' ').toUpper()) +
-                                        QLatin1Char(' '));
+    const Encoded statusWrite = depth.WriteEncodeStatus(453);
+    QCOMPARE(statusWrite.frame, Bytes({'!', 'W', 0xA0, 0x04, 0x09, 0x01}) + status);
+    QCOMPARE(statusWrite.replyLength, int16_t(1));
+    const Encoded spanwaveWrite = depth.WriteEncodeSpanwave(400);
+    QCOMPARE(spanwaveWrite.frame, Bytes({'!', 'W', 0xA0, 0x04, 0x0A, 0x02}) + spanwave);
+    QCOMPARE(spanwaveWrite.replyLength, int16_t(1));
+    const QString trace = QStringLiteral("!W A0 04 0A 02 ") +
+                          QString::fromLatin1(spanwave.toHex(' ').toUpper()) + QLatin1Char(' ');
+    QCOMPARE(depth.StatusBarText(), trace);
+    QCOMPARE(spanwaveWrite.statusText, trace);
 }
 
 void tst_depth::byteAbove255IsCappedAfterMessage() {
@@ -328,15 +306,14 @@ void tst_depth::byteAbove255IsCappedAfterMessage() {
     depth.ChangedParam(clsDepth::ZeroOffsetParam, false);
     QCOMPARE(depth.Offset300(), int16_t(360));
     QVERIFY(depth.OKToWrite(clsDepth::Offset300Param));
-    prompter().clear();
+    QVERIFY(depth.TakeNotices().isEmpty());
 
     const QByteArray frame = WrittenBlock(depth);
     QCOMPARE(uint8_t(frame[8]), uint8_t(255));
-    const auto shown = prompter().messages();
-    QCOMPARE(shown.size(), 1);
-    QCOMPARE(shown[0].title, QStringLiteral("ASCII Code Greater Than 255"));
-    QCOMPARE(shown[0].text, QStringLiteral("About to cap a Depth Parameter at 255."));
-    QCOMPARE(shown[0].icon, MsgIcon::Information);
+    QCOMPARE(depth.TakeNotices(),
+             QList<Notice>{Notice::message(QStringLiteral("ASCII Code Greater Than 255"),
+                                           QStringLiteral("About to cap a Depth Parameter at 255."),
+                                           MsgIcon::Information)});
 }
 
 void tst_depth::scaleByteFromSensorScale_data() {
@@ -496,13 +473,16 @@ void tst_depth::unknownParameterNumbers() {
     const clsDepth before = depth;
     depth.ChangedParam(8, false);
     QCOMPARE(depth.ToolTip(12, false), QString());
-    const auto shown = prompter().messages();
-    QCOMPARE(shown.size(), 2);
-    QCOMPARE(shown[0].title, QStringLiteral("Depth Parameter Error"));
-    QCOMPARE(shown[0].text,
-             QStringLiteral("Invalid Depth Parameter in clsDepth's Sub ChangedParam()."));
-    QCOMPARE(shown[0].icon, MsgIcon::Warning);
-    QCOMPARE(shown[1].text, QStringLiteral("Invalid Depth Parameter in clsDepth's Sub ToolTip()."));
+    const QString title = QStringLiteral("Depth Parameter Error");
+    const QList<Notice> expected{
+        Notice::message(title,
+                        QStringLiteral("Invalid Depth Parameter in clsDepth's Sub ChangedParam()."),
+                        MsgIcon::Warning),
+        Notice::message(title,
+                        QStringLiteral("Invalid Depth Parameter in clsDepth's Sub ToolTip()."),
+                        MsgIcon::Warning),
+    };
+    QCOMPARE(depth.TakeNotices(), expected);
     QCOMPARE(depth.OnOff(), before.OnOff());
     QCOMPARE(depth.Byte400(), before.Byte400());
 }
@@ -511,16 +491,11 @@ void tst_depth::flagIndexOutOfRangeIsError9() {
     clsDepth depth;
     depth.setOKToWrite(13, true);
     QVERIFY(depth.OKToWrite(13));
-    QVERIFY(prompter().messages().isEmpty());
+    QVERIFY(depth.TakeNotices().isEmpty());
     QVERIFY(!depth.ReadOK(14));
     depth.setOKToWrite(-1, true);
-    const auto shown = prompter().messages();
-    QCOMPARE(shown.size(), 2);
-    QCOMPARE(shown[0].title, QStringLiteral("Error: 9  Subscript out of range"));
-    QCOMPARE(shown[0].text,
-             QStringLiteral("Error from ReadOK (clsDepth) trapped in CatchAll Errors."));
-    QCOMPARE(shown[1].text,
-             QStringLiteral("Error from OKToWrite (clsDepth) trapped in CatchAll Errors."));
+    QCOMPARE(depth.TakeNotices(), (QList<Notice>{SubscriptNotice("ReadOK (clsDepth)"),
+                                                 SubscriptNotice("OKToWrite (clsDepth)")}));
 }
 
 void tst_depth::shortRepliesAreReportedNotRead() {
@@ -530,12 +505,13 @@ void tst_depth::shortRepliesAreReportedNotRead() {
     QCOMPARE(depth.ReadDecode_OnOff(QByteArray(), 400), int16_t(31));
     QCOMPARE(depth.ZeroOffset(), int16_t(5));
     QCOMPARE(depth.OnOff(), int16_t(1));
-    const auto shown = prompter().messages();
-    QCOMPARE(shown.size(), 3);
-    QCOMPARE(shown[0].text,
-             QStringLiteral("Error from ReadDecode (clsDepth) trapped in CatchAll Errors."));
-    QCOMPARE(shown[2].text,
-             QStringLiteral("Error from ReadDecode_OnOff (clsDepth) trapped in CatchAll Errors."));
+    const QString shortReply = QStringLiteral("Invalid procedure call or argument");
+    const QList<Notice> expected{
+        Notice::error(5, shortReply, "ReadDecode (clsDepth)"),
+        Notice::error(5, shortReply, "ReadDecode (clsDepth)"),
+        Notice::error(5, shortReply, "ReadDecode_OnOff (clsDepth)"),
+    };
+    QCOMPARE(depth.TakeNotices(), expected);
 }
 
 void tst_depth::writeAcknowledgement_data() {
@@ -593,7 +569,7 @@ void tst_depth::toolTips() {
     clsDepth depth;
     depth.setSensor(int16_t(sensor));
     QCOMPARE(depth.ToolTip(int16_t(n), status), tip);
-    QVERIFY(prompter().messages().isEmpty());
+    QVERIFY(depth.TakeNotices().isEmpty());
 }
 
 void tst_depth::firmwareGates_data() {

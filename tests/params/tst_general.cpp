@@ -1,6 +1,6 @@
+#include "NoticeCompare.h"
 #include "core/AppError.h"
 #include "params/clsGeneral.h"
-#include "support/FakeServices.h"
 
 #include <QTest>
 
@@ -126,21 +126,19 @@ void TestGeneral::writeEncode() {
     QFETCH(bool, fsm);
     QFETCH(int, fw);
     QFETCH(QByteArray, tail);
-    FakeServices fakes;
     clsGeneral g;
     g.setFWVersion(int16_t(fw));
     SetParam(g, param, value);
-    QByteArray frame;
-    int16_t tx = 0, rx = 0;
-    g.WriteEncode(frame, tx, rx, int16_t(param), fsm);
+    const Encoded command = g.WriteEncode(int16_t(param), fsm);
     const QByteArray expected = Hex("21 57 E0 00") + tail;
-    QCOMPARE(frame.toHex(' '), expected.toHex(' '));
-    QCOMPARE(int(tx), int(expected.size()));
-    QCOMPARE(rx, int16_t(1));
-    QCOMPARE(g.StatusBarText(), QStringLiteral("!W ") +
-                                    QString::fromLatin1(expected.mid(2).toHex(' ').toUpper()) +
-                                    QLatin1Char(' '));
-    QVERIFY(fakes.prompter.messages().isEmpty());
+    QCOMPARE(command.frame.toHex(' '), expected.toHex(' '));
+    QCOMPARE(command.replyLength, int16_t(1));
+    const QString trace = QStringLiteral("!W ") +
+                          QString::fromLatin1(expected.mid(2).toHex(' ').toUpper()) +
+                          QLatin1Char(' ');
+    QCOMPARE(g.StatusBarText(), trace);
+    QCOMPARE(command.statusText, trace);
+    QVERIFY(g.TakeNotices().isEmpty());
 }
 
 void TestGeneral::writeEncodeRefusesValuesWiderThanTheirBytes_data() {
@@ -158,15 +156,15 @@ void TestGeneral::writeEncodeRefusesValuesWiderThanTheirBytes() {
     QFETCH(double, value);
     clsGeneral g;
     SetParam(g, param, value);
-    QByteArray frame("unchanged");
-    int16_t tx = 0, rx = 0;
+    const QString before = g.StatusBarText();
     try {
-        g.WriteEncode(frame, tx, rx, int16_t(param), false);
+        g.WriteEncode(int16_t(param), false);
         QFAIL("a value wider than its bytes was encoded");
     } catch (const AppError& e) {
         QCOMPARE(e.number, 5);
     }
-    QCOMPARE(frame, QByteArray("unchanged"));
+    QCOMPARE(g.StatusBarText(), before);
+    QVERIFY(g.TakeNotices().isEmpty());
 }
 
 void TestGeneral::readEncode_data() {
@@ -195,13 +193,11 @@ void TestGeneral::readEncode() {
     QFETCH(QString, trace);
     clsGeneral g;
     g.setFWVersion(int16_t(fw));
-    QByteArray out;
-    int16_t tx = 0, rx = 0;
-    g.ReadEncode(out, tx, rx, int16_t(group));
-    QCOMPARE(out.toHex(' '), frame.toHex(' '));
-    QCOMPARE(int(tx), int(frame.size()));
-    QCOMPARE(int(rx), int(frame.size()) - 6);
+    const Encoded command = g.ReadEncode(int16_t(group));
+    QCOMPARE(command.frame.toHex(' '), frame.toHex(' '));
+    QCOMPARE(int(command.replyLength), int(frame.size()) - 6);
     QCOMPARE(g.StatusBarText(), trace);
+    QCOMPARE(command.statusText, trace);
 }
 
 void TestGeneral::readDecode_data() {
@@ -289,7 +285,6 @@ void TestGeneral::readDecode() {
     QFETCH(int, param);
     QFETCH(double, value);
     QFETCH(bool, ok);
-    FakeServices fakes;
     clsGeneral g;
     g.setFWVersion(int16_t(fw));
     g.setReadOK(int16_t(param), !ok);
@@ -299,11 +294,10 @@ void TestGeneral::readDecode() {
     QCOMPARE(g.ReadOK(int16_t(param)), ok);
     QCOMPARE(g.OKToWrite(int16_t(param)), ok);
     QCOMPARE(g.StatusBarText(), QString::fromLatin1(reply.toHex(' ').toUpper()) + QLatin1Char(' '));
-    QVERIFY(fakes.prompter.messages().isEmpty());
+    QVERIFY(g.TakeNotices().isEmpty());
 }
 
 void TestGeneral::readDecodeOfShortReplyIsReported() {
-    FakeServices fakes;
     clsGeneral g;
     g.setTAT(250.0f);
     for (int16_t i = 3; i <= 6; ++i) {
@@ -316,13 +310,13 @@ void TestGeneral::readDecodeOfShortReplyIsReported() {
         QVERIFY(!g.ReadOK(i));
         QVERIFY(!g.OKToWrite(i));
     }
-    QCOMPARE(fakes.prompter.messages().size(), 1);
-    QCOMPARE(fakes.prompter.messages().at(0).text,
-             QStringLiteral("Error from ReadDecode (clsGeneral) trapped in CatchAll Errors."));
+    const Notice shortReply = Notice::error(5, QStringLiteral("Invalid procedure call or argument"),
+                                            "ReadDecode (clsGeneral)");
+    QCOMPARE(g.TakeNotices(), QList<Notice>{shortReply});
 
     g.ReadDecode(QByteArray(), 0, false);
     QVERIFY(!g.ReadOK(1));
-    QCOMPARE(fakes.prompter.messages().size(), 2);
+    QCOMPARE(g.TakeNotices(), QList<Notice>{shortReply});
 }
 
 void TestGeneral::validCheck_data() {
@@ -433,15 +427,13 @@ void TestGeneral::writeDecode() {
 }
 
 void TestGeneral::unknownParameterMessages() {
-    FakeServices fakes;
     clsGeneral g;
-    QByteArray frame("old");
-    int16_t tx = 5, rx = 5;
-    g.WriteEncode(frame, tx, rx, 11, false);
-    QVERIFY(frame.isEmpty());
-    QCOMPARE(tx, int16_t(0));
-    g.ReadEncode(frame, tx, rx, 7);
-    QVERIFY(frame.isEmpty());
+    const Encoded write = g.WriteEncode(11, false);
+    QVERIFY(!write.valid());
+    QCOMPARE(write.replyLength, int16_t(0));
+    const Encoded read = g.ReadEncode(7);
+    QVERIFY(!read.valid());
+    QCOMPARE(read.replyLength, int16_t(0));
     g.ChangedParam(0);
     g.ValidCheck(11);
     QCOMPARE(g.ToolTip(11, 300), QString());
@@ -453,17 +445,15 @@ void TestGeneral::unknownParameterMessages() {
         QStringLiteral("Invalid Parameter in clsGeneral's Sub ValidCheck()."),
         QStringLiteral("Invalid Parameter in clsGeneral's Function ToolTip()."),
     };
-    const auto& messages = fakes.prompter.messages();
-    QCOMPARE(messages.size(), expected.size());
-    for (int i = 0; i < expected.size(); ++i) {
-        QCOMPARE(messages.at(i).text, expected.at(i));
-        QCOMPARE(messages.at(i).title, QStringLiteral("General Parameter Error"));
-        QCOMPARE(messages.at(i).icon, MsgIcon::Warning);
-    }
+    QList<Notice> messages;
+    for (const QString& text : expected)
+        messages << Notice::message(QStringLiteral("General Parameter Error"), text,
+                                    MsgIcon::Warning);
+    QCOMPARE(g.TakeNotices(), messages);
+    QVERIFY(g.TakeNotices().isEmpty());
 }
 
 void TestGeneral::flagIndexOutOfRangeIsReported() {
-    FakeServices fakes;
     clsGeneral g;
     g.setReadOK(11, true);
     g.setOKToWrite(0, true);
@@ -471,18 +461,19 @@ void TestGeneral::flagIndexOutOfRangeIsReported() {
     QVERIFY(g.ReadOK(11));
     QVERIFY(g.OKToWrite(0));
     QVERIFY(g.WriteOK(10));
-    QVERIFY(fakes.prompter.messages().isEmpty());
+    QVERIFY(g.TakeNotices().isEmpty());
 
     QVERIFY(!g.ReadOK(12));
     g.setOKToWrite(-1, true);
     QVERIFY(!g.WriteOK(11));
     g.WriteDecode(QByteArray("?"), 11, 1); // WriteOK has no index 11
-    const auto& messages = fakes.prompter.messages();
-    QCOMPARE(messages.size(), 4);
-    for (const auto& m : messages)
-        QCOMPARE(m.title, QStringLiteral("Error: 9  Subscript out of range"));
-    QCOMPARE(messages.at(0).text,
-             QStringLiteral("Error from ReadOK (clsGeneral) trapped in CatchAll Errors."));
+    const QList<Notice> expected{
+        SubscriptNotice("ReadOK (clsGeneral)"),
+        SubscriptNotice("OKToWrite (clsGeneral)"),
+        SubscriptNotice("WriteOK (clsGeneral)"),
+        SubscriptNotice("WriteOK (clsGeneral)"),
+    };
+    QCOMPARE(g.TakeNotices(), expected);
 }
 
 void TestGeneral::enableOK_data() {

@@ -1,11 +1,8 @@
-#include "core/Services.h"
+#include "NoticeCompare.h"
 #include "params/clsFirmware.h"
 #include "params/clsGenStatus.h"
 
-#include "support/FakeServices.h"
-
 #include <QtTest>
-#include <memory>
 
 namespace {
 
@@ -21,17 +18,7 @@ QByteArray Frame(std::initializer_list<int> bytes) {
 class tst_identity : public QObject {
     Q_OBJECT
 
-    ScriptedPrompter prompter;
-    std::unique_ptr<ServicesScope> scope;
-
 private slots:
-    void init() {
-        scope = std::make_unique<ServicesScope>();
-        prompter.clear();
-        services().prompter = &prompter;
-    }
-    void cleanup() { scope.reset(); }
-
     void firmwareDecode_data();
     void firmwareDecode();
     void pendingVersionIsSettledByTenCharacterRead();
@@ -154,7 +141,7 @@ void tst_identity::firmwareDecode() {
     QCOMPARE(fw.FWVersion(), int16_t(code));
     QCOMPARE(fw.Caption(), caption);
     QCOMPARE(fw.StatusBarText(), QString::fromLatin1(reply));
-    QVERIFY(prompter.messages().isEmpty());
+    QVERIFY(fw.TakeNotices().isEmpty());
 }
 
 void tst_identity::pendingVersionIsSettledByTenCharacterRead() {
@@ -173,8 +160,9 @@ void tst_identity::firmwareDecodeRejectsNegativeCount() {
     fw.ReadDecode("Vers2.05F", 9);
     QCOMPARE(fw.ReadDecode("Vers1.00F", -1), int16_t(31));
     QCOMPARE(fw.FWVersion(), int16_t(416));
-    QCOMPARE(prompter.messages().size(), 1);
-    QVERIFY(prompter.messages()[0].text.contains(QStringLiteral("ReadDecode (clsFirmware)")));
+    QCOMPARE(fw.TakeNotices(),
+             QList<Notice>{Notice::error(5, QStringLiteral("Invalid procedure call or argument"),
+                                         "ReadDecode (clsFirmware)")});
 }
 
 void tst_identity::firmwareEncode_data() {
@@ -189,36 +177,31 @@ void tst_identity::firmwareEncode() {
     QFETCH(QString, trace);
 
     clsFirmware fw;
-    QByteArray frame("stale");
-    int16_t tx = -1;
-    fw.ReadEncode(frame, tx, int16_t(count));
-    QCOMPARE(tx, int16_t(count + 6));
-    QCOMPARE(frame, Frame({0x21, 0x56, 0xA0, 0, 0, count}) + QByteArray(count, '\0'));
+    const Encoded command = fw.ReadEncode(int16_t(count));
+    QCOMPARE(command.frame, Frame({0x21, 0x56, 0xA0, 0, 0, count}) + QByteArray(count, '\0'));
+    QCOMPARE(command.replyLength, int16_t(count));
     QCOMPARE(fw.StatusBarText(), trace);
+    QCOMPARE(command.statusText, trace);
 }
 
 void tst_identity::firmwareEncodeRefusesImpossibleCount() {
     for (int16_t count : {int16_t(-1), int16_t(256)}) {
         clsFirmware fw;
-        QByteArray frame("stale");
-        int16_t tx = 99;
-        fw.ReadEncode(frame, tx, count);
-        QVERIFY(frame.isEmpty());
-        QCOMPARE(tx, int16_t(0));
+        const Encoded command = fw.ReadEncode(count);
+        QVERIFY(command.frame.isEmpty());
+        QCOMPARE(fw.TakeNotices(), QList<Notice>{Notice::error(
+                                       5, QStringLiteral("Invalid procedure call or argument"),
+                                       "ReadEncode (clsFirmware)")});
     }
-    QCOMPARE(prompter.messages().size(), 2);
-    QVERIFY(prompter.messages()[0].text.contains(QStringLiteral("ReadEncode (clsFirmware)")));
 }
 
 void tst_identity::txFirmwareEncode() {
     clsFirmware fw;
-    QByteArray frame;
-    int16_t tx = 0, rx = 0;
-    fw.ReadEncodeTxFirmware(frame, tx, rx);
-    QCOMPARE(frame, Frame({0x21, 0x41, 0, 0, 0, 9}) + QByteArray(9, '\0'));
-    QCOMPARE(tx, int16_t(15));
-    QCOMPARE(rx, int16_t(8));
+    const Encoded command = fw.ReadEncodeTxFirmware();
+    QCOMPARE(command.frame, Frame({0x21, 0x41, 0, 0, 0, 9}) + QByteArray(9, '\0'));
+    QCOMPARE(command.replyLength, int16_t(8));
     QCOMPARE(fw.StatusBarText(), QStringLiteral("!A 00 00 00 09 00 00 00 00 00 00 00 00 00 "));
+    QCOMPARE(command.statusText, fw.StatusBarText());
 }
 
 void tst_identity::txFirmwareDecode_data() {
@@ -268,18 +251,14 @@ void tst_identity::txFirmwareEnable() {
 
 void tst_identity::identityEncode() {
     clsGenStatus gs;
-    QByteArray frame;
-    int16_t tx = 0, rx = 0;
-    gs.ReadEncode_TypeNumber(frame, tx, rx);
-    QCOMPARE(frame, Frame({0x21, 0x52, 0xE0, 0x0A, 0x00, 16}) + QByteArray(16, '\0'));
-    QCOMPARE(tx, int16_t(22));
-    QCOMPARE(rx, int16_t(16));
+    const Encoded type = gs.ReadEncode_TypeNumber();
+    QCOMPARE(type.frame, Frame({0x21, 0x52, 0xE0, 0x0A, 0x00, 16}) + QByteArray(16, '\0'));
+    QCOMPARE(type.replyLength, int16_t(16));
 
-    tx = rx = 0;
-    gs.ReadEncode_SerialNumber(frame, tx, rx);
-    QCOMPARE(frame, Frame({0x21, 0x52, 0xE0, 0x0A, 0x20, 16}) + QByteArray(16, '\0'));
-    QCOMPARE(tx, int16_t(22));
-    QCOMPARE(rx, int16_t(16));
+    const Encoded serial = gs.ReadEncode_SerialNumber();
+    QCOMPARE(serial.frame, Frame({0x21, 0x52, 0xE0, 0x0A, 0x20, 16}) + QByteArray(16, '\0'));
+    QCOMPARE(serial.replyLength, int16_t(16));
+    QCOMPARE(serial.statusText, QString());
     QCOMPARE(gs.StatusBarText(), QString());
 }
 
@@ -322,13 +301,12 @@ void tst_identity::identityDecodeRejectsNegativeCount() {
     QCOMPARE(gs.ReadDecode_SerialNumber("9999", -5), int16_t(31));
     QCOMPARE(gs.TypeNumber(), QStringLiteral("5130"));
     QCOMPARE(gs.SerialNumber(), QStringLiteral("0042"));
-    QCOMPARE(prompter.messages().size(), 2);
-    QCOMPARE(prompter.messages()[0].text,
-             QStringLiteral("Error from ReadDecode_TypeNumber (clsGenStatus) trapped in CatchAll "
-                            "Errors."));
-    QCOMPARE(prompter.messages()[1].text,
-             QStringLiteral("Error from ReadDecode_SerialNumber (clsGenStatus) trapped in "
-                            "CatchAll Errors."));
+    const QString badCount = QStringLiteral("Invalid procedure call or argument");
+    const QList<Notice> expected{
+        Notice::error(5, badCount, "ReadDecode_TypeNumber (clsGenStatus)"),
+        Notice::error(5, badCount, "ReadDecode_SerialNumber (clsGenStatus)"),
+    };
+    QCOMPARE(gs.TakeNotices(), expected);
 }
 
 void tst_identity::identityEnable_data() {

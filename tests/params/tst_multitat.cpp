@@ -1,6 +1,6 @@
+#include "NoticeCompare.h"
 #include "params/clsMultiTAT.h"
 #include "support/Bytes.h"
-#include "support/FakeServices.h"
 
 #include <QtTest>
 
@@ -21,16 +21,7 @@ QByteArray GroupReply(uint16_t code0, uint16_t others) {
 class tst_multitat : public QObject {
     Q_OBJECT
 
-    FakeServices* fakes = nullptr;
-    ScriptedPrompter& prompter() { return fakes->prompter; }
-
 private slots:
-    void init() { fakes = new FakeServices; }
-    void cleanup() {
-        delete fakes;
-        fakes = nullptr;
-    }
-
     void readEncode_data();
     void readEncode();
     void readDecode_data();
@@ -60,14 +51,13 @@ void tst_multitat::readEncode() {
     QFETCH(int, group);
     QFETCH(int, address);
     clsMultiTAT tat;
-    QByteArray frame;
-    int16_t tx = 0, rx = 0;
-    tat.ReadEncode(frame, tx, rx, int16_t(group));
-    QCOMPARE(frame, Bytes({'!', 'R', 0xE2, 0x00, address, 0x0A}) + QByteArray(10, '\0'));
-    QCOMPARE(tx, int16_t(16));
-    QCOMPARE(rx, int16_t(10));
-    QCOMPARE(tat.StatusBarText(), QStringLiteral("!R|E2|00|%1|0A|00|00|00|00|00|00|00|00|00|00|")
-                                      .arg(address, 2, 16, QLatin1Char('0')));
+    const Encoded command = tat.ReadEncode(int16_t(group));
+    QCOMPARE(command.frame, Bytes({'!', 'R', 0xE2, 0x00, address, 0x0A}) + QByteArray(10, '\0'));
+    QCOMPARE(command.replyLength, int16_t(10));
+    const QString trace = QStringLiteral("!R|E2|00|%1|0A|00|00|00|00|00|00|00|00|00|00|")
+                              .arg(address, 2, 16, QLatin1Char('0'));
+    QCOMPARE(tat.StatusBarText(), trace);
+    QCOMPARE(command.statusText, trace);
 }
 
 void tst_multitat::readDecode_data() {
@@ -119,10 +109,9 @@ void tst_multitat::shortReplyIsReported() {
     QCOMPARE(tat.ReadDecode(GroupReply(0, 0).left(9), 1), int16_t(31));
     QCOMPARE(tat.Value(0), 250.0f);
     QCOMPARE(tat.Value(4), 250.0f);
-    const auto shown = prompter().messages();
-    QCOMPARE(shown.size(), 1);
-    QCOMPARE(shown[0].text,
-             QStringLiteral("Error from ReadDecode (clsMultiTAT) trapped in CatchAll Errors."));
+    QCOMPARE(tat.TakeNotices(),
+             QList<Notice>{Notice::error(5, QStringLiteral("Invalid procedure call or argument"),
+                                         "ReadDecode (clsMultiTAT)")});
 }
 
 void tst_multitat::writeEncode() {
@@ -133,19 +122,17 @@ void tst_multitat::writeEncode() {
         tat.setValue(k, group1[k]);
         tat.setValue(int16_t(k + 5), group2[k]);
     }
-    QByteArray frame;
-    int16_t tx = 0, rx = 0;
-    tat.WriteEncode(frame, tx, rx, 1);
+    const Encoded first = tat.WriteEncode(1);
     const QByteArray codes1 = Bytes({0x18, 0x55, 0x55, 0x5E, 0x06, 0x06, 0x30, 0xBF, 0x00, 0x00});
-    QCOMPARE(frame, Bytes({'!', 'W', 0xE2, 0x00, 0x00, 0x0A}) + codes1);
-    QCOMPARE(tx, int16_t(16));
-    QCOMPARE(rx, int16_t(1));
+    QCOMPARE(first.frame, Bytes({'!', 'W', 0xE2, 0x00, 0x00, 0x0A}) + codes1);
+    QCOMPARE(first.replyLength, int16_t(1));
     QCOMPARE(tat.StatusBarText(), QStringLiteral("!W E2 00 00 0A 18 55 55 5E 06 06 30 BF 00 00 "));
+    QCOMPARE(first.statusText, tat.StatusBarText());
 
-    tat.WriteEncode(frame, tx, rx, 2);
-    QCOMPARE(frame.left(6), Bytes({'!', 'W', 0xE2, 0x00, 0x10, 0x0A}));
-    QCOMPARE(frame.mid(6, 2), Bytes({0x0C, 0x20})); // 125 ms: code 3104
-    QVERIFY(prompter().messages().isEmpty());
+    const QByteArray second = tat.WriteEncode(2).frame;
+    QCOMPARE(second.left(6), Bytes({'!', 'W', 0xE2, 0x00, 0x10, 0x0A}));
+    QCOMPARE(second.mid(6, 2), Bytes({0x0C, 0x20})); // 125 ms: code 3104
+    QVERIFY(tat.TakeNotices().isEmpty());
 }
 
 // Every time the window offers, written and read back, is the same time.
@@ -155,9 +142,7 @@ void tst_multitat::writeEncodeRoundTripsTheWindowChoices() {
         clsMultiTAT written;
         for (int16_t k = 0; k < 5; ++k)
             written.setValue(k, time);
-        QByteArray frame;
-        int16_t tx = 0, rx = 0;
-        written.WriteEncode(frame, tx, rx, 1);
+        const QByteArray frame = written.WriteEncode(1).frame;
         clsMultiTAT read;
         QCOMPARE(read.ReadDecode(frame.mid(6), 1), int16_t(0));
         QCOMPARE(read.Value(2), time);
@@ -168,32 +153,29 @@ void tst_multitat::writeEncodeRoundTripsTheWindowChoices() {
 void tst_multitat::writeEncodeOutsideTheTable_data() {
     QTest::addColumn<int>("group");
     QTest::addColumn<float>("time");
-    QTest::addColumn<QString>("title");
-    QTest::newRow("group 3 runs past position 13")
-        << 3 << 250.0f << "Error: 9  Subscript out of range";
-    QTest::newRow("group 0") << 0 << 250.0f << "Error: 9  Subscript out of range";
-    QTest::newRow("time below code 0") << 1 << 0.5f << "Error: 6  Overflow";
-    QTest::newRow("time above code FFFF") << 1 << 3000.0f << "Error: 6  Overflow";
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("description");
+    const QString outside = QStringLiteral("Subscript out of range");
+    const QString overflow = QStringLiteral("Overflow");
+    QTest::newRow("group 3 runs past position 13") << 3 << 250.0f << 9 << outside;
+    QTest::newRow("group 0") << 0 << 250.0f << 9 << outside;
+    QTest::newRow("time below code 0") << 1 << 0.5f << 6 << overflow;
+    QTest::newRow("time above code FFFF") << 1 << 3000.0f << 6 << overflow;
 }
 
 void tst_multitat::writeEncodeOutsideTheTable() {
     QFETCH(int, group);
     QFETCH(float, time);
-    QFETCH(QString, title);
+    QFETCH(int, number);
+    QFETCH(QString, description);
     clsMultiTAT tat;
     for (int16_t i = 0; i < clsMultiTAT::PositionCount; ++i)
         tat.setValue(i, time);
-    QByteArray frame = "stale";
-    int16_t tx = 16, rx = 1;
-    tat.WriteEncode(frame, tx, rx, int16_t(group));
-    QVERIFY(frame.isEmpty());
-    QCOMPARE(tx, int16_t(0));
-    QCOMPARE(rx, int16_t(0));
-    const auto shown = prompter().messages();
-    QCOMPARE(shown.size(), 1);
-    QCOMPARE(shown[0].title, title);
-    QCOMPARE(shown[0].text,
-             QStringLiteral("Error from WriteEncode (clsMultiTAT) trapped in CatchAll Errors."));
+    const Encoded command = tat.WriteEncode(int16_t(group));
+    QVERIFY(command.frame.isEmpty());
+    QCOMPARE(command.replyLength, int16_t(0));
+    QCOMPARE(tat.TakeNotices(),
+             QList<Notice>{Notice::error(number, description, "WriteEncode (clsMultiTAT)")});
 }
 
 void tst_multitat::indexOutsideTableIsError9() {
@@ -202,17 +184,17 @@ void tst_multitat::indexOutsideTableIsError9() {
     tat.setOKToWrite(13, true);
     QCOMPARE(tat.Value(13), 100.0f);
     QVERIFY(tat.OKToWrite(13));
-    QVERIFY(prompter().messages().isEmpty());
+    QVERIFY(tat.TakeNotices().isEmpty());
 
     tat.setValue(14, 100.0f);
     QCOMPARE(tat.Value(-1), 0.0f);
     QVERIFY(!tat.ReadOK(14));
-    const auto shown = prompter().messages();
-    QCOMPARE(shown.size(), 3);
-    for (const auto& m : shown)
-        QCOMPARE(m.title, QStringLiteral("Error: 9  Subscript out of range"));
-    QCOMPARE(shown[2].text,
-             QStringLiteral("Error from ReadOK (clsMultiTAT) trapped in CatchAll Errors."));
+    const QList<Notice> expected{
+        SubscriptNotice("Value (clsMultiTAT)"),
+        SubscriptNotice("Value (clsMultiTAT)"),
+        SubscriptNotice("ReadOK (clsMultiTAT)"),
+    };
+    QCOMPARE(tat.TakeNotices(), expected);
 }
 
 void tst_multitat::writeAcknowledgement_data() {

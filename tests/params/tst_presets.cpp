@@ -1,7 +1,7 @@
+#include "NoticeCompare.h"
 #include "params/SpanwavePresets.h"
 #include "params/clsGeneral.h"
 #include "params/clsSpanwaveParams.h"
-#include "support/FakeServices.h"
 
 #include <QTest>
 
@@ -66,7 +66,6 @@ void TestPresets::table() {
 }
 
 void TestPresets::indexOutsideTableIsReported() {
-    FakeServices fakes;
     SpanwavePresets presets;
     presets.Fill();
     for (int16_t index : {int16_t(0), int16_t(10), int16_t(-1)}) {
@@ -74,9 +73,8 @@ void TestPresets::indexOutsideTableIsReported() {
         QVERIFY(p.Name.isEmpty());
         QCOMPARE(p.FullAddress, 0);
     }
-    const auto& messages = fakes.prompter.messages();
-    QCOMPARE(messages.size(), 3);
-    QCOMPARE(messages.at(0).title, QStringLiteral("Error: 9  Subscript out of range"));
+    const Notice fault = SubscriptNotice("Preset (SpanwavePresets)");
+    QCOMPARE(presets.TakeNotices(), (QList<Notice>{fault, fault, fault}));
 }
 
 void TestPresets::match_data() {
@@ -133,11 +131,9 @@ void TestPresets::presetWrittenAndReadBackStillMatches() {
         edit.setTAT(p.TAT);
         edit.setPulseWidth(p.PulseWidth);
         edit.setBlock(p.Block);
-        QByteArray tatFrame, pwFrame, blockFrame;
-        int16_t tx = 0, rx = 0;
-        edit.WriteEncode(tatFrame, tx, rx, 4, false);
-        edit.WriteEncode(pwFrame, tx, rx, 5, false);
-        edit.WriteEncode(blockFrame, tx, rx, 6, false);
+        const QByteArray tatFrame = edit.WriteEncode(4, false).frame;
+        const QByteArray pwFrame = edit.WriteEncode(5, false).frame;
+        const QByteArray blockFrame = edit.WriteEncode(6, false).frame;
 
         clsGeneral read;
         read.ReadDecode(QByteArray("O") + tatFrame.mid(6) + pwFrame.mid(6) + blockFrame.mid(6), 2,

@@ -1,23 +1,14 @@
+#include "NoticeCompare.h"
 #include "params/clsRelease.h"
 #include "params/clsTimedRelease.h"
 #include "support/Bytes.h"
-#include "support/FakeServices.h"
 
 #include <QtTest>
 
 class tst_release : public QObject {
     Q_OBJECT
 
-    FakeServices* fakes = nullptr;
-    ScriptedPrompter& prompter() { return fakes->prompter; }
-
 private slots:
-    void init() { fakes = new FakeServices; }
-    void cleanup() {
-        delete fakes;
-        fakes = nullptr;
-    }
-
     // clsRelease
     void releaseCommands_data();
     void releaseCommands();
@@ -56,29 +47,24 @@ void tst_release::releaseCommands() {
     QFETCH(int, command);
     QFETCH(char, letter);
     clsRelease release;
-    QByteArray frame;
-    int16_t tx = -1, rx = -1;
-    release.WriteEncode(frame, tx, rx, int16_t(command));
-    QCOMPARE(frame, Bytes({'!', letter, 0x00, 0x00, 0x00, 0x01, 0x00}));
-    QCOMPARE(tx, int16_t(7));
-    QCOMPARE(rx, int16_t(0));
+    const Encoded encoded = release.WriteEncode(int16_t(command));
+    QCOMPARE(encoded.frame, Bytes({'!', letter, 0x00, 0x00, 0x00, 0x01, 0x00}));
+    QCOMPARE(encoded.replyLength, int16_t(0));
     QCOMPARE(release.StatusBarText(), QStringLiteral("!%1 00 00 00 01 00 ").arg(letter));
-    QVERIFY(prompter().messages().isEmpty());
+    QCOMPARE(encoded.statusText, release.StatusBarText());
+    QVERIFY(release.TakeNotices().isEmpty());
 }
 
 void tst_release::unknownReleaseCommandBuildsNoFrame() {
     clsRelease release;
-    QByteArray frame = "stale";
-    int16_t tx = 7, rx = 1;
-    release.WriteEncode(frame, tx, rx, 3);
-    QVERIFY(frame.isEmpty());
-    QCOMPARE(tx, int16_t(0));
-    QCOMPARE(rx, int16_t(0));
-    const auto shown = prompter().messages();
-    QCOMPARE(shown.size(), 1);
-    QCOMPARE(shown[0].title, QStringLiteral("General Parameter Error"));
-    QCOMPARE(shown[0].text, QStringLiteral("Invalid Parameter in clsRelease's Sub WriteEncode()."));
-    QCOMPARE(shown[0].icon, MsgIcon::Warning);
+    const Encoded encoded = release.WriteEncode(3);
+    QVERIFY(encoded.frame.isEmpty());
+    QCOMPARE(encoded.replyLength, int16_t(0));
+    QCOMPARE(release.TakeNotices(),
+             QList<Notice>{Notice::message(
+                 QStringLiteral("General Parameter Error"),
+                 QStringLiteral("Invalid Parameter in clsRelease's Sub WriteEncode()."),
+                 MsgIcon::Warning)});
 }
 
 void tst_release::releaseTypeReadAndDecode_data() {
@@ -100,19 +86,21 @@ void tst_release::releaseTypeReadAndDecode() {
     QFETCH(int, type);
     QFETCH(QString, trace);
     clsRelease release;
-    QByteArray frame;
-    int16_t tx = 0, rx = 0;
-    release.ReadEncode_ReleaseType(frame, tx, rx);
-    QCOMPARE(frame, Bytes({'!', 'R', 0xE0, 0x0A, 0x81, 0x01, 0x00}));
-    QCOMPARE(tx, int16_t(7));
-    QCOMPARE(rx, int16_t(1));
+    const Encoded encoded = release.ReadEncode_ReleaseType();
+    QCOMPARE(encoded.frame, Bytes({'!', 'R', 0xE0, 0x0A, 0x81, 0x01, 0x00}));
+    QCOMPARE(encoded.replyLength, int16_t(1));
     QCOMPARE(release.StatusBarText(), QStringLiteral("!R E0 0A 81 01 00 "));
+    QCOMPARE(encoded.statusText, release.StatusBarText());
 
     release.setReleaseType(2);
     QCOMPARE(release.ReadDecode_ReleaseType(reply), int16_t(result));
     QCOMPARE(release.ReleaseType(), type);
     QCOMPARE(release.StatusBarText(), trace);
-    QCOMPARE(prompter().messages().size(), result == 0 ? 0 : 1);
+    QList<Notice> expected;
+    if (result != 0)
+        expected << Notice::error(5, QStringLiteral("Invalid procedure call or argument"),
+                                  "ReadDecode_ReleaseType (clsRelease)");
+    QCOMPARE(release.TakeNotices(), expected);
 }
 
 void tst_release::releaseFittedOK_data() {
@@ -173,18 +161,16 @@ void tst_release::firmwareGates() {
 
 void tst_release::timedReadEncoders() {
     clsTimedRelease timed;
-    QByteArray frame;
-    int16_t tx = 0, rx = 0;
-    timed.TimedReleaseReadEncode(frame, tx, rx);
-    QCOMPARE(frame, Bytes({'!', 'r', 0x20, 0x00, 0x00, 0x02, 0x00, 0x00}));
-    QCOMPARE(tx, int16_t(8));
-    QCOMPARE(rx, int16_t(2));
+    const Encoded release = timed.TimedReleaseReadEncode();
+    QCOMPARE(release.frame, Bytes({'!', 'r', 0x20, 0x00, 0x00, 0x02, 0x00, 0x00}));
+    QCOMPARE(release.replyLength, int16_t(2));
     QCOMPARE(timed.StatusBarText(), QStringLiteral("!r 20 00 00 02 00 00 "));
-    timed.TimeLeftReadEncode(frame, tx, rx);
-    QCOMPARE(frame, Bytes({'!', 'U', 0x00, 0x00, 0x00, 0x02, 0x00, 0x00}));
-    QCOMPARE(tx, int16_t(8));
-    QCOMPARE(rx, int16_t(2));
+    QCOMPARE(release.statusText, timed.StatusBarText());
+    const Encoded left = timed.TimeLeftReadEncode();
+    QCOMPARE(left.frame, Bytes({'!', 'U', 0x00, 0x00, 0x00, 0x02, 0x00, 0x00}));
+    QCOMPARE(left.replyLength, int16_t(2));
     QCOMPARE(timed.StatusBarText(), QStringLiteral("!U 00 00 00 02 00 00 "));
+    QCOMPARE(left.statusText, timed.StatusBarText());
 }
 
 void tst_release::timedReleaseWrite_data() {
@@ -204,16 +190,14 @@ void tst_release::timedReleaseWrite() {
     QFETCH(QByteArray, count);
     clsTimedRelease timed;
     timed.setTimedRelease(hours);
-    QByteArray frame;
-    int16_t tx = 0, rx = 0;
-    timed.TimedReleaseWriteEncode(frame, tx, rx);
-    QCOMPARE(frame, Bytes({'!', 'w', 0x20, 0x00, 0x00, 0x02}) + count);
-    QCOMPARE(tx, int16_t(8));
-    QCOMPARE(rx, int16_t(1));
-    QCOMPARE(timed.StatusBarText(), QStringLiteral("!w 20 00 00 02 ") +
-                                        QString::fromLatin1(count.toHex(' ').toUpper()) +
-                                        QLatin1Char(' '));
-    QVERIFY(prompter().messages().isEmpty());
+    const Encoded encoded = timed.TimedReleaseWriteEncode();
+    QCOMPARE(encoded.frame, Bytes({'!', 'w', 0x20, 0x00, 0x00, 0x02}) + count);
+    QCOMPARE(encoded.replyLength, int16_t(1));
+    const QString trace = QStringLiteral("!w 20 00 00 02 ") +
+                          QString::fromLatin1(count.toHex(' ').toUpper()) + QLatin1Char(' ');
+    QCOMPARE(timed.StatusBarText(), trace);
+    QCOMPARE(encoded.statusText, trace);
+    QVERIFY(timed.TakeNotices().isEmpty());
 }
 
 void tst_release::timedReleaseWriteOutsideTwoBytes_data() {
@@ -227,17 +211,12 @@ void tst_release::timedReleaseWriteOutsideTwoBytes() {
     QFETCH(float, hours);
     clsTimedRelease timed;
     timed.setTimedRelease(hours);
-    QByteArray frame = "stale";
-    int16_t tx = 8, rx = 1;
-    timed.TimedReleaseWriteEncode(frame, tx, rx);
-    QVERIFY(frame.isEmpty());
-    QCOMPARE(tx, int16_t(0));
-    QCOMPARE(rx, int16_t(0));
-    const auto shown = prompter().messages();
-    QCOMPARE(shown.size(), 1);
-    QCOMPARE(shown[0].title, QStringLiteral("Error: 6  Overflow"));
-    QCOMPARE(shown[0].text, QStringLiteral("Error from TimedReleaseWriteEncode (clsTimedRelease) "
-                                           "trapped in CatchAll Errors."));
+    const Encoded encoded = timed.TimedReleaseWriteEncode();
+    QVERIFY(encoded.frame.isEmpty());
+    QCOMPARE(encoded.replyLength, int16_t(0));
+    QCOMPARE(timed.TakeNotices(),
+             QList<Notice>{Notice::error(6, QStringLiteral("Overflow"),
+                                         "TimedReleaseWriteEncode (clsTimedRelease)")});
 }
 
 void tst_release::timeDecode_data() {
@@ -273,7 +252,7 @@ void tst_release::timeDecode() {
     QCOMPARE(timed.TimeLeftReadDecode(reply, 2), int16_t(0));
     QCOMPARE(timed.TimeLeft(), hours);
     QCOMPARE(timed.TimeLeftIsOK(), leftOK);
-    QVERIFY(prompter().messages().isEmpty());
+    QVERIFY(timed.TakeNotices().isEmpty());
 }
 
 void tst_release::timeDecodeFaults() {
@@ -285,13 +264,12 @@ void tst_release::timeDecodeFaults() {
     QCOMPARE(timed.StatusBarText(), QStringLiteral("00 "));
     QCOMPARE(timed.TimeLeftReadDecode(Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), 5), int16_t(31));
     QCOMPARE(timed.TimeLeft(), -1.0f);
-    const auto shown = prompter().messages();
-    QCOMPARE(shown.size(), 2);
-    QCOMPARE(shown[0].text, QStringLiteral("Error from TimedReleaseReadDecode (clsTimedRelease) "
-                                           "trapped in CatchAll Errors."));
-    QCOMPARE(shown[1].title, QStringLiteral("Error: 6  Overflow"));
-    QCOMPARE(shown[1].text, QStringLiteral("Error from TimeLeftReadDecode (clsTimedRelease) "
-                                           "trapped in CatchAll Errors."));
+    const QList<Notice> expected{
+        Notice::error(5, QStringLiteral("Invalid procedure call or argument"),
+                      "TimedReleaseReadDecode (clsTimedRelease)"),
+        Notice::error(6, QStringLiteral("Overflow"), "TimeLeftReadDecode (clsTimedRelease)"),
+    };
+    QCOMPARE(timed.TakeNotices(), expected);
 }
 
 void tst_release::timedWriteAcknowledgement_data() {

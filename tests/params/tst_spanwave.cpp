@@ -1,6 +1,6 @@
+#include "NoticeCompare.h"
 #include "core/AppError.h"
 #include "params/clsSpanwaveParams.h"
-#include "support/FakeServices.h"
 
 #include <QTest>
 
@@ -44,17 +44,15 @@ private slots:
 
 void TestSpanwave::readFrames() {
     clsSpanwaveParams s;
-    QByteArray frame;
-    int16_t tx = -1, rx = -1;
-    s.ReadEncode_SpanwaveCodeWord(frame, tx, rx);
-    QCOMPARE(frame, Hex("21 72 80 00 00 02 00 00"));
-    QCOMPARE(tx, int16_t(8));
-    QCOMPARE(rx, int16_t(2));
+    const Encoded codeword = s.ReadEncode_SpanwaveCodeWord();
+    QCOMPARE(codeword.frame, Hex("21 72 80 00 00 02 00 00"));
+    QCOMPARE(codeword.replyLength, int16_t(2));
+    QCOMPARE(codeword.statusText, QString());
 
-    s.ReadEncode_SpanwaveParams(frame, tx, rx);
-    QCOMPARE(frame, Hex("21 72 00 00 00 14") + QByteArray(20, '\0'));
-    QCOMPARE(tx, int16_t(26));
-    QCOMPARE(rx, int16_t(20));
+    const Encoded block = s.ReadEncode_SpanwaveParams();
+    QCOMPARE(block.frame, Hex("21 72 00 00 00 14") + QByteArray(20, '\0'));
+    QCOMPARE(block.replyLength, int16_t(20));
+    QCOMPARE(block.statusText, QString());
     QCOMPARE(s.StatusBarText(), QString());
 }
 
@@ -84,12 +82,9 @@ void TestSpanwave::codewordEncode() {
     s.setAddressCode(int16_t(address));
     s.setChannelCode(int16_t(channel));
     s.setSpanwaveBand(band);
-    QByteArray frame;
-    int16_t tx = 0, rx = 0;
-    s.WriteEncode_SWCodeword(frame, tx, rx);
-    QCOMPARE(frame, Hex("21 77 80 00 00 02") + data);
-    QCOMPARE(tx, int16_t(8));
-    QCOMPARE(rx, int16_t(1));
+    const Encoded command = s.WriteEncode_SWCodeword();
+    QCOMPARE(command.frame, Hex("21 77 80 00 00 02") + data);
+    QCOMPARE(command.replyLength, int16_t(1));
 }
 
 void TestSpanwave::codewordEncodeRefusesCodesOutsideTheirFields() {
@@ -98,17 +93,15 @@ void TestSpanwave::codewordEncodeRefusesCodesOutsideTheirFields() {
     s.setSpanwaveType(1);
     s.setSpanwaveBand(2);
     s.setCmdAddressString(QStringLiteral("4a01"));
-    QByteArray frame;
-    int16_t tx = 0, rx = 0;
     try {
-        s.WriteEncode_SWCodeword(frame, tx, rx);
+        s.WriteEncode_SWCodeword();
         QFAIL("an invalid address was encoded");
     } catch (const AppError& e) {
         QCOMPARE(e.number, 5);
     }
     s.setAddressCode(64);
     s.setChannelCode(1);
-    QVERIFY_THROWS_EXCEPTION(AppError, s.WriteEncode_SWCodeword(frame, tx, rx));
+    QVERIFY_THROWS_EXCEPTION(AppError, s.WriteEncode_SWCodeword());
 }
 
 void TestSpanwave::codewordDecode_data() {
@@ -134,7 +127,6 @@ void TestSpanwave::codewordDecode() {
     QFETCH(int, type);
     QFETCH(int, address);
     QFETCH(int, channel);
-    FakeServices fakes;
     clsSpanwaveParams s;
     s.setSpanwaveBand(4);
     QCOMPARE(s.ReadDecode_SpanwaveCodeWord(reply, 2), int16_t(0));
@@ -142,7 +134,7 @@ void TestSpanwave::codewordDecode() {
     QCOMPARE(s.SpanwaveType(), type);
     QCOMPARE(int(s.AddressCode()), address);
     QCOMPARE(int(s.ChannelCode()), channel);
-    QVERIFY(fakes.prompter.messages().isEmpty());
+    QVERIFY(s.TakeNotices().isEmpty());
 }
 
 void TestSpanwave::codewordRoundTripsEveryValidAddress() {
@@ -155,9 +147,7 @@ void TestSpanwave::codewordRoundTripsEveryValidAddress() {
                     out.setSpanwaveBand(band);
                     out.setAddressCode(int16_t(address));
                     out.setChannelCode(int16_t(channel));
-                    QByteArray frame;
-                    int16_t tx = 0, rx = 0;
-                    out.WriteEncode_SWCodeword(frame, tx, rx);
+                    const QByteArray frame = out.WriteEncode_SWCodeword().frame;
                     clsSpanwaveParams in;
                     QCOMPARE(in.ReadDecode_SpanwaveCodeWord(frame.mid(6), 2), int16_t(0));
                     if (in.SpanwaveType() != type || in.SpanwaveBand() != band ||
@@ -193,7 +183,6 @@ void TestSpanwave::decodeOfShortReplyIsReportedAsFault() {
     QFETCH(QByteArray, reply);
     QFETCH(int, count);
     QFETCH(QString, source);
-    FakeServices fakes;
     clsSpanwaveParams s;
     s.setSpanwaveType(1);
     s.setAddressCode(4);
@@ -201,10 +190,9 @@ void TestSpanwave::decodeOfShortReplyIsReportedAsFault() {
     const int16_t result = block ? s.ReadDecode_SpanwaveParams(reply, int16_t(count))
                                  : s.ReadDecode_SpanwaveCodeWord(reply, int16_t(count));
     QCOMPARE(result, int16_t(31));
-    QCOMPARE(fakes.prompter.messages().size(), 1);
-    QCOMPARE(fakes.prompter.messages().at(0).text,
-             QStringLiteral("Error from ") + source +
-                 QStringLiteral(" trapped in CatchAll Errors."));
+    QCOMPARE(s.TakeNotices(),
+             QList<Notice>{
+                 Notice::error(5, QStringLiteral("Invalid procedure call or argument"), source)});
     // Nothing half-decoded is left behind.
     QCOMPARE(s.SpanwaveType(), 1);
     QCOMPARE(s.AddressCode(), int16_t(4));
@@ -274,13 +262,10 @@ void TestSpanwave::parameterBlockEncode() {
     s.setChannelCode(int16_t(channel));
     s.setVendrakosIntChan(intChan);
     s.setVendrakosReplyChan(replyChan);
-    QByteArray frame;
-    int16_t tx = 0, rx = 0;
-    s.WriteEncode_SWParams(frame, tx, rx);
-    QCOMPARE(frame.left(6), Hex("21 77 00 00 00 14"));
-    QCOMPARE(frame.mid(6).toHex(' '), block.toHex(' '));
-    QCOMPARE(tx, int16_t(26));
-    QCOMPARE(rx, int16_t(1));
+    const Encoded command = s.WriteEncode_SWParams();
+    QCOMPARE(command.frame.left(6), Hex("21 77 00 00 00 14"));
+    QCOMPARE(command.frame.mid(6).toHex(' '), block.toHex(' '));
+    QCOMPARE(command.replyLength, int16_t(1));
     QCOMPARE(int(s.SecondChannelCode()), secondChannel);
     QCOMPARE(s.SecondReplyChan(), secondReply);
     QCOMPARE(s.StatusBarText(), QString());
@@ -310,16 +295,13 @@ void TestSpanwave::parameterBlockNeedsKnownChannels() {
     s.setChannelCode(1);
     s.setVendrakosIntChan(intChan);
     s.setVendrakosReplyChan(replyChan);
-    QByteArray frame("unchanged");
-    int16_t tx = 0, rx = 0;
     try {
-        s.WriteEncode_SWParams(frame, tx, rx);
+        s.WriteEncode_SWParams();
         QFAIL("a block was built for an unknown row");
     } catch (const AppError& e) {
         QCOMPARE(e.number, 9);
         QCOMPARE(e.description, QStringLiteral("Subscript out of range"));
     }
-    QCOMPARE(frame, QByteArray("unchanged"));
 }
 
 void TestSpanwave::parameterBlockDecode_data() {
@@ -348,14 +330,13 @@ void TestSpanwave::parameterBlockDecode() {
     QFETCH(int, intChan);
     QFETCH(int, replyType);
     QFETCH(int, replyChan);
-    FakeServices fakes;
     clsSpanwaveParams s;
     s.setVendrakosReplyChan(3);
     QCOMPARE(s.ReadDecode_SpanwaveParams(reply, 20), int16_t(0));
     QCOMPARE(s.VendrakosIntChan(), intChan);
     QCOMPARE(s.ReplyType(), replyType);
     QCOMPARE(s.VendrakosReplyChan(), replyChan);
-    QVERIFY(fakes.prompter.messages().isEmpty());
+    QVERIFY(s.TakeNotices().isEmpty());
 }
 
 void TestSpanwave::toneBlockRoundTripsEveryChannel() {
@@ -366,9 +347,7 @@ void TestSpanwave::toneBlockRoundTripsEveryChannel() {
             out.setNavScheme(3);
             out.setVendrakosIntChan(intChan);
             out.setVendrakosReplyChan(replyChan);
-            QByteArray frame;
-            int16_t tx = 0, rx = 0;
-            out.WriteEncode_SWParams(frame, tx, rx);
+            const QByteArray frame = out.WriteEncode_SWParams().frame;
             clsSpanwaveParams in;
             QCOMPARE(in.ReadDecode_SpanwaveParams(frame.mid(6), 20), int16_t(0));
             QCOMPARE(in.VendrakosIntChan(), intChan);
