@@ -4,6 +4,7 @@
 #include "config/Secrets.h"
 #include "config/clsSettings.h"
 #include "core/AppError.h"
+#include "core/CommonProcs.h"
 #include "core/ErrorHandler.h"
 #include "core/FileErrors.h"
 #include "core/NumberFormat.h"
@@ -29,16 +30,6 @@ namespace {
 
 const QString kReaderSource = QStringLiteral("FileErrorHandler (FileHandler)");
 const QString kWriterSource = QStringLiteral("WriteINIParams (FileHandler)");
-
-// Trims spaces only (tabs and other white space stay), as the file has always been read.
-QString trimSpaces(const QString& text) {
-    int begin = 0, end = int(text.size());
-    while (begin < end && text.at(begin) == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 enum class Section { None, Comms, Transponder, Tonebox, TestParams };
 
@@ -303,7 +294,7 @@ QStringList splitLines(const QString& text) {
 void readSettings(const QStringList& lines, clsSettings& s) {
     Section current = Section::None;
     for (const QString& raw : lines) {
-        const QString line = trimSpaces(raw).toUpper();
+        const QString line = TrimSpaces(raw).toUpper();
         for (const SectionName& sn : kSections)
             if (line == QLatin1String(sn.header))
                 current = sn.section;
@@ -322,7 +313,7 @@ void readSettings(const QStringList& lines, clsSettings& s) {
 void readExtraSections(const QStringList& lines, clsSettings& s) {
     enum class Extra { None, Ports, Access } current = Extra::None;
     for (const QString& raw : lines) {
-        const QString line = trimSpaces(raw);
+        const QString line = TrimSpaces(raw);
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
             const QString header = line.toUpper();
             current = header == QLatin1String("[PORTS]")    ? Extra::Ports
@@ -388,7 +379,7 @@ QString valueText(const AnyProp& prop, const clsSettings& s) {
             else if constexpr (std::is_same_v<P, Prop<bool>>)
                 return boolText((s.*p.get)());
             else if constexpr (std::is_same_v<P, Prop<QString>>)
-                return trimSpaces((s.*p.get)());
+                return TrimSpaces((s.*p.get)());
             else if constexpr (std::is_same_v<P, Prop<float>>)
                 return SingleToText((s.*p.get)());
             else
@@ -402,13 +393,13 @@ QString portText(int32_t n) {
 }
 
 QStringList iniLines(clsSettings& s) {
-    if (trimSpaces(s.sTpdrComPortBaud()).isEmpty())
+    if (TrimSpaces(s.sTpdrComPortBaud()).isEmpty())
         s.setsTpdrComPortBaud(QStringLiteral("1200"));
-    if (trimSpaces(s.sTpdrComPortBits()).isEmpty())
+    if (TrimSpaces(s.sTpdrComPortBits()).isEmpty())
         s.setsTpdrComPortBits(QStringLiteral("N,8,1"));
-    if (trimSpaces(s.sTpdrDownLoadComPortBaud()).isEmpty())
+    if (TrimSpaces(s.sTpdrDownLoadComPortBaud()).isEmpty())
         s.setsTpdrDownLoadComPortBaud(QStringLiteral("1200"));
-    if (trimSpaces(s.sTpdrDownLoadComPortBits()).isEmpty())
+    if (TrimSpaces(s.sTpdrDownLoadComPortBits()).isEmpty())
         s.setsTpdrDownLoadComPortBits(QStringLiteral("N,8,1"));
     s.DefaultAccessHashes();
 
@@ -432,12 +423,12 @@ QStringList iniLines(clsSettings& s) {
             lines << name + portText((s.*std::get<Prop<int32_t>>(k.prop).get)());
             break;
         case Kind::Setting:
-            lines << name + trimSpaces(s.sTpdrComPortBaud()) + QLatin1Char(',') +
-                         trimSpaces(s.sTpdrComPortBits());
+            lines << name + TrimSpaces(s.sTpdrComPortBaud()) + QLatin1Char(',') +
+                         TrimSpaces(s.sTpdrComPortBits());
             break;
         case Kind::DownloadSetting:
-            lines << name + trimSpaces(s.sTpdrDownLoadComPortBaud()) + QLatin1Char(',') +
-                         trimSpaces(s.sTpdrDownLoadComPortBits());
+            lines << name + TrimSpaces(s.sTpdrDownLoadComPortBaud()) + QLatin1Char(',') +
+                         TrimSpaces(s.sTpdrDownLoadComPortBits());
             break;
         case Kind::TestChanType: {
             static const char* const names[] = {"MainChan", "DualMode", "Alternative"};
@@ -481,7 +472,7 @@ int16_t ReadINIParams() {
 int16_t ReadINIParams(clsSettings& s) {
     try {
         PortMap::instance().clearIniEntries();
-        QString path = trimSpaces(IniFilePath(s));
+        QString path = TrimSpaces(IniFilePath(s));
         QByteArray content;
         bool opened = false;
         for (;;) {
@@ -604,7 +595,7 @@ QString ChooseIniFile() {
         const QString name = FileNameFromPath(path).toUpper();
         if (name.size() > 6 && name.startsWith(QLatin1String("PKB")) &&
             name.endsWith(QLatin1String(".INI")))
-            return trimSpaces(path);
+            return TrimSpaces(path);
     } catch (...) {
         // Any fault inside the dialog counts as no choice.
     }
@@ -612,15 +603,15 @@ QString ChooseIniFile() {
 }
 
 QString IniLineValue(const QString& line) {
-    const QString text = trimSpaces(line);
+    const QString text = TrimSpaces(line);
     const int eq = int(text.lastIndexOf(QLatin1Char('=')));
     if (eq <= 0)
         return {};
-    return trimSpaces(text.mid(eq + 1));
+    return TrimSpaces(text.mid(eq + 1));
 }
 
 QString FileNameFromPath(const QString& path) {
-    const QString text = trimSpaces(path);
+    const QString text = TrimSpaces(path);
     const int sep =
         int(std::max(text.lastIndexOf(QLatin1Char('\\')), text.lastIndexOf(QLatin1Char('/'))));
     return text.mid(sep + 1);

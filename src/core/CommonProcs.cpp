@@ -11,21 +11,6 @@
 
 namespace {
 
-// Trimming removes leading and trailing spaces only; other characters are data.
-QString trimSpaces(const QString& text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' '))
-        ++first;
-    while (last > first && text.at(last - 1) == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
-}
-
-QString hex2(unsigned char byte) {
-    return QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
-}
-
 bool isDigit(QChar c) {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
@@ -61,8 +46,43 @@ int16_t roundToInteger(double value) {
 
 } // namespace
 
+QString TrimSpaces(const QString& text) {
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first) == QLatin1Char(' '))
+        ++first;
+    while (last > first && text.at(last - 1) == QLatin1Char(' '))
+        --last;
+    return text.mid(first, last - first);
+}
+
+QString Hex2(uint8_t byte) {
+    return QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+QString BarTrace(const QByteArray& frame, qsizetype count) {
+    QString trace;
+    const qsizetype n = std::min(count, frame.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i < 2)
+            trace += QChar::fromLatin1(frame.at(i));
+        else
+            trace += QLatin1Char('|') + Hex2(static_cast<uint8_t>(frame.at(i)));
+    }
+    if (count > 0)
+        trace += QLatin1Char('|');
+    return trace;
+}
+
+QString HexPairs(const QByteArray& bytes) {
+    QString text;
+    for (const char c : bytes)
+        text += Hex2(static_cast<uint8_t>(c)) + QLatin1Char(' ');
+    return text;
+}
+
 int32_t HexToDecimal(const QString& text) {
-    const QString digits = trimSpaces(text).toUpper();
+    const QString digits = TrimSpaces(text).toUpper();
     int64_t value = 0;
     for (const QChar c : digits) {
         int digit;
@@ -89,7 +109,7 @@ QString HexTrace(const QByteArray& text, int groupSize) {
     for (qsizetype i = 0; i < text.size(); i += group) {
         out += QLatin1Char('|');
         for (qsizetype j = i; j < i + group && j < text.size(); ++j)
-            out += hex2(static_cast<unsigned char>(text.at(j)));
+            out += Hex2(static_cast<unsigned char>(text.at(j)));
     }
     return out;
 }
@@ -97,19 +117,19 @@ QString HexTrace(const QByteArray& text, int groupSize) {
 QString StringToHexText(const QByteArray& text) {
     QStringList parts;
     for (const char c : text)
-        parts << hex2(static_cast<unsigned char>(c));
+        parts << Hex2(static_cast<unsigned char>(c));
     return parts.join(QLatin1Char(' '));
 }
 
 QString PadZeros(const QString& text, int length) {
-    QString out = trimSpaces(text);
+    QString out = TrimSpaces(text);
     while (out.size() < length)
         out.prepend(QLatin1Char('0'));
     return out;
 }
 
 QString AddLeadingZero(const QString& text) {
-    QString out = trimSpaces(text);
+    QString out = TrimSpaces(text);
     if (out.startsWith(QLatin1Char('.')))
         out.prepend(QLatin1Char('0'));
     return out;
@@ -161,12 +181,12 @@ bool ContainsText(const QString& text, const QString& part) {
 }
 
 int16_t LeadingNumber(const QString& text) {
-    const QString t = trimSpaces(text);
+    const QString t = TrimSpaces(text);
     return roundToInteger(leadingValue(t.size() == 3 ? t.left(1) : t.left(2)));
 }
 
 int16_t TrailingNumber(const QString& text) {
-    return roundToInteger(leadingValue(trimSpaces(text).right(2)));
+    return roundToInteger(leadingValue(TrimSpaces(text).right(2)));
 }
 
 float RoundToStep(float value, float step) {
@@ -208,12 +228,12 @@ QString FrameStatusText(const QByteArray& frame) {
     QString out = QString::fromLatin1(frame.left(2));
     out += QLatin1Char(' ');
     for (qsizetype i = 2; i < frame.size(); ++i)
-        out += hex2(static_cast<unsigned char>(frame.at(i))) + QLatin1Char(' ');
+        out += Hex2(static_cast<unsigned char>(frame.at(i))) + QLatin1Char(' ');
     return out;
 }
 
 bool DecodeWriteAck(const QByteArray& reply, QString* statusText) {
-    const bool ok = trimSpaces(QString::fromLatin1(reply)) == QLatin1String("?");
+    const bool ok = TrimSpaces(QString::fromLatin1(reply)) == QLatin1String("?");
     if (statusText) {
         if (ok)
             *statusText = QStringLiteral("?");

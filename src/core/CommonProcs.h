@@ -8,6 +8,17 @@
 // Text utilities shared by the frame encoders, the reply decoders and the windows, and the
 // link's module procedures (OpenTpdrCommPort, InitialiseTpdr, Delay).
 
+// Removes leading and trailing spaces only; any other character is data.
+QString TrimSpaces(const QString& text);
+// Two upper-case hex digits: 0x0A as "0A".
+QString Hex2(uint8_t byte);
+
+// "!I|00|00|00|00|": the first two characters of the first count bytes as they are, each later
+// byte as "|" and two hex digits, closed by "|" (nothing at all for a count of 0).
+QString BarTrace(const QByteArray& frame, qsizetype count);
+// "12 00 3A ": two hex digits and a blank for each byte.
+QString HexPairs(const QByteArray& bytes);
+
 int32_t HexToDecimal(const QString& text);
 QString HexTrace(const QByteArray& text, int groupSize);
 QString StringToHexText(const QByteArray& text);

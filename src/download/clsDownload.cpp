@@ -58,10 +58,6 @@ int checksumOfPairs(const QString& digits) {
     return static_cast<int>((256 - sum % 256) % 256);
 }
 
-QString twoHexDigits(int value) {
-    return QStringLiteral("%1").arg(value & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
-}
-
 bool isUpperHexChar(QChar c) {
     const char16_t u = c.unicode();
     return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F');
@@ -133,7 +129,7 @@ int32_t clsDownload::GetNumOfDataNibbles(const QString& strRecord) const {
 
 bool clsDownload::ChecksumOK(const QString& strRecord, QString& strChecksum) const {
     const QString body = strRecord.size() > 3 ? strRecord.mid(1, strRecord.size() - 3) : QString();
-    strChecksum = twoHexDigits(checksumOfPairs(body));
+    strChecksum = Hex2(checksumOfPairs(body));
     return strChecksum == strRecord.right(2);
 }
 
@@ -148,9 +144,9 @@ QString clsDownload::FormatRecord(const QString& strRecord) const {
     // Pad the data with 0xFF bytes up to a full record of 16 and recount the checksum.
     QString data = strRecord.mid(DataPos, 2 * count);
     data += QString(2 * (MaxDataBytes - count), QLatin1Char('F'));
-    const QString body = twoHexDigits(MaxDataBytes) + strRecord.mid(AddressPos, 4) +
-                         strRecord.mid(TypePos, 2) + data;
-    return QLatin1Char(':') + body + twoHexDigits(checksumOfPairs(body));
+    const QString body =
+        Hex2(MaxDataBytes) + strRecord.mid(AddressPos, 4) + strRecord.mid(TypePos, 2) + data;
+    return QLatin1Char(':') + body + Hex2(checksumOfPairs(body));
 }
 
 Encoded clsDownload::RecordEncode(const QString& strRecord) const {

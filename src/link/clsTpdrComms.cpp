@@ -16,10 +16,6 @@
 
 namespace {
 
-QString hex2(unsigned char byte) {
-    return QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
-}
-
 QString markerFor(LinkOutcome outcome) {
     switch (outcome) {
     case LinkOutcome::Complete:
@@ -65,17 +61,7 @@ SerialPort* clsTpdrComms::requirePort() const {
 }
 
 QString clsTpdrComms::TransmitTrace(const QByteArray& frame, int count) {
-    QString trace;
-    for (int i = 0; i < count && i < frame.size(); ++i) {
-        const char c = frame.at(i);
-        if (i < 2)
-            trace += QChar::fromLatin1(c);
-        else
-            trace += QLatin1Char('|') + hex2(static_cast<unsigned char>(c));
-    }
-    if (count > 0)
-        trace += QLatin1Char('|');
-    return trace;
+    return BarTrace(frame, count);
 }
 
 QString clsTpdrComms::TraceReply(const QString& prefix, const QByteArray& reply) {
@@ -89,7 +75,7 @@ QString clsTpdrComms::TraceReply(const QString& prefix, const QByteArray& reply)
         if (shortReply && code >= 32 && code <= 126)
             trace += QChar::fromLatin1(c);
         else
-            trace += QLatin1Char('|') + hex2(code);
+            trace += QLatin1Char('|') + Hex2(code);
     }
     trace += QLatin1Char('>');
     return trace;

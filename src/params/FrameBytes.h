@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/CommonProcs.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cmath>
@@ -27,11 +29,6 @@ inline QByteArray Frame(char letter, uint8_t location1, uint8_t location2, uint8
 
 inline uint8_t At(const QByteArray& bytes, qsizetype index) {
     return uint8_t(bytes.at(index));
-}
-
-// Two upper-case hex digits.
-inline QString Hex2(uint8_t value) {
-    return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
 }
 
 // The reply trace of the decoders: each byte as two upper-case hex digits and a space, for

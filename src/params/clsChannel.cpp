@@ -6,7 +6,6 @@
 #include "params/ParamHelpers.h"
 
 using ParamHelpers::InRange;
-using ParamHelpers::TrimSpaces;
 
 namespace {
 
@@ -14,14 +13,6 @@ const QString kParameterErrorTitle = QStringLiteral("Channel Parameter Error");
 
 QString HexNoPadding(quint8 byte) {
     return QString::number(byte, 16).toUpper();
-}
-
-// "12 00 3A ": two hex digits and a blank for each byte.
-QString HexPairs(const QByteArray& bytes) {
-    QString text;
-    for (char c : bytes)
-        text += QStringLiteral("%1 ").arg(quint8(c), 2, 16, QLatin1Char('0')).toUpper();
-    return text;
 }
 
 bool AllDigits(const QString& text) {

@@ -321,7 +321,7 @@ int16_t clsDepth::ReadDecode_OnOff(const QByteArray& strRS232Reply, int16_t intF
                         QStringLiteral("ReadDecode_OnOff (clsDepth)"));
         return DecodeFault;
     }
-    m_StatusBarText = FrameBytes::Hex2(At(strRS232Reply, 0));
+    m_StatusBarText = Hex2(At(strRS232Reply, 0));
     return AssignOnOff(At(strRS232Reply, 0), intFWVersion, true);
 }
 

@@ -87,15 +87,6 @@ const std::vector<FirmwareEntry>& FirmwareTable() {
     return table;
 }
 
-// "!V|A0|00|00|09|00|...|00|": the first two characters as they are, then every later byte
-// as a bar and two hex digits, closed by a bar.
-QString BarTrace(const QByteArray& frame) {
-    QString text = QString::fromLatin1(frame.left(2));
-    for (qsizetype i = 2; i < frame.size(); ++i)
-        text += QStringLiteral("|%1").arg(quint8(frame.at(i)), 2, 16, QLatin1Char('0')).toUpper();
-    return text + QLatin1Char('|');
-}
-
 } // namespace
 
 bool clsFirmware::TxFWEnableOK() const {
@@ -125,7 +116,7 @@ Encoded clsFirmware::ReadEncode(int16_t intNumOfRxBytes) {
         frame.append('\0');
         frame.append(char(intNumOfRxBytes));
         frame.append(QByteArray(intNumOfRxBytes, '\0'));
-        m_StatusBarText = BarTrace(frame);
+        m_StatusBarText = BarTrace(frame, frame.size());
         return Encoded{frame, intNumOfRxBytes, m_StatusBarText};
     } catch (const AppError& e) {
         m_notices.error(e.number, e.description, QStringLiteral("ReadEncode (clsFirmware)"));

@@ -1,6 +1,7 @@
 #include "params/clsGenStatus.h"
 
 #include "core/AppError.h"
+#include "core/CommonProcs.h"
 #include "params/FirmwareCapabilities.h"
 #include "params/ParamHelpers.h"
 
@@ -46,7 +47,7 @@ Encoded clsGenStatus::ReadEncode_SerialNumber() const {
 
 int16_t clsGenStatus::ReadDecode_TypeNumber(const QByteArray& strReply, int16_t intNumOfRxBytes) {
     try {
-        m_TypeNumber = ParamHelpers::TrimSpaces(LeadingText(strReply, intNumOfRxBytes));
+        m_TypeNumber = TrimSpaces(LeadingText(strReply, intNumOfRxBytes));
         return 0;
     } catch (const AppError& e) {
         m_notices.error(e.number, e.description,
@@ -57,7 +58,7 @@ int16_t clsGenStatus::ReadDecode_TypeNumber(const QByteArray& strReply, int16_t 
 
 int16_t clsGenStatus::ReadDecode_SerialNumber(const QByteArray& strReply, int16_t intNumOfRxBytes) {
     try {
-        m_SerialNumber = ParamHelpers::TrimSpaces(LeadingText(strReply, intNumOfRxBytes));
+        m_SerialNumber = TrimSpaces(LeadingText(strReply, intNumOfRxBytes));
         return 0;
     } catch (const AppError& e) {
         m_notices.error(e.number, e.description,

@@ -94,13 +94,6 @@ int ByteAt(const QByteArray& bytes, int i) {
     return uint8_t(bytes.at(i));
 }
 
-QString HexBytes(const QByteArray& bytes) {
-    QString out;
-    for (const char c : bytes)
-        out += QStringLiteral("%1 ").arg(uint8_t(c), 2, 16, QLatin1Char('0')).toUpper();
-    return out;
-}
-
 } // namespace
 
 void clsGeneral::ParameterError(const char* operation) const {
@@ -234,7 +227,7 @@ void clsGeneral::ReadDecode(const QByteArray& strRS232Reply, int16_t GenRWParam,
         ParameterError("Sub ReadDecode()");
         return;
     }
-    m_StatusBarText = HexBytes(strRS232Reply);
+    m_StatusBarText = HexPairs(strRS232Reply);
     const ReadGroup& g = kReadGroups[GenRWParam];
     if (strRS232Reply.size() < g.count) {
         ClearGroupFlags(GenRWParam);

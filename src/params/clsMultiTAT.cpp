@@ -17,14 +17,6 @@ uint8_t GroupAddress(int16_t group) {
     return group == 2 ? 0x10 : 0x00;
 }
 
-// The read trace: "!R", then "|" and two hex digits for each byte from the third, then "|".
-QString BarTrace(const QByteArray& frame) {
-    QString text = QString::fromLatin1(frame.left(2));
-    for (qsizetype i = 2; i < frame.size(); ++i)
-        text += QLatin1Char('|') + FrameBytes::Hex2(FrameBytes::At(frame, i));
-    return text + QLatin1Char('|');
-}
-
 float TimeOfCode(int32_t code) {
     return FrameBytes::RoundOneDecimal(float(code + 21) * 0.04f);
 }
@@ -77,7 +69,7 @@ bool clsMultiTAT::IsValidTime(float sngTime) {
 Encoded clsMultiTAT::ReadEncode(int16_t intGroup) {
     const QByteArray frame = FrameBytes::Frame('R', kTurnAroundBank, 0x00, GroupAddress(intGroup),
                                                QByteArray(kGroupBytes, '\0'));
-    m_StatusBarText = BarTrace(frame);
+    m_StatusBarText = BarTrace(frame, frame.size());
     return Encoded{frame, kGroupBytes, m_StatusBarText};
 }
 

@@ -138,17 +138,6 @@ QByteArray LeadingBytes(const QByteArray& reply, int16_t count, int16_t needed) 
     return reply.left(needed);
 }
 
-// Trimming removes leading and trailing spaces only.
-QString TrimSpaces(const QString& text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' '))
-        ++first;
-    while (last > first && text.at(last - 1) == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
-}
-
 int Byte(const QByteArray& bytes, int i) {
     return uint8_t(bytes.at(i));
 }
