@@ -1,6 +1,5 @@
 #include "cli/CliReport.h"
 
-#include "cli/ConsoleMainView.h"
 #include "cli/MessageKind.h"
 #include "ui/NavigationDisplay.h"
 
@@ -8,14 +7,18 @@
 #include <QJsonDocument>
 #include <cstdio>
 
-const FieldRow kStatusFields[6] = {
-    {"lblFirmware", "firmware", "Firmware"},
-    {"lblTxFirmware", "txFirmware", "Tx Firmware"},
-    {"lblTypeNumber", "typeNumber", "Type Number"},
-    {"lblSerialNumber", "serialNumber", "Serial Number"},
-    {"lblDepthOnOff", "depthStatus", "Depth Status"},
-    {"lblVoltage", "batteryVoltage", "Battery Voltage"},
+const FieldRow kStatusFields[kStatusFieldCount] = {
+    {StatusField::Firmware, "firmware", "Firmware"},
+    {StatusField::TxFirmware, "txFirmware", "Tx Firmware"},
+    {StatusField::TypeNumber, "typeNumber", "Type Number"},
+    {StatusField::SerialNumber, "serialNumber", "Serial Number"},
+    {StatusField::Depth, "depthStatus", "Depth Status"},
+    {StatusField::Voltage, "batteryVoltage", "Battery Voltage"},
 };
+
+const FieldRow& StatusRow(StatusField field) {
+    return kStatusFields[static_cast<int>(field)];
+}
 
 namespace {
 
@@ -64,19 +67,18 @@ const char* SchemeName(int32_t scheme) {
     }
 }
 
-void ReportFields(Report& report, const ConsoleMainView& view, int16_t firmwareCode,
-                  const QList<const FieldRow*>& rows, bool withFirmwareCode) {
+void ReportFields(Report& report, const StatusReport& status, const QList<const FieldRow*>& rows,
+                  bool withFirmwareCode) {
     for (const FieldRow* row : rows) {
-        const QString object = QLatin1String(row->object);
         QJsonObject field;
         QString line = QLatin1String(row->label) + QStringLiteral(": ");
-        if (view.HasField(object)) {
-            const ConsoleMainView::Field f = view.FieldValue(object);
+        const StatusValue& f = status[row->field];
+        if (f.shown) {
             field["text"] = f.text;
-            field["ok"] = f.colour == FieldColour::Good;
-            field["state"] = ColourState(f.colour);
-            line += f.text + QStringLiteral(" [") + ColourState(f.colour) + QStringLiteral("]");
-            if (f.colour == FieldColour::Failed)
+            field["ok"] = f.state == FieldColour::Good;
+            field["state"] = ColourState(f.state);
+            line += f.text + QStringLiteral(" [") + ColourState(f.state) + QStringLiteral("]");
+            if (f.state == FieldColour::Failed)
                 report.commandCode = WorseOf(report.commandCode, ExitCode::RejectedReply);
         } else {
             field["text"] = QJsonValue();
@@ -84,9 +86,9 @@ void ReportFields(Report& report, const ConsoleMainView& view, int16_t firmwareC
             field["state"] = "not shown";
             line += QStringLiteral("- [not shown]");
         }
-        if (withFirmwareCode && object == QLatin1String("lblFirmware")) {
-            field["code"] = int(firmwareCode);
-            line += QStringLiteral(" code ") + QString::number(firmwareCode);
+        if (withFirmwareCode && row->field == StatusField::Firmware) {
+            field["code"] = int(status.firmwareCode);
+            line += QStringLiteral(" code ") + QString::number(status.firmwareCode);
         }
         report.json[QLatin1String(row->key)] = field;
         report.text << line;

@@ -2,15 +2,13 @@
 
 #include "cli/ConsolePrompter.h"
 #include "cli/ExitCode.h"
+#include "ui/StatusReport.h"
 
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-
-class ConsoleMainView;
-struct NavigationDisplay;
 
 // Everything one run produces, turned into text or JSON at the end.
 struct Report {
@@ -22,20 +20,20 @@ struct Report {
 
 // The value fields of the main window, in the order the window shows them.
 struct FieldRow {
-    const char* object;
+    StatusField field;
     const char* key;   // JSON member
     const char* label; // text output
 };
-
-extern const FieldRow kStatusFields[6];
+extern const FieldRow kStatusFields[kStatusFieldCount];
+const FieldRow& StatusRow(StatusField field);
 
 // "hpr", "tone", ... for a navigation scheme number.
 const char* SchemeName(int32_t scheme);
 
-// The value fields of rows as the view shows them, each with its state; a failed value makes
+// The value fields of rows as the commands left them, each with its state; a failed value makes
 // the command's code a rejected reply.
-void ReportFields(Report& report, const ConsoleMainView& view, int16_t firmwareCode,
-                  const QList<const FieldRow*>& rows, bool withFirmwareCode);
+void ReportFields(Report& report, const StatusReport& status, const QList<const FieldRow*>& rows,
+                  bool withFirmwareCode);
 // The navigation values under key.
 void ReportNavigation(Report& report, const NavigationDisplay& nav, bool navigationRead,
                       const char* key);

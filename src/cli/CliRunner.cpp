@@ -55,7 +55,7 @@ private:
     bool StartUp(QString* error);
     void RunCommand();
     void ReportFields(const QList<const FieldRow*>& rows, bool withFirmwareCode) {
-        ::ReportFields(m_report, m_view, m_objects.firmware.FWVersion(), rows, withFirmwareCode);
+        ::ReportFields(m_report, m_sequence->Report(), rows, withFirmwareCode);
     }
     void Status();
     void Initialise();
@@ -63,7 +63,8 @@ private:
     void Voltage();
     void Set();
     void ReportNavigation(const char* key) {
-        ::ReportNavigation(m_report, m_view.Navigation(), m_sequence->NavigationRead(), key);
+        const StatusReport& status = m_sequence->Report();
+        ::ReportNavigation(m_report, status.navigation, status.navigationRead, key);
     }
     void Download();
     void Finish(ExitCode code) {
@@ -131,9 +132,7 @@ void Run::Get() {
 
 void Run::Voltage() {
     m_sequence->GetVoltage();
-    for (const FieldRow& row : kStatusFields)
-        if (QLatin1String(row.object) == QLatin1String("lblVoltage"))
-            ReportFields({&row}, false);
+    ReportFields({&StatusRow(StatusField::Voltage)}, false);
 }
 
 void Run::Set() {

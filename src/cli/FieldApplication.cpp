@@ -20,20 +20,16 @@ bool ApplySetField(const SetField& field, MainSequence& sequence, ConsoleMainVie
         return false;
     };
     // The list entry the value names, as the window's list shows it.
-    auto entryOf = [&](const char* list, int* index) -> QString {
-        const NavList* l = view.List(QLatin1String(list));
-        for (int i = 0; l && i < l->items.size(); ++i) {
-            if (l->items.at(i).compare(field.value.trimmed(), Qt::CaseInsensitive) == 0) {
+    auto entryOf = [&](const NavList& list, int* index) -> QString {
+        for (int i = 0; i < list.items.size(); ++i) {
+            if (list.items.at(i).compare(field.value.trimmed(), Qt::CaseInsensitive) == 0) {
                 *index = i;
-                return l->items.at(i);
+                return list.items.at(i);
             }
         }
         return {};
     };
-    auto listed = [&](const char* list) {
-        const NavList* l = view.List(QLatin1String(list));
-        return l ? l->items.join(QStringLiteral(", ")) : QString();
-    };
+    auto listed = [](const NavList& list) { return list.items.join(QStringLiteral(", ")); };
     const QString notShown =
         QStringLiteral("not shown in the %1 scheme").arg(SchemeName(nav.scheme));
     int index = -1;
@@ -63,9 +59,9 @@ bool ApplySetField(const SetField& field, MainSequence& sequence, ConsoleMainVie
     if (field.key == QLatin1String("hpr-channel")) {
         if (nav.scheme != 2)
             return refuse(notShown);
-        const QString entry = entryOf("cboHPRChan", &index);
+        const QString entry = entryOf(nav.hprChans, &index);
         if (entry.isEmpty())
-            return refuse("not in the list: " + listed("cboHPRChan"));
+            return refuse("not in the list: " + listed(nav.hprChans));
         sequence.HPRChanChosen(entry);
         return true;
     }
@@ -73,7 +69,7 @@ bool ApplySetField(const SetField& field, MainSequence& sequence, ConsoleMainVie
         const bool interrogate = field.key == QLatin1String("interrogate");
         if (nav.scheme != 3 && !(interrogate && nav.scheme == 4))
             return refuse(notShown);
-        const char* list = interrogate ? "cboVendrakosIntChan" : "cboVendrakosReplyChan";
+        const NavList& list = interrogate ? nav.intChans : nav.replyChans;
         if (entryOf(list, &index).isEmpty())
             return refuse(QStringLiteral("not in the list: ") + listed(list));
         if (interrogate)
@@ -84,12 +80,12 @@ bool ApplySetField(const SetField& field, MainSequence& sequence, ConsoleMainVie
     }
     // programmed and dual-mode: lists read only when Set runs.
     const bool programmed = field.key == QLatin1String("programmed");
-    const char* list = programmed ? "cboProgrammedChan" : "cboDualModeChan";
-    if (nav.scheme != 1 || view.List(QLatin1String(list))->items.isEmpty())
+    const NavList& list = programmed ? nav.programmed : nav.dualMode;
+    if (nav.scheme != 1 || list.items.isEmpty())
         return refuse(notShown);
     const QString entry = entryOf(list, &index);
     if (entry.isEmpty())
         return refuse(QStringLiteral("not in the list: ") + listed(list));
-    view.SelectEntry(QLatin1String(list), entry);
+    view.SelectEntry(programmed ? NavListId::Programmed : NavListId::DualMode, entry);
     return true;
 }

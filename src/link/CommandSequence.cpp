@@ -12,8 +12,12 @@ namespace {
 const char* const kInitialised = "Transponder initialised.";
 }
 
-CommandSequence::CommandSequence(SequenceView& view, QString owner, SerialPort* port)
-    : m_view(view), m_owner(std::move(owner)), m_port(port) {}
+CommandSequence::CommandSequence(SequenceView& view, QString owner, Device device)
+    : m_view(view), m_owner(std::move(owner)), m_device(device) {}
+
+SerialPort* CommandSequence::Port() const {
+    return m_device == Device::Tonebox ? services().toneboxPort : services().tpdrPort;
+}
 
 void CommandSequence::Pause() {
     if (const clsSettings* settings = services().settings)
@@ -28,7 +32,7 @@ StepReply CommandSequence::Exchange(const Encoded& command, ExchangeOptions opti
 StepReply CommandSequence::Exchange(const Encoded& command, float wait, ExchangeOptions options) {
     if (m_cancel)
         return {code(LinkOutcome::Cancelled), {}};
-    clsTpdrComms link(m_port);
+    clsTpdrComms link(Port());
     link.PercentDone = [this](float percent, bool& cancel) { OnPercentDone(percent, cancel); };
     link.CancelRequested = [this] { return m_cancel; };
     const LinkOutcome outcome = link.SendAndReceive(command, wait, options);

@@ -41,8 +41,12 @@ struct StepReply {
 //     const int16_t code = seq.Decoded(depth, depth.ReadDecode_OnOff(r.bytes, fw));
 class CommandSequence {
 public:
+    // The device a sequence talks to; its port is looked up at each exchange, so a sequence
+    // made before the program's ports were installed still finds them.
+    enum class Device { Transponder, Tonebox };
+
     // owner names the window in the source text of a trapped fault: "Procedure (owner)".
-    CommandSequence(SequenceView& view, QString owner, SerialPort* port);
+    CommandSequence(SequenceView& view, QString owner, Device device = Device::Transponder);
 
     // ---- busy and cancel ---------------------------------------------------------------
     // A command marks the sequence busy for its whole length; a second command cannot start
@@ -61,6 +65,8 @@ public:
         CommandSequence& m_seq;
     };
     bool Busy() const { return m_busy; }
+    // For a command whose busy state ends before its last step (the window's own rule).
+    void SetBusy(bool busy) { m_busy = busy; }
     // The running exchange ends as cancelled; every later step of the command ends at once.
     void Cancel() { m_cancel = true; }
     void ClearCancel() { m_cancel = false; }
@@ -73,8 +79,9 @@ public:
     // Nothing is sent once the command is cancelled.
     StepReply Exchange(const Encoded& command, ExchangeOptions options = {});
     StepReply Exchange(const Encoded& command, float wait, ExchangeOptions options = {});
-    // The pause, the encoder's notices, the frame's status text, then the exchange. A frame
-    // the encoder refused is not sent and gives Result::FaultReported.
+    // The pause, the encoder's notices, the frame's status text (the encoder's, or the class's
+    // when the encoder gives none), then the exchange. A frame the encoder refused is not sent
+    // and gives Result::FaultReported.
     template <class Params>
     StepReply Send(Params& params, const Encoded& command, ExchangeOptions options = {}) {
         Pause();
@@ -84,7 +91,8 @@ public:
     template <class Params>
     StepReply SendNow(Params& params, const Encoded& command, ExchangeOptions options = {}) {
         ShowNotices(params.TakeNotices());
-        m_view.ShowStatus(command.statusText);
+        m_view.ShowStatus(command.statusText.isEmpty() ? params.StatusBarText()
+                                                       : command.statusText);
         if (!command.valid())
             return {Result::FaultReported, {}};
         return Exchange(command, options);
@@ -106,8 +114,7 @@ public:
     // ---- faults -------------------------------------------------------------------------
     // Runs body; a trapped fault is reported with the source "procedure (owner)" and
     // onFault is returned.
-    template <class Body, class Result>
-    Result Trap(const char* procedure, Body&& body, Result onFault) {
+    template <class Body, class R> R Trap(const char* procedure, Body&& body, R onFault) {
         try {
             return std::forward<Body>(body)();
         } catch (const AppError& e) {
@@ -129,13 +136,13 @@ public:
     // interface, passes back the cancel request.
     void OnPercentDone(float percent, bool& cancel);
 
-    SerialPort* Port() const { return m_port; }
+    SerialPort* Port() const;
     SequenceView& View() { return m_view; }
 
 private:
     SequenceView& m_view;
     QString m_owner;
-    SerialPort* m_port;
+    Device m_device;
     bool m_busy = false;
     bool m_cancel = false;
 };

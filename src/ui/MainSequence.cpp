@@ -24,43 +24,14 @@
 #include <algorithm>
 
 namespace {
-const QString kFirmware = "lblFirmware";
-const QString kTxFirmware = "lblTxFirmware";
-const QString kTypeNumber = "lblTypeNumber";
-const QString kSerialNumber = "lblSerialNumber";
-const QString kDepth = "lblDepthOnOff";
-const QString kVoltage = "lblVoltage";
-
 // The firmware code that asks for the version to be read again with ten characters.
 constexpr int16_t kFirmwarePending = 454;
-
-// Result codes of the read procedures.
-constexpr int16_t kNotIdentified = 18;
-constexpr int16_t kNothingRead = 29;
-constexpr int16_t kDepthNotFitted = 30;
-constexpr int16_t kFaultReported = 31;
-constexpr int16_t kNavFault = 4;
-constexpr int16_t kCancelled = 6;
+// The channel decode's result for a serial-link channel that is not a channel.
 constexpr int16_t kNotAChannel = 16;
-constexpr int16_t kValidationShown = 20;
-constexpr int16_t kNoWritePath = 19;
-constexpr int16_t kNothingDiffered = 28;
-constexpr int16_t kNothingSupported = 29;
-
-const QString kProgrammedList = "cboProgrammedChan";
-const QString kDualModeList = "cboDualModeChan";
-
-QString Source(const char* procedure) {
-    return QString(procedure) + " (frmMain)";
-}
-
-void Report(const AppError& e, const char* procedure) {
-    ReportError(e.number, e.description, Source(procedure));
-}
 } // namespace
 
 MainSequence::MainSequence(MainView& view, ProgramObjects& objects)
-    : m_view(view), m_objects(objects),
+    : m_view(view), m_objects(objects), m_seq(view, QStringLiteral("frmMain")),
       m_engineering(
           [](const QString& candidate) {
               const clsSettings* settings = services().settings;
@@ -69,82 +40,62 @@ MainSequence::MainSequence(MainView& view, ProgramObjects& objects)
           [] {
               const clsSettings* settings = services().settings;
               return settings ? int(settings->EngineeringAccessLength()) : 0;
-          }) {}
+          }),
+      m_set(*this, m_seq, view, objects) {}
 
-// ---- link helpers ----------------------------------------------------------------------
+MainSequence::~MainSequence() = default;
 
-int16_t MainSequence::Exchange(QByteArray& frame, int16_t tx, int16_t rx, QByteArray& reply) {
-    // A cancelled command sends nothing more: each later step ends as cancelled at once.
-    if (m_cancel)
-        return kCancelled;
-    const float wait = services().settings->TpdrTelemWait();
-    clsTpdrComms link(services().tpdrPort);
-    link.PercentDone = [this](float percent, bool& cancel) { OnPercentDone(percent, cancel); };
-    link.CancelRequested = [this] { return m_cancel; };
-    const int16_t outcome = code(link.SendAndReceive(frame, tx, rx, wait, wait / 10.0f));
-    reply = link.TpdrReply();
-    return outcome;
+// ---- the values shown ------------------------------------------------------------------
+
+void MainSequence::Show(StatusField field, const QString& text, FieldColour colour) {
+    StatusValue& value = m_report[field];
+    value.text = text;
+    value.state = colour;
+    value.shown = true;
+    m_view.ShowField(StatusFieldControl(field), text, colour);
 }
 
-template <class Params>
-int16_t MainSequence::SendCommand(Params& params, Encoded command, QByteArray& reply) {
-    DelayBetweenCommands();
-    ShowNotices(params.TakeNotices());
-    m_view.ShowStatus(params.StatusBarText());
-    if (!command.valid())
-        return kFaultReported; // the encoder's notices have said why
-    return Exchange(command.frame, command.txCount(), command.replyLength, reply);
+void MainSequence::Colour(StatusField field, FieldColour colour) {
+    StatusValue& value = m_report[field];
+    value.state = colour;
+    value.shown = true;
+    m_view.ColourField(StatusFieldControl(field), colour);
 }
 
-void MainSequence::OnPercentDone(float percent, bool& cancel) {
-    m_view.ShowProgress(std::clamp(percent, 0.0f, 1.0f));
-    if (services().clock)
-        services().clock->processEvents();
-    cancel = m_cancel;
-}
-
-void MainSequence::DelayBetweenCommands() {
-    Delay(services().settings->DelayBetweenCmds());
-}
-
-void MainSequence::Initialise() {
-    if (m_cancel)
-        return;
-    InitialiseTpdr();
-    m_view.ShowStatus(MainText::Initialised);
+const StatusReport& MainSequence::Report() const {
+    m_report.firmwareCode = m_objects.firmware.FWVersion();
+    m_report.navigationRead = m_navigationRead;
+    return m_report;
 }
 
 // ---- identification --------------------------------------------------------------------
 
 int16_t MainSequence::FirmwareAssign(int16_t intNumOfRxBytes) {
-    try {
-        clsFirmware& fw = m_objects.firmware;
-        fw.setCaption("Unrecognised");
-        QByteArray reply;
-        const Encoded command = fw.ReadEncode(intNumOfRxBytes);
-        const int16_t outcome = SendCommand(fw, command, reply);
-        if (outcome != 0) {
-            m_view.ShowField(kFirmware, fw.Caption(), FieldColour::Failed);
-            return outcome;
-        }
-        const int16_t code = fw.ReadDecode(reply, command.replyLength);
-        ShowNotices(fw.TakeNotices());
-        m_view.ShowStatus(fw.StatusBarText());
-        if (code != 0) {
-            m_view.ShowField(kFirmware, fw.Caption(), FieldColour::Failed);
-            return code;
-        }
-        if (fw.FWVersion() == 0) {
-            m_view.ShowField(kFirmware, fw.Caption(), FieldColour::Failed);
-            ShowMainMessage(0);
-        } else {
-            m_view.ShowField(kFirmware, fw.Caption(), FieldColour::Good);
-        }
-        return 0;
-    } catch (const AppError& e) {
-        Report(e, "FirmwareAssign");
-        return kFaultReported;
-    }
+    clsFirmware& fw = m_objects.firmware;
+    return m_seq.Trap(
+        "FirmwareAssign",
+        [&] {
+            fw.setCaption("Unrecognised");
+            const Encoded command = fw.ReadEncode(intNumOfRxBytes);
+            const StepReply reply = m_seq.Send(fw, command);
+            if (!reply.ok()) {
+                Show(StatusField::Firmware, fw.Caption(), FieldColour::Failed);
+                return reply.code;
+            }
+            const int16_t code = m_seq.Decoded(fw, fw.ReadDecode(reply.bytes, command.replyLength));
+            if (code != 0) {
+                Show(StatusField::Firmware, fw.Caption(), FieldColour::Failed);
+                return code;
+            }
+            if (fw.FWVersion() == 0) {
+                Show(StatusField::Firmware, fw.Caption(), FieldColour::Failed);
+                ShowMainMessage(MainMsg::InvalidFirmware);
+            } else {
+                Show(StatusField::Firmware, fw.Caption(), FieldColour::Good);
+            }
+            return Result::Ok;
+        },
+        Result::FaultReported);
 }
 
 void MainSequence::IdentifyFirmware() {
@@ -169,58 +120,54 @@ void MainSequence::IdentifyFirmware() {
 // ---- status ----------------------------------------------------------------------------
 
 int16_t MainSequence::ReadTxFirmware() {
-    try {
-        clsFirmware& fw = m_objects.firmware;
-        QByteArray reply;
-        const int16_t outcome = SendCommand(fw, fw.ReadEncodeTxFirmware(), reply);
-        if (outcome != 0) {
-            m_view.ColourField(kTxFirmware, FieldColour::Failed);
-            return outcome;
-        }
-        const int16_t code = fw.TxFWReadDecode(reply);
-        m_view.ShowStatus(fw.StatusBarText());
-        if (code != 0 || fw.TxFWVersion() == 0) {
-            m_view.ShowField(kTxFirmware, fw.TxCaption(), FieldColour::Failed);
-            if (code == 0)
-                ShowMainMessage(23);
-            return code;
-        }
-        m_view.ShowField(kTxFirmware, fw.TxCaption(), FieldColour::Good);
-        return 0;
-    } catch (const AppError& e) {
-        Report(e, "ReadTxFirmware");
-        return kFaultReported;
-    }
+    clsFirmware& fw = m_objects.firmware;
+    return m_seq.Trap(
+        "ReadTxFirmware",
+        [&] {
+            const StepReply reply = m_seq.Send(fw, fw.ReadEncodeTxFirmware());
+            if (!reply.ok()) {
+                Colour(StatusField::TxFirmware, FieldColour::Failed);
+                return reply.code;
+            }
+            const int16_t code = m_seq.Decoded(fw, fw.TxFWReadDecode(reply.bytes));
+            if (code != 0 || fw.TxFWVersion() == 0) {
+                Show(StatusField::TxFirmware, fw.TxCaption(), FieldColour::Failed);
+                if (code == 0)
+                    ShowMainMessage(MainMsg::InvalidTxFirmware);
+                return code;
+            }
+            Show(StatusField::TxFirmware, fw.TxCaption(), FieldColour::Good);
+            return Result::Ok;
+        },
+        Result::FaultReported);
 }
 
 int16_t MainSequence::ReadIdentity(bool serialNumber) {
-    try {
-        clsGenStatus& gs = m_objects.genStatus;
-        const QString field = serialNumber ? kSerialNumber : kTypeNumber;
-        QByteArray reply;
-        const Encoded command =
-            serialNumber ? gs.ReadEncode_SerialNumber() : gs.ReadEncode_TypeNumber();
-        const int16_t outcome = SendCommand(gs, command, reply);
-        if (outcome != 0) {
-            m_view.ColourField(field, FieldColour::Failed);
-            return outcome;
-        }
-        const int16_t code = serialNumber ? gs.ReadDecode_SerialNumber(reply, command.replyLength)
-                                          : gs.ReadDecode_TypeNumber(reply, command.replyLength);
-        ShowNotices(gs.TakeNotices());
-        m_view.ShowStatus(gs.StatusBarText());
-        if (code != 0) {
-            ShowMainMessage(serialNumber ? 22 : 21);
-            m_view.ColourField(field, FieldColour::Failed);
-            return code;
-        }
-        m_view.ShowField(field, serialNumber ? gs.SerialNumber() : gs.TypeNumber(),
-                         FieldColour::Good);
-        return 0;
-    } catch (const AppError& e) {
-        Report(e, serialNumber ? "ReadSerialNumber" : "ReadTypeNumber");
-        return kFaultReported;
-    }
+    clsGenStatus& gs = m_objects.genStatus;
+    const StatusField field = serialNumber ? StatusField::SerialNumber : StatusField::TypeNumber;
+    return m_seq.Trap(
+        serialNumber ? "ReadSerialNumber" : "ReadTypeNumber",
+        [&] {
+            const Encoded command =
+                serialNumber ? gs.ReadEncode_SerialNumber() : gs.ReadEncode_TypeNumber();
+            const StepReply reply = m_seq.Send(gs, command);
+            if (!reply.ok()) {
+                Colour(field, FieldColour::Failed);
+                return reply.code;
+            }
+            const int16_t code = m_seq.Decoded(
+                gs, serialNumber ? gs.ReadDecode_SerialNumber(reply.bytes, command.replyLength)
+                                 : gs.ReadDecode_TypeNumber(reply.bytes, command.replyLength));
+            if (code != 0) {
+                ShowMainMessage(serialNumber ? MainMsg::InvalidSerialNumber
+                                             : MainMsg::InvalidTypeNumber);
+                Colour(field, FieldColour::Failed);
+                return code;
+            }
+            Show(field, serialNumber ? gs.SerialNumber() : gs.TypeNumber(), FieldColour::Good);
+            return Result::Ok;
+        },
+        Result::FaultReported);
 }
 
 int16_t MainSequence::ReadTypeNumber() {
@@ -231,36 +178,35 @@ int16_t MainSequence::ReadSerialNumber() {
 }
 
 int16_t MainSequence::ReadDepthOnOff() {
-    try {
-        clsDepth& depth = m_objects.depth;
-        const int16_t fw = m_objects.firmware.FWVersion();
-        QByteArray reply;
-        const int16_t outcome = SendCommand(depth, depth.ReadEncode_OnOff(), reply);
-        if (outcome != 0) {
-            m_depthEnabled = false;
-            m_view.ColourField(kDepth, FieldColour::Failed);
-            return outcome;
-        }
-        m_view.ShowField(kDepth, MainText::NotFitted, FieldColour::Good);
-        m_depthEnabled = clsDepth::FittedOK(m_objects.genStatus.TypeNumber());
-        if (!m_depthEnabled)
-            return kDepthNotFitted;
-        const int16_t code = depth.ReadDecode_OnOff(reply, fw);
-        ShowNotices(depth.TakeNotices());
-        m_view.ShowStatus(depth.StatusBarText());
-        if (code == 0) {
-            m_view.ShowField(kDepth, depth.OnOff() == 1 ? "ON" : "OFF", FieldColour::Good);
-        } else if (code != kDepthNotFitted) {
-            ShowMainMessage(3);
-            m_view.ColourField(kDepth, FieldColour::Failed);
-            m_depthEnabled = false;
-        }
-        return code;
-    } catch (const AppError& e) {
-        Report(e, "ReadDepthOnOff");
+    clsDepth& depth = m_objects.depth;
+    const int16_t code = m_seq.Trap(
+        "ReadDepthOnOff",
+        [&] {
+            const StepReply reply = m_seq.Send(depth, depth.ReadEncode_OnOff());
+            if (!reply.ok()) {
+                m_depthEnabled = false;
+                Colour(StatusField::Depth, FieldColour::Failed);
+                return reply.code;
+            }
+            Show(StatusField::Depth, MainText::NotFitted, FieldColour::Good);
+            m_depthEnabled = clsDepth::FittedOK(m_objects.genStatus.TypeNumber());
+            if (!m_depthEnabled)
+                return Result::DepthNotFitted;
+            const int16_t decoded = m_seq.Decoded(
+                depth, depth.ReadDecode_OnOff(reply.bytes, m_objects.firmware.FWVersion()));
+            if (decoded == 0) {
+                Show(StatusField::Depth, depth.OnOff() == 1 ? "ON" : "OFF", FieldColour::Good);
+            } else if (decoded != Result::DepthNotFitted) {
+                ShowMainMessage(MainMsg::InvalidDepthOnOff);
+                Colour(StatusField::Depth, FieldColour::Failed);
+                m_depthEnabled = false;
+            }
+            return decoded;
+        },
+        Result::FaultReported);
+    if (code == Result::FaultReported)
         m_depthEnabled = false;
-        return kFaultReported;
-    }
+    return code;
 }
 
 void MainSequence::ReadBattery(int16_t fw) {
@@ -268,7 +214,7 @@ void MainSequence::ReadBattery(int16_t fw) {
     if (!battery.EnableOK(fw)) {
         if (fw != 0)
             ShowNotSupported();
-        m_view.ShowField(kVoltage, MainText::Invalid, FieldColour::Failed);
+        Show(StatusField::Voltage, MainText::Invalid, FieldColour::Failed);
         return;
     }
     battery.setBatteryType(0);
@@ -278,85 +224,81 @@ void MainSequence::ReadBattery(int16_t fw) {
     if (code == 0)
         ReadVoltage();
     else
-        m_view.ShowField(kVoltage, MainText::Invalid, FieldColour::Failed);
+        Show(StatusField::Voltage, MainText::Invalid, FieldColour::Failed);
 }
 
 int16_t MainSequence::ReadBatteryType() {
-    try {
-        clsBattery& battery = m_objects.battery;
-        QByteArray reply;
-        const int16_t outcome = SendCommand(battery, battery.ReadEncode_BatteryType(), reply);
-        if (outcome != 0) {
-            battery.setBatteryType(0);
-            m_view.ShowStatus("Invalid Battery Type");
-            m_view.ShowField(kVoltage, MainText::Invalid, FieldColour::Failed);
-            return outcome;
-        }
-        const int16_t code = battery.ReadDecode_BatteryType(reply);
-        ShowNotices(battery.TakeNotices());
-        m_view.ShowStatus(battery.StatusBarText());
-        DelayBetweenCommands();
-        Initialise();
-        return code;
-    } catch (const AppError& e) {
-        Report(e, "ReadBatteryType");
-        return kFaultReported;
-    }
+    clsBattery& battery = m_objects.battery;
+    return m_seq.Trap(
+        "ReadBatteryType",
+        [&] {
+            const StepReply reply = m_seq.Send(battery, battery.ReadEncode_BatteryType());
+            if (!reply.ok()) {
+                battery.setBatteryType(0);
+                m_view.ShowStatus("Invalid Battery Type");
+                Show(StatusField::Voltage, MainText::Invalid, FieldColour::Failed);
+                return reply.code;
+            }
+            const int16_t code =
+                m_seq.Decoded(battery, battery.ReadDecode_BatteryType(reply.bytes));
+            m_seq.PauseAndInitialise();
+            return code;
+        },
+        Result::FaultReported);
 }
 
 void MainSequence::ReadVoltage() {
-    try {
-        clsBattery& battery = m_objects.battery;
-        const int16_t fw = m_objects.firmware.FWVersion();
-        QByteArray reply;
-        QString voltage;
-        if (SendCommand(battery, battery.ReadEncode_VoltageByte(), reply) == 0) {
-            battery.ReadDecode_VoltageByte(reply);
-            ShowNotices(battery.TakeNotices());
-            m_view.ShowStatus(battery.StatusBarText());
-            DelayBetweenCommands();
-            Initialise();
-            if (battery.ReadOK())
-                voltage = battery.BatteryVoltage(battery.BatteryCount(), fw, battery.BatteryType());
-        }
-        if (voltage.isEmpty())
-            m_view.ShowField(kVoltage, MainText::Invalid, FieldColour::Failed);
-        else
-            m_view.ShowField(kVoltage, voltage, FieldColour::Good);
-    } catch (const AppError& e) {
-        Report(e, "ReadVoltage");
-        m_view.ShowField(kVoltage, MainText::Invalid, FieldColour::Failed);
-    }
+    clsBattery& battery = m_objects.battery;
+    const bool trapped = !m_seq.Trap(
+        "ReadVoltage",
+        [&] {
+            QString voltage;
+            const StepReply reply = m_seq.Send(battery, battery.ReadEncode_VoltageByte());
+            if (reply.ok()) {
+                m_seq.Decoded(battery, battery.ReadDecode_VoltageByte(reply.bytes));
+                m_seq.PauseAndInitialise();
+                if (battery.ReadOK())
+                    voltage = battery.BatteryVoltage(battery.BatteryCount(),
+                                                     m_objects.firmware.FWVersion(),
+                                                     battery.BatteryType());
+            }
+            if (voltage.isEmpty())
+                Show(StatusField::Voltage, MainText::Invalid, FieldColour::Failed);
+            else
+                Show(StatusField::Voltage, voltage, FieldColour::Good);
+            return true;
+        },
+        false);
+    if (trapped)
+        Show(StatusField::Voltage, MainText::Invalid, FieldColour::Failed);
 }
 
 int16_t MainSequence::ReadStatus() {
-    int16_t code = kNothingRead;
+    int16_t code = Result::NothingRead;
     const int16_t fwVersion = m_objects.firmware.FWVersion();
     if (m_objects.firmware.TxFWEnableOK()) {
         code = ReadTxFirmware();
-        DelayBetweenCommands();
-        Initialise();
+        m_seq.PauseAndInitialise();
     }
     if (m_objects.genStatus.EnableOK(fwVersion)) {
         code = ReadTypeNumber();
         if (code == 0) {
-            Initialise();
+            m_seq.Initialise();
             code = ReadSerialNumber();
         }
     } else {
-        m_view.ShowField(kTypeNumber, MainText::NotApplicable, FieldColour::Good);
-        m_view.ShowField(kSerialNumber, MainText::NotApplicable, FieldColour::Good);
+        Show(StatusField::TypeNumber, MainText::NotApplicable, FieldColour::Good);
+        Show(StatusField::SerialNumber, MainText::NotApplicable, FieldColour::Good);
     }
-    if ((code == 0 || code == kNothingRead) &&
+    if ((code == 0 || code == Result::NothingRead) &&
         m_objects.depth.EnableOK(fwVersion, clsDepth::OnOffParam)) {
         code = ReadDepthOnOff();
-        DelayBetweenCommands();
-        Initialise();
+        m_seq.PauseAndInitialise();
     }
-    if (code == 0 || code == kNothingRead || code == kDepthNotFitted)
+    if (code == 0 || code == Result::NothingRead || code == Result::DepthNotFitted)
         ReadBattery(fwVersion);
     else
-        m_view.ShowField(kVoltage, MainText::NotApplicable, FieldColour::Good);
+        Show(StatusField::Voltage, MainText::NotApplicable, FieldColour::Good);
     return code;
 }
 
@@ -379,30 +321,29 @@ int16_t MainSequence::ReadSpanwaveParams() {
 }
 
 int16_t MainSequence::ReadSpanwaveBlock(bool parameterBlock) {
-    try {
-        clsSpanwaveParams& sw = m_objects.spanwave;
-        if (!sw.EnableOK(m_objects.firmware.FWVersion())) {
-            ShowNotSupported();
-            return kNotIdentified;
-        }
-        QByteArray reply;
-        const Encoded command =
-            parameterBlock ? sw.ReadEncode_SpanwaveParams() : sw.ReadEncode_SpanwaveCodeWord();
-        const int16_t outcome = SendCommand(sw, command, reply);
-        if (outcome != 0)
-            return outcome;
-        const int16_t code = parameterBlock
-                                 ? sw.ReadDecode_SpanwaveParams(reply, command.replyLength)
-                                 : sw.ReadDecode_SpanwaveCodeWord(reply, command.replyLength);
-        ShowNotices(sw.TakeNotices());
-        m_view.ShowStatus(sw.StatusBarText());
-        if (code != 0)
-            ShowMainMessage(parameterBlock ? 4 : 6);
-        return code;
-    } catch (const AppError& e) {
-        Report(e, parameterBlock ? "ReadSpanwaveParams" : "ReadSpanwaveCodeWord");
-        return kFaultReported;
-    }
+    clsSpanwaveParams& sw = m_objects.spanwave;
+    return m_seq.Trap(
+        parameterBlock ? "ReadSpanwaveParams" : "ReadSpanwaveCodeWord",
+        [&] {
+            if (!sw.EnableOK(m_objects.firmware.FWVersion())) {
+                ShowNotSupported();
+                return Result::NotIdentified;
+            }
+            const Encoded command =
+                parameterBlock ? sw.ReadEncode_SpanwaveParams() : sw.ReadEncode_SpanwaveCodeWord();
+            const StepReply reply = m_seq.Send(sw, command);
+            if (!reply.ok())
+                return reply.code;
+            const int16_t code = m_seq.Decoded(
+                sw, parameterBlock
+                        ? sw.ReadDecode_SpanwaveParams(reply.bytes, command.replyLength)
+                        : sw.ReadDecode_SpanwaveCodeWord(reply.bytes, command.replyLength));
+            if (code != 0)
+                ShowMainMessage(parameterBlock ? MainMsg::InvalidSpanwaveParamsRead
+                                               : MainMsg::InvalidSpanwaveCodewordRead);
+            return code;
+        },
+        Result::FaultReported);
 }
 
 int16_t MainSequence::ReadFSMParams_Vendrakos() {
@@ -417,77 +358,73 @@ int16_t MainSequence::ReadFSMParams_Vendrakos() {
 }
 
 int16_t MainSequence::ReadHPRChannel(int16_t param) {
-    try {
-        clsChannel& channel = m_objects.channel;
-        const int16_t fw = m_objects.firmware.FWVersion();
-        if (!channel.EnableOK(fw, param)) {
-            ShowNotSupported();
-            return 0;
-        }
-        QByteArray reply;
-        const int16_t outcome = SendCommand(channel, channel.ReadEncode(param), reply);
-        if (outcome != 0) {
-            if (param == clsChannel::Endcap)
-                m_view.ColourField("lblEndcap", FieldColour::Failed);
-            return outcome;
-        }
-        const int16_t code = channel.ReadDecode(reply, param, fw);
-        ShowNotices(channel.TakeNotices());
-        m_view.ShowStatus(channel.StatusBarText());
-        if (code != 0)
-            ShowMainMessage(2);
-        return code;
-    } catch (const AppError& e) {
-        Report(e, "ReadHPRChannel");
-        return kFaultReported;
-    }
+    clsChannel& channel = m_objects.channel;
+    return m_seq.Trap(
+        "ReadHPRChannel",
+        [&] {
+            const int16_t fw = m_objects.firmware.FWVersion();
+            if (!channel.EnableOK(fw, param)) {
+                ShowNotSupported();
+                return Result::Ok;
+            }
+            const StepReply reply = m_seq.Send(channel, channel.ReadEncode(param));
+            if (!reply.ok()) {
+                if (param == clsChannel::Endcap)
+                    m_view.ColourField("lblEndcap", FieldColour::Failed);
+                return reply.code;
+            }
+            const int16_t code = m_seq.Decoded(channel, channel.ReadDecode(reply.bytes, param, fw));
+            if (code != 0)
+                ShowMainMessage(MainMsg::InvalidChannelRead);
+            return code;
+        },
+        Result::FaultReported);
 }
 
 int16_t MainSequence::ReadNavParams(bool statusMode) {
-    try {
-        IdentifyFirmware();
-        if (m_objects.firmware.FWVersion() == 0)
-            return kNotIdentified;
-        if (statusMode) {
-            const int16_t code = ReadStatus();
-            if (code != 0 && code != kNothingRead && code != kDepthNotFitted)
-                return code;
-        } else {
-            DelayBetweenCommands();
-            Initialise();
-        }
-        int16_t code = 0;
-        clsSpanwaveParams& sw = m_objects.spanwave;
-        clsChannel& channel = m_objects.channel;
-        if (sw.EnableOK(m_objects.firmware.FWVersion())) {
-            code = ReadFSMParams_Vendrakos();
-            if (code == 0)
-                code = ReadHPRChannel(clsChannel::SerialLink);
-            if (code == 0) {
-                // The serial-link channel tells whether the unit runs a Vendrakos scheme.
-                if (channel.ChanType() == 10) {
-                    sw.setChanType(1);
-                } else {
-                    sw.setChanType(2);
-                    sw.setVendrakosIntChan(clsSpanwaveParams::IntChanNone);
-                    sw.setVendrakosReplyChan(clsSpanwaveParams::ReplyChanNone);
-                }
-                RecordNavSchemeRead();
+    return m_seq.Trap(
+        "ReadNavParams",
+        [&] {
+            IdentifyFirmware();
+            if (m_objects.firmware.FWVersion() == 0)
+                return Result::NotIdentified;
+            if (statusMode) {
+                const int16_t code = ReadStatus();
+                if (code != 0 && code != Result::NothingRead && code != Result::DepthNotFitted)
+                    return code;
+            } else {
+                m_seq.PauseAndInitialise();
             }
-        } else {
-            code = ReadHPRChannel(clsChannel::SerialLink);
-            if (code == 0) {
-                code = ReadHPRChannel(clsChannel::DualMode);
-                RecordNavSchemeRead();
+            int16_t code = 0;
+            clsSpanwaveParams& sw = m_objects.spanwave;
+            clsChannel& channel = m_objects.channel;
+            if (sw.EnableOK(m_objects.firmware.FWVersion())) {
+                code = ReadFSMParams_Vendrakos();
                 if (code == 0)
-                    code = ReadHPRChannel(clsChannel::Endcap);
+                    code = ReadHPRChannel(clsChannel::SerialLink);
+                if (code == 0) {
+                    // The serial-link channel tells whether the unit runs a Vendrakos scheme.
+                    if (channel.ChanType() == 10) {
+                        sw.setChanType(1);
+                    } else {
+                        sw.setChanType(2);
+                        sw.setVendrakosIntChan(clsSpanwaveParams::IntChanNone);
+                        sw.setVendrakosReplyChan(clsSpanwaveParams::ReplyChanNone);
+                    }
+                    RecordNavSchemeRead();
+                }
+            } else {
+                code = ReadHPRChannel(clsChannel::SerialLink);
+                if (code == 0) {
+                    code = ReadHPRChannel(clsChannel::DualMode);
+                    RecordNavSchemeRead();
+                    if (code == 0)
+                        code = ReadHPRChannel(clsChannel::Endcap);
+                }
             }
-        }
-        return code;
-    } catch (const AppError& e) {
-        Report(e, "ReadNavParams");
-        return kNavFault;
-    }
+            return code;
+        },
+        Result::NavFault);
 }
 
 // ---- start-up and shut-down -----------------------------------------------------------
@@ -502,7 +439,7 @@ bool MainSequence::Load(const QString& settingsDir) {
         clsSettings* settings = services().settings;
         const QString folder = QDir::cleanPath(settingsDir);
         if (!QFileInfo(QDir(folder).filePath(kIniFileName)).isFile()) {
-            ShowMainMessage(1);
+            ShowMainMessage(MainMsg::IniPathNotFound);
             return false;
         }
         settings->setAppPath(folder);
@@ -525,7 +462,7 @@ bool MainSequence::Load(const QString& settingsDir) {
         Refresh();
         return true;
     } catch (const AppError& e) {
-        Report(e, "FormLoadErrorHandler");
+        m_seq.Report(e, "FormLoadErrorHandler");
         return false;
     }
 }
@@ -553,7 +490,7 @@ void MainSequence::ProcessEvents() {
 void MainSequence::GetStatus() {
     m_view.SetHourglass(true);
     m_engineering.clearTypedKeys();
-    m_cancel = false;
+    m_seq.ClearCancel();
     m_statusMode = true;
     // Nothing can be set until this read has reached the navigation values again.
     m_navigationRead = false;
@@ -561,9 +498,10 @@ void MainSequence::GetStatus() {
     ProcessEvents();
     EnterBusy();
     m_depthEnabled = false;
-    for (const QString& field :
-         {kFirmware, kTxFirmware, kDepth, kSerialNumber, kTypeNumber, kVoltage})
-        m_view.ShowField(field, MainText::Unknown, FieldColour::Awaiting);
+    for (const StatusField field :
+         {StatusField::Firmware, StatusField::TxFirmware, StatusField::Depth,
+          StatusField::SerialNumber, StatusField::TypeNumber, StatusField::Voltage})
+        Show(field, MainText::Unknown, FieldColour::Awaiting);
 
     const int16_t code = ReadNavParams(true);
     ProcessEvents();
@@ -573,20 +511,19 @@ void MainSequence::GetStatus() {
     Refresh();
     if (code == 0) {
         RememberNavValues();
-        DelayBetweenCommands();
-        Initialise();
+        m_seq.PauseAndInitialise();
     }
     m_statusMode = false;
 
     // A unit whose serial-link channel is not a channel is offered channel 1.
     if (m_objects.spanwave.NavScheme() == 0 && code == kNotAChannel &&
-        ShowMainMessage(27) == MsgResult::Yes) {
+        ShowMainMessage(MainMsg::WriteHPRChannel) == MsgResult::Yes) {
         m_objects.channel.setRS232Chan(1);
         EnterBusy();
-        const int16_t written = WriteHPRChannel(clsChannel::SerialLink);
+        const int16_t written = m_set.WriteHPRChannel(clsChannel::SerialLink);
         Refresh();
         if (written == 0) {
-            ShowMainMessage(28);
+            ShowMainMessage(MainMsg::ReadTheChannel);
             m_view.FocusControl("cmdRead");
         }
     }
@@ -597,7 +534,7 @@ void MainSequence::Get() {
     m_view.SetHourglass(true);
     m_engineering.clearTypedKeys();
     m_objects.navSchemeRead = 0;
-    m_cancel = false;
+    m_seq.ClearCancel();
     m_navigationRead = false;
     ResetNavValues();
     ProcessEvents();
@@ -606,8 +543,7 @@ void MainSequence::Get() {
     const int16_t code = ReadNavParams(false);
     if (code == 0) {
         m_navigationRead = true;
-        DelayBetweenCommands();
-        Initialise();
+        m_seq.PauseAndInitialise();
     }
     Refresh();
     if (code == 0)
@@ -617,8 +553,8 @@ void MainSequence::Get() {
 
 void MainSequence::GetVoltage() {
     m_engineering.clearTypedKeys();
-    m_view.ShowField(kVoltage, MainText::Unknown, FieldColour::Awaiting);
-    m_cancel = false;
+    Show(StatusField::Voltage, MainText::Unknown, FieldColour::Awaiting);
+    m_seq.ClearCancel();
     EnterBusy();
     IdentifyFirmware();
     ReadBattery(m_objects.firmware.FWVersion());
@@ -627,28 +563,26 @@ void MainSequence::GetVoltage() {
 }
 
 void MainSequence::InitialiseCommand() {
-    m_cancel = false;
+    m_seq.ClearCancel();
     EnterBusy();
     m_view.ShowStatus(MainText::Initialising);
-    DelayBetweenCommands();
-    Initialise();
+    m_seq.PauseAndInitialise();
     Refresh();
     m_view.FocusControl("cmdStatus");
 }
 
 void MainSequence::ResetTransponderCommand() {
-    if (ShowMainMessage(27) == MsgResult::Yes) {
-        m_cancel = false;
+    if (ShowMainMessage(MainMsg::WriteHPRChannel) == MsgResult::Yes) {
+        m_seq.ClearCancel();
         EnterBusy();
         m_objects.channel.setRS232Chan(1);
-        if (WriteHPRChannel(clsChannel::SerialLink) != 0) {
-            ShowMainMessage(15);
+        if (m_set.WriteHPRChannel(clsChannel::SerialLink) != 0) {
+            ShowMainMessage(MainMsg::InvalidHPRChannelWrite);
         } else {
             m_view.ShowProgress(0.0f);
             m_view.ShowStatus(MainText::Initialising);
-            DelayBetweenCommands();
-            Initialise();
-            ShowMainMessage(29);
+            m_seq.PauseAndInitialise();
+            ShowMainMessage(MainMsg::HPRChannelWritten);
         }
         // What the window showed no longer holds: a new read is needed before a Set.
         m_navigationRead = false;
@@ -656,7 +590,7 @@ void MainSequence::ResetTransponderCommand() {
         ProcessEvents();
         Refresh();
     } else {
-        ShowMainMessage(30);
+        ShowMainMessage(MainMsg::HPRChannelNotWritten);
     }
     m_view.FocusControl("cmdStatus");
 }
@@ -664,21 +598,21 @@ void MainSequence::ResetTransponderCommand() {
 void MainSequence::ShowDepthState() {
     switch (m_objects.depth.OnOff()) {
     case 1:
-        m_view.ShowField(kDepth, "ON", FieldColour::Good);
+        Show(StatusField::Depth, "ON", FieldColour::Good);
         break;
     case 0:
-        m_view.ShowField(kDepth, "OFF", FieldColour::Good);
+        Show(StatusField::Depth, "OFF", FieldColour::Good);
         break;
     case 3:
-        m_view.ShowField(kDepth, "Status ON", FieldColour::Good);
+        Show(StatusField::Depth, "Status ON", FieldColour::Good);
         m_depthEnabled = true;
         break;
     case 4:
-        m_view.ShowField(kDepth, MainText::NotFitted, FieldColour::Good);
+        Show(StatusField::Depth, MainText::NotFitted, FieldColour::Good);
         m_depthEnabled = false;
         break;
     default:
-        m_view.ShowField(kDepth, MainText::Invalid, FieldColour::Failed);
+        Show(StatusField::Depth, MainText::Invalid, FieldColour::Failed);
         break;
     }
     Refresh();
@@ -800,19 +734,20 @@ EnablingInput MainSequence::Enabling(bool busy) const {
 }
 
 void MainSequence::EnterBusy() {
-    m_busy = true;
+    m_seq.SetBusy(true);
     m_view.ApplyEnabling(DecideEnabling(Enabling(true)));
     m_view.ShowProgress(0.0f);
 }
 
 void MainSequence::Refresh() {
-    m_busy = false;
+    m_seq.SetBusy(false);
     // The navigation display: the scheme follows the firmware and the operator's choices.
     clsSpanwaveParams& sw = m_objects.spanwave;
     sw.DefineNavSchemes(m_objects.firmware.FWVersion());
     if (sw.NavScheme() == 0)
         ResetNavValues();
-    m_view.ShowNavigation(BuildNavigationDisplay(sw, m_objects.channel));
+    m_report.navigation = BuildNavigationDisplay(sw, m_objects.channel);
+    m_view.ShowNavigation(m_report.navigation);
     m_view.ApplyEnabling(DecideEnabling(Enabling(false)));
     m_view.ShowCaption(Caption());
 }
@@ -832,7 +767,7 @@ void MainSequence::ApplyEngineeringChange(EngineeringMode::Change change) {
     if (change == EngineeringMode::Change::None)
         return;
     // A running command keeps its busy state; only the caption and menus follow the mode.
-    m_view.ApplyEnabling(DecideEnabling(Enabling(m_busy)));
+    m_view.ApplyEnabling(DecideEnabling(Enabling(m_seq.Busy())));
     m_view.ShowCaption(Caption());
 }
 
@@ -842,4 +777,38 @@ void MainSequence::KeyTyped(QChar key) {
 
 void MainSequence::RevertToUserMode() {
     ApplyEngineeringChange(m_engineering.textTyped("Cancel"));
+}
+// ---- editing ---------------------------------------------------------------------------------
+
+void MainSequence::ChooseChanScheme(int32_t index) {
+    m_objects.spanwave.setChanType(index);
+    m_engineering.clearTypedKeys();
+    Refresh();
+}
+
+void MainSequence::ChooseReplyType(int32_t index) {
+    m_objects.spanwave.setReplyType(index);
+    m_engineering.clearTypedKeys();
+    Refresh();
+}
+
+void MainSequence::AddressEdited(const QString& text) {
+    m_objects.spanwave.setCmdAddressString(text);
+    Refresh();
+}
+
+void MainSequence::IntChanChosen(int index) {
+    m_objects.spanwave.setVendrakosIntChan(index < 0 ? clsSpanwaveParams::IntChanNone : index);
+    Refresh();
+}
+
+void MainSequence::ReplyChanChosen(int index) {
+    m_objects.spanwave.setVendrakosReplyChan(index < 0 ? clsSpanwaveParams::ReplyChanNone : index);
+    Refresh();
+}
+
+void MainSequence::HPRChanChosen(const QString& entry) {
+    const int16_t channel = ChannelOfEntry(entry);
+    m_objects.channel.setRS232Chan(channel < 0 ? int16_t(0) : channel);
+    Refresh();
 }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "core/Encoded.h"
+#include "link/CommandSequence.h"
 #include "ui/EngineeringMode.h"
 #include "ui/MainEnabling.h"
+#include "ui/NavSetSequence.h"
+#include "ui/StatusReport.h"
 
 #include <QByteArray>
 #include <QSet>
@@ -31,10 +34,15 @@ struct NavValues {
 
 // The main window's commands without the widgets: identification, the status read, the
 // initialise command, the busy and idle states and the engineering mode. It talks to the
-// transponder through the link and the parameter classes and reports through a MainView.
+// transponder through its command sequence and the parameter classes, reports through a
+// MainView, and keeps what it found in a StatusReport. Set is a class of its own
+// (NavSetSequence) that this one holds.
 class MainSequence {
 public:
     MainSequence(MainView& view, ProgramObjects& objects);
+    ~MainSequence();
+    MainSequence(const MainSequence&) = delete;
+    MainSequence& operator=(const MainSequence&) = delete;
 
     // ---- start-up and shut-down ------------------------------------------------------
     // The settings file in settingsDir, the operator mode kept for this user, the
@@ -62,17 +70,13 @@ public:
 
     // ---- setting the navigation parameters ------------------------------------------
     // "&Set": true only when a write took place without error. Ends with a Get.
-    bool SetNavParams();
-    // Result codes: 0 written, 28 nothing differed, 29 nothing supported, 20 a validation
-    // message was shown, 19 no write path for the scheme, 18 no firmware, 31 a fault
-    // reported, 4 a fault here; any other the link outcome or the write's decode result.
-    int16_t WriteNavParams();
-    int16_t WriteHPRChannel(int16_t param);
-    int16_t WriteSpanwaveCodeword();
-    int16_t WriteSpanwaveParams();
-    int16_t WriteAddressCode();
-    int16_t WriteChannelCode();
-    int16_t WritePulseLength();
+    bool SetNavParams() { return m_set.SetNavParams(); }
+    NavSetSequence& SetSequence() { return m_set; }
+
+    // ---- what the commands found -----------------------------------------------------
+    // The values as last shown, each with its state, the firmware code and the navigation
+    // display.
+    const StatusReport& Report() const;
 
     // ---- editing the navigation values (each refreshes the window) -------------------
     void ChooseChanScheme(int32_t index);
@@ -84,10 +88,11 @@ public:
     // The entry selected in cboHPRChan, empty when none is.
     void HPRChanChosen(const QString& entry);
     // cmdCancel: the running exchange ends as cancelled.
-    void Cancel() { m_cancel = true; }
-    bool CancelRequested() const { return m_cancel; }
+    void Cancel() { m_seq.Cancel(); }
+    bool CancelRequested() const { return m_seq.CancelRequested(); }
 
-    // ---- the read procedures (return codes: 0, the link's 3..6, a decode code, 18, 29, 31)
+    // ---- the read procedures (return codes: 0, the link's 3..6, a decode code, or a
+    // Result code)
     void IdentifyFirmware();
     int16_t FirmwareAssign(int16_t intNumOfRxBytes);
     int16_t ReadNavParams(bool statusMode);
@@ -116,7 +121,8 @@ public:
     bool NavigationRead() const { return m_navigationRead; }
     bool DepthEnabled() const { return m_depthEnabled; }
     bool StatusMode() const { return m_statusMode; }
-    bool Busy() const { return m_busy; }
+    bool Busy() const { return m_seq.Busy(); }
+    void SetNavigationRead(bool read) { m_navigationRead = read; }
     // Commands this build provides (object names); the rest stay disabled.
     void setAvailableCommands(const QSet<QString>& names) { m_available = names; }
     QSet<QString> AvailableCommands() const { return m_available; }
@@ -140,48 +146,28 @@ public:
 
     // The progress handler of every exchange (moves prgMain, serves the window, passes
     // back the cancel request).
-    void OnPercentDone(float percent, bool& cancel);
+    void OnPercentDone(float percent, bool& cancel) { m_seq.OnPercentDone(percent, cancel); }
+    // Serves the user interface once.
+    void ProcessEvents();
 
 private:
-    // One exchange on the transponder link with the usual wait and flags.
-    int16_t Exchange(QByteArray& frame, int16_t tx, int16_t rx, QByteArray& reply);
-    // The first half of every command: the pause between commands, the notices of the
-    // encoder that built the command, the class's status text, then the exchange. Returns the
-    // link's outcome; a frame the encoder refused (its notices say why) is not sent and
-    // gives 31.
-    template <class Params> int16_t SendCommand(Params& params, Encoded command, QByteArray& reply);
     int16_t ReadIdentity(bool serialNumber);
     int16_t ReadSpanwaveBlock(bool parameterBlock);
     void RecordNavSchemeRead();
-    void DelayBetweenCommands();
-    // One write: encode, exchange, decode (with the reply length of the encoded command); the
-    // catalogue message on a refused write.
-    int16_t WriteStep(const char* procedure, int16_t message,
-                      const std::function<Encoded()>& encode,
-                      const std::function<int16_t(const QByteArray&, int16_t)>& decode);
-    int16_t ValidateNavParams(int32_t scheme);
-    int16_t SpanwavePath();
-    int16_t TonePath();
-    int16_t WriteSchemeHPR(int32_t scheme);
-    int16_t WriteSchemeTone(int32_t scheme);
-    int16_t WriteSchemeSpanwave(int32_t scheme);
-    // WriteAddressCode, then WriteChannelCode after a 0.
-    int16_t WriteAddressAndChannelCodes();
-    // Writes the channel, code word, parameter block, codes and pulse width that move the
-    // transponder into a Vendrakos scheme.
-    int16_t WriteSchemeChange(float pulseWidth);
-    void ProcessEvents();
-    // InitialiseTpdr and the status text that follows it.
-    void Initialise();
+    // A value field shows text on a colour; the report keeps it.
+    void Show(StatusField field, const QString& text, FieldColour colour);
+    // Only the colour changes.
+    void Colour(StatusField field, FieldColour colour);
     void ApplyEngineeringChange(EngineeringMode::Change change);
 
     MainView& m_view;
     ProgramObjects& m_objects;
+    CommandSequence m_seq;
     EngineeringMode m_engineering;
+    NavSetSequence m_set;
+    mutable StatusReport m_report;
     QSet<QString> m_available;
     bool m_modeLoaded = false;
-    bool m_busy = false;
-    bool m_cancel = false;
     bool m_statusMode = false;
     bool m_navigationRead = false;
     bool m_depthEnabled = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/CommandSequence.h"
 #include "ui/MainEnabling.h"
 
 #include <QMap>
@@ -38,20 +39,18 @@ struct NavigationDisplay {
     NavList replyChans;               // cboVendrakosReplyChan
 };
 
-// What the main window's sequences need of the window. The window implements it; tests
-// implement it with a recorder. Fields and controls are named by their object names.
-class MainView {
-public:
-    virtual ~MainView() = default;
+// The two channel lists that are read from the window only when Set runs.
+enum class NavListId { Programmed, DualMode };
 
+// What the main window's sequences need of the window (besides the status text and progress
+// of every sequence). The window implements it; tests implement it with a recorder. Fields
+// and controls are named by their object names.
+class MainView : public SequenceView {
+public:
     // A value field (lblFirmware, lblTypeNumber ...) shows text on a colour.
     virtual void ShowField(const QString& field, const QString& text, FieldColour colour) = 0;
     // Only the colour changes; the text stays.
     virtual void ColourField(const QString& field, FieldColour colour) = 0;
-    // First panel of the status bar.
-    virtual void ShowStatus(const QString& text) = 0;
-    // prgMain as a fraction of its range, 0 to 1.
-    virtual void ShowProgress(float fraction) = 0;
     virtual void ApplyEnabling(const QMap<QString, ControlState>& states) = 0;
     virtual void ShowCaption(const QString& caption) = 0;
     virtual void SetHourglass(bool on) = 0;
@@ -60,6 +59,6 @@ public:
     virtual void CloseTraceWindow() = 0;
     // Rebuilds the navigation frames.
     virtual void ShowNavigation(const NavigationDisplay& /*display*/) {}
-    // The text of the entry selected in a list (cboProgrammedChan ...), empty for none.
-    virtual QString SelectedText(const QString& /*list*/) const { return {}; }
+    // The text of the entry selected in a list, empty for none.
+    virtual QString SelectedText(NavListId /*list*/) const { return {}; }
 };

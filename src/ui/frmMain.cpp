@@ -606,7 +606,9 @@ void frmMain::ShowNavigation(const NavigationDisplay& d) {
     m_showingNavigation = false;
 }
 
-QString frmMain::SelectedText(const QString& list) const {
-    const auto* combo = findChild<QComboBox*>(list);
+QString frmMain::SelectedText(NavListId list) const {
+    const auto* combo =
+        findChild<QComboBox*>(list == NavListId::Programmed ? QStringLiteral("cboProgrammedChan")
+                                                            : QStringLiteral("cboDualModeChan"));
     return combo && combo->currentIndex() >= 0 ? combo->currentText() : QString();
 }

@@ -46,7 +46,7 @@ public:
     void FocusControl(const QString& name) override;
     void CloseTraceWindow() override;
     void ShowNavigation(const NavigationDisplay& display) override;
-    QString SelectedText(const QString& list) const override;
+    QString SelectedText(NavListId list) const override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
