@@ -31,6 +31,8 @@ inline constexpr int32_t Overflow = 6;
 inline constexpr int32_t SubscriptOutOfRange = 9;
 inline constexpr int32_t DivisionByZero = 11;
 inline constexpr int32_t TypeMismatch = 13;
+// A fault of the program itself (an exception that is not a trapped fault).
+inline constexpr int32_t InternalError = 51;
 
 // File errors
 inline constexpr int32_t BadFileNameOrNumber = 52;

@@ -82,20 +82,6 @@ QString folderOf(const QString& path) {
     return path.left(cut + 1);
 }
 
-// Every trapped fault is an AppError; anything else is a fault of the program itself.
-template <typename Body> void trapped(const char* source, Body body, const auto& afterReport) {
-    try {
-        body();
-        return;
-    } catch (const AppError& e) {
-        ReportError(e.number, e.description, QString::fromLatin1(source));
-    } catch (const std::exception& e) {
-        ReportError(51, QStringLiteral("Internal error: %1").arg(QString::fromLocal8Bit(e.what())),
-                    QString::fromLatin1(source));
-    }
-    afterReport();
-}
-
 } // namespace
 
 DownloadDisplay DownloadDisplay::For(DownloadState state, const QString& fileName,
@@ -123,11 +109,13 @@ DownloadDisplay DownloadDisplay::For(DownloadState state, const QString& fileNam
 
 DownloadProcedure::DownloadProcedure(DownloadView& view, DownloadTimer& timer,
                                      clsDownload& download, clsFirmware& firmware)
-    : m_view(view), m_timer(timer), m_download(download), m_firmware(firmware),
-      m_comms(services().tpdrPort) {
+    : m_view(view), m_timer(timer), m_download(download), m_firmware(firmware), m_steps(view),
+      m_seq(m_steps, QStringLiteral("frmDownload")), m_comms(services().tpdrPort) {
     m_timer.Tick = [this] { Tick(); };
+    // The download holds its link for the raw access of the record loop; its waits report
+    // and cancel through the sequence like every other exchange.
     m_comms.PercentDone = [this](float percent, bool& cancel) { OnPercentDone(percent, cancel); };
-    m_comms.CancelRequested = [this] { return m_abort; };
+    m_comms.CancelRequested = [this] { return m_seq.CancelRequested(); };
 }
 
 DownloadProcedure::~DownloadProcedure() {
@@ -149,9 +137,7 @@ void DownloadProcedure::ClearPortBuffers() {
 }
 
 void DownloadProcedure::OnPercentDone(float percent, bool& cancel) {
-    m_view.SetCommandProgress(percent >= 1.0f ? 1.0 : static_cast<double>(percent));
-    processEvents();
-    cancel = m_abort;
+    m_seq.OnPercentDone(percent, cancel);
 }
 
 // ---- window events --------------------------------------------------------------------
@@ -159,20 +145,19 @@ void DownloadProcedure::OnPercentDone(float percent, bool& cancel) {
 void DownloadProcedure::Load() {
     m_timer.Stop();
     m_blink = false;
-    trapped(
-        "Form_Load (frmDownload)", [&] { m_view.SetListAllChecked(settings().DownloadListAll()); },
-        [] {});
+    m_seq.TrapThen(
+        "Form_Load", [&] { m_view.SetListAllChecked(settings().DownloadListAll()); }, [] {});
     ApplyState(DownloadState::Dormant);
 }
 
 void DownloadProcedure::SetListAll(bool checked) {
-    trapped(
-        "chkList (frmDownload)", [&] { settings().setDownloadListAll(checked); }, [] {});
+    m_seq.TrapThen(
+        "chkList", [&] { settings().setDownloadListAll(checked); }, [] {});
 }
 
 void DownloadProcedure::OpenFile() {
-    trapped(
-        "mnuOpen (frmDownload)",
+    m_seq.TrapThen(
+        "mnuOpen",
         [&] {
             clsSettings& s = settings();
             FileDialogRequest request;
@@ -227,17 +212,11 @@ bool DownloadProcedure::VerifyFile() {
 // ---- firmware check -------------------------------------------------------------------
 
 int16_t DownloadProcedure::ReadFirmware(int16_t intNumOfRxBytes) {
-    const float wait = settings().TpdrTelemWait();
     const Encoded command = m_firmware.ReadEncode(intNumOfRxBytes);
-    ShowNotices(m_firmware.TakeNotices());
-    m_view.ShowTrace(m_firmware.StatusBarText());
-    const int16_t outcome = code(m_comms.SendAndReceive(command, wait));
-    int16_t result = outcome;
-    if (outcome == 0) {
-        result = m_firmware.ReadDecode(m_comms.TpdrReply(), command.replyLength);
-        ShowNotices(m_firmware.TakeNotices());
-        m_view.ShowTrace(m_firmware.StatusBarText());
-    }
+    const StepReply reply = m_seq.SendNow(m_firmware, command);
+    int16_t result = reply.code;
+    if (reply.ok())
+        result = m_seq.Decoded(m_firmware, m_firmware.ReadDecode(reply.bytes, command.replyLength));
     if (result != 0) {
         m_firmware.setFWVersion(0);
         m_firmware.setCaption(QStringLiteral("Unrecognised"));
@@ -251,8 +230,8 @@ int16_t DownloadProcedure::ReadFirmware(int16_t intNumOfRxBytes) {
 
 bool DownloadProcedure::CheckFirmware() {
     bool ok = false;
-    trapped(
-        "CheckFirmware (frmDownload)",
+    m_seq.TrapThen(
+        "CheckFirmware",
         [&] {
             Delay(settings().DelayBetweenCmds());
             ReadFirmware(9);
@@ -272,8 +251,8 @@ bool DownloadProcedure::CheckFirmware() {
 // ---- start ----------------------------------------------------------------------------
 
 void DownloadProcedure::Start() {
-    trapped(
-        "cmdStart (frmDownload)", [&] { StartSteps(); },
+    m_seq.TrapThen(
+        "cmdStart", [&] { StartSteps(); },
         [&] {
             m_timer.Stop();
             ApplyState(DownloadState::Dormant);
@@ -281,7 +260,7 @@ void DownloadProcedure::Start() {
 }
 
 void DownloadProcedure::StartSteps() {
-    m_abort = false;
+    m_seq.ClearCancel();
     m_view.ClearList();
     m_view.ShowTrace(QString());
     Log(QStringLiteral("Checking Firmware"));
@@ -336,8 +315,8 @@ void DownloadProcedure::StartSteps() {
 // ---- listen and the timer -------------------------------------------------------------
 
 void DownloadProcedure::Listen() {
-    trapped(
-        "cmdListen (frmDownload)",
+    m_seq.TrapThen(
+        "cmdListen",
         [&] {
             const QString text =
                 QStringLiteral("The PC is about to listen for a Transponder message to request a "
@@ -351,7 +330,7 @@ void DownloadProcedure::Listen() {
                 prompter()->message(QStringLiteral("Listening for Transponder message"), text,
                                     MsgButtons::YesNo, MsgIcon::Question) != MsgResult::Yes)
                 return;
-            m_abort = false;
+            m_seq.ClearCancel();
             m_view.ClearList();
             Log(QStringLiteral("Listening for a Transponder message to request a download..."));
             ApplyState(DownloadState::Listening);
@@ -366,10 +345,10 @@ void DownloadProcedure::Listen() {
 }
 
 void DownloadProcedure::Tick() {
-    trapped(
-        "tmrDownload (frmDownload)",
+    m_seq.TrapThen(
+        "tmrDownload",
         [&] {
-            if (m_abort) {
+            if (m_seq.CancelRequested()) {
                 m_timer.Stop();
                 ApplyState(DownloadState::Dormant);
                 Log(QString::fromLatin1(DownloadText::OperatorAborted));
@@ -398,8 +377,8 @@ void DownloadProcedure::Tick() {
 void DownloadProcedure::RunDownload() {
     m_timer.Stop();
     m_recordsSent = false;
-    trapped(
-        "DownloadErrorHandler (frmDownload)",
+    m_seq.TrapThen(
+        "DownloadErrorHandler",
         [&] {
             if (!VerifyFile())
                 return;
@@ -471,7 +450,7 @@ void DownloadProcedure::SendFile(QIODevice& file) {
                     break;
                 }
                 processEvents();
-                if (m_abort) {
+                if (m_seq.CancelRequested()) {
                     reason = StopReason::OperatorAborted;
                     break;
                 }
@@ -501,48 +480,52 @@ void DownloadProcedure::SendFile(QIODevice& file) {
 DownloadProcedure::RecordResult DownloadProcedure::SendRecord(const QString& record, int32_t n,
                                                               int attempt, bool endOfFile,
                                                               QByteArray& reply) {
-    try {
-        const clsSettings& s = settings();
-        const float pause = clsDownload::RecordDelaySeconds(s.RecordDelay());
-        if (pause > 0.0f)
-            Delay(pause);
-        if (attempt > 1)
-            Log(kIndent + QStringLiteral("Retry %1. Sending   ").arg(attempt - 1) + record);
-        else if (s.DownloadListAll())
-            Log(QStringLiteral("Sending Record %1   ").arg(n) + record);
+    RecordResult result = RecordResult::RecordError;
+    m_seq.TrapThen(
+        "SendRecordErrorHandler",
+        [&] {
+            const clsSettings& s = settings();
+            const float pause = clsDownload::RecordDelaySeconds(s.RecordDelay());
+            if (pause > 0.0f)
+                Delay(pause);
+            if (attempt > 1)
+                Log(kIndent + QStringLiteral("Retry %1. Sending   ").arg(attempt - 1) + record);
+            else if (s.DownloadListAll())
+                Log(QStringLiteral("Sending Record %1   ").arg(n) + record);
 
-        const Encoded command = m_download.RecordEncode(record);
-        ClearPortBuffers();
-        const float wait = static_cast<float>(s.DownloadWait());
-        // A cancelled exchange keeps the link's previous reply; this record's reply starts
-        // empty so the log never shows the last record's acknowledgement as this one's.
-        m_comms.setTpdrReply(QByteArray());
-        m_recordsSent = true;
-        const int16_t outcome =
-            code(m_comms.SendAndReceive(command, wait,
-                                        ExchangeOptions{.displayErrMsg = false,
-                                                        .addExtraDelay = endOfFile,
-                                                        .waitAfterFlushing = endOfFile}));
-        reply = m_comms.TpdrReply();
-        const QString hex = StringToHexText(reply);
-        ClearPortBuffers();
-        if (outcome != 0) {
-            Log(kIndent + QStringLiteral("Number of returned bytes = %1").arg(reply.size()));
-            Log(kIndent + (reply.isEmpty() ? QStringLiteral("No reply from Transponder")
-                                           : QStringLiteral("Invalid reply: ") + hex));
-            return RecordResult::NoReply;
-        }
-        if (s.DownloadListAll())
-            Log(kIndent + QStringLiteral("Checksum Reply: ") + hex);
-        m_view.ShowTrace(hex);
-        return RecordResult::Reply;
-    } catch (const AppError& e) {
-        ReportError(e.number, e.description,
-                    QStringLiteral("SendRecordErrorHandler (frmDownload)"));
-        Log(kIndent + QStringLiteral("Error in code"));
-        m_view.ShowTrace(QString());
-        return RecordResult::RecordError;
-    }
+            const Encoded command = m_download.RecordEncode(record);
+            ClearPortBuffers();
+            const float wait = static_cast<float>(s.DownloadWait());
+            // A cancelled exchange keeps the link's previous reply; this record's reply starts
+            // empty so the log never shows the last record's acknowledgement as this one's.
+            m_comms.setTpdrReply(QByteArray());
+            m_recordsSent = true;
+            const int16_t outcome =
+                code(m_comms.SendAndReceive(command, wait,
+                                            ExchangeOptions{.displayErrMsg = false,
+                                                            .addExtraDelay = endOfFile,
+                                                            .waitAfterFlushing = endOfFile}));
+            reply = m_comms.TpdrReply();
+            const QString hex = StringToHexText(reply);
+            ClearPortBuffers();
+            if (outcome != 0) {
+                Log(kIndent + QStringLiteral("Number of returned bytes = %1").arg(reply.size()));
+                Log(kIndent + (reply.isEmpty() ? QStringLiteral("No reply from Transponder")
+                                               : QStringLiteral("Invalid reply: ") + hex));
+                result = RecordResult::NoReply;
+                return;
+            }
+            if (s.DownloadListAll())
+                Log(kIndent + QStringLiteral("Checksum Reply: ") + hex);
+            m_view.ShowTrace(hex);
+            result = RecordResult::Reply;
+        },
+        [&] {
+            Log(kIndent + QStringLiteral("Error in code"));
+            m_view.ShowTrace(QString());
+            result = RecordResult::RecordError;
+        });
+    return result;
 }
 
 void DownloadProcedure::FinishFailed(StopReason reason) {

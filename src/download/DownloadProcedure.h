@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/CommandSequence.h"
 #include "link/clsTpdrComms.h"
 
 #include <QByteArray>
@@ -108,7 +109,7 @@ public:
     // "&Listen...".
     void Listen();
     // "&Abort": the running step ends at its next look at the request.
-    void Abort() { m_abort = true; }
+    void Abort() { m_seq.Cancel(); }
     // "Display &all activity".
     void SetListAll(bool checked);
     // tmrDownload.
@@ -117,7 +118,7 @@ public:
     // ---- state ------------------------------------------------------------------------
     DownloadState State() const { return m_state; }
     bool Busy() const { return m_state != DownloadState::Dormant; }
-    bool AbortRequested() const { return m_abort; }
+    bool AbortRequested() const { return m_seq.CancelRequested(); }
     // Set once a Start gets past the file verification; read by the caller afterwards.
     bool DownloadStarted() const { return m_downloadStarted; }
     void ClearDownloadStarted() { m_downloadStarted = false; }
@@ -158,14 +159,26 @@ private:
     QString FileName() const;
     void Log(const QString& line) { m_view.AddLine(line); }
 
+    // The status text and progress of each step go to the trace panel and the command bar.
+    class StepView : public SequenceView {
+    public:
+        explicit StepView(DownloadView& view) : m_view(view) {}
+        void ShowStatus(const QString& text) override { m_view.ShowTrace(text); }
+        void ShowProgress(float fraction) override { m_view.SetCommandProgress(fraction); }
+
+    private:
+        DownloadView& m_view;
+    };
+
     DownloadView& m_view;
     DownloadTimer& m_timer;
     clsDownload& m_download;
     clsFirmware& m_firmware;
+    StepView m_steps;
+    CommandSequence m_seq;
     clsTpdrComms m_comms;
     DownloadState m_state = DownloadState::Dormant;
     QString m_dialogFileName;
-    bool m_abort = false;
     bool m_blink = false;
     bool m_downloadStarted = false;
     bool m_recordsSent = false; // a record has gone out in this download

@@ -55,6 +55,20 @@ QString CommandSequence::Source(const char* procedure) const {
     return QString::fromLatin1(procedure) + QStringLiteral(" (") + m_owner + QLatin1Char(')');
 }
 
+bool CommandSequence::Guarded(const char* procedure, const std::function<void()>& body) const {
+    try {
+        body();
+        return true;
+    } catch (const AppError& e) {
+        Report(e, procedure);
+    } catch (const std::exception& e) {
+        ReportError(ErrNo::InternalError,
+                    QStringLiteral("Internal error: %1").arg(QString::fromLocal8Bit(e.what())),
+                    Source(procedure));
+    }
+    return false;
+}
+
 void CommandSequence::Report(const AppError& e, const char* procedure) const {
     ReportError(e.number, e.description, Source(procedure));
 }

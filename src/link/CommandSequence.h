@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <utility>
 
 class SerialPort;
@@ -115,20 +117,20 @@ public:
     // Runs body; a trapped fault is reported with the source "procedure (owner)" and
     // onFault is returned.
     template <class Body, class R> R Trap(const char* procedure, Body&& body, R onFault) {
-        try {
-            return std::forward<Body>(body)();
-        } catch (const AppError& e) {
-            Report(e, procedure);
-            return onFault;
-        }
+        std::optional<R> result;
+        if (Guarded(procedure, [&] { result.emplace(body()); }))
+            return *result;
+        return onFault;
     }
-    template <class Body> void Trap(const char* procedure, Body&& body) {
-        try {
-            std::forward<Body>(body)();
-        } catch (const AppError& e) {
-            Report(e, procedure);
-        }
+    // Runs body; after a trapped fault has been reported, afterReport runs.
+    template <class Body, class After>
+    void TrapThen(const char* procedure, Body&& body, After&& afterReport) {
+        if (!Guarded(procedure, body))
+            afterReport();
     }
+    // True when body ran to its end. A fault is reported, never thrown on: an AppError with
+    // its number, anything else as an internal error.
+    bool Guarded(const char* procedure, const std::function<void()>& body) const;
     void Report(const AppError& e, const char* procedure) const;
     QString Source(const char* procedure) const;
 
