@@ -290,11 +290,18 @@ QStringList splitLines(const QString& text) {
     return lines;
 }
 
+// Paths keep the case they were written in: on a case-sensitive file system an upper-cased
+// folder does not exist. Everything else is read upper-cased, as it always was.
+bool KeepsCase(const IniKey& key) {
+    return std::strcmp(key.name, "HexFilePath") == 0 || std::strcmp(key.name, "TcvrFile") == 0;
+}
+
 // The original sections: upper-cased lines, keys matched in the current section.
 void readSettings(const QStringList& lines, clsSettings& s) {
     Section current = Section::None;
     for (const QString& raw : lines) {
-        const QString line = TrimSpaces(raw).toUpper();
+        const QString asWritten = TrimSpaces(raw);
+        const QString line = asWritten.toUpper();
         for (const SectionName& sn : kSections)
             if (line == QLatin1String(sn.header))
                 current = sn.section;
@@ -305,7 +312,7 @@ void readSettings(const QStringList& lines, clsSettings& s) {
         const QString value = IniLineValue(line);
         for (const IniKey& k : kKeys)
             if (k.section == current && key == QString::fromLatin1(k.name).toUpper())
-                applyValue(k, value, s);
+                applyValue(k, KeepsCase(k) ? IniLineValue(asWritten) : value, s);
     }
 }
 

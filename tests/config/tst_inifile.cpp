@@ -265,12 +265,15 @@ void TestIniFile::readRules_data() {
         << QByteArray("[TRANSPONDER]\r\nDownloadListAll=True\r\nDownloadListAll=\r\n")
         << "DownloadListAll"
         << "False";
-    QTest::newRow("path upper-cased")
-        << QByteArray("[TRANSPONDER]\r\nHexFilePath=c:\\fw\\tp.hex\r\n") << "HexDownloadPath"
-        << "C:\\FW\\TP.HEX";
+    QTest::newRow("path keeps its case")
+        << QByteArray("[TRANSPONDER]\r\nhexfilepath=/home/Bench/fw/Tp.hex\r\n") << "HexDownloadPath"
+        << "/home/Bench/fw/Tp.hex";
     QTest::newRow("value after last =")
         << QByteArray("[TEST PARAMS]\r\nTcvrFile=a=b.txt\r\n") << "TcvrFile"
-        << "B.TXT";
+        << "b.txt";
+    QTest::newRow("other texts upper-cased")
+        << QByteArray("[TRANSPONDER]\r\nSetting=9600,n,8,1\r\n") << "Bits"
+        << "N,8,1";
     QTest::newRow("TestChanType DualMode")
         << QByteArray("[TEST PARAMS]\r\nTestChanType=DualMode\r\n") << "TestChanType"
         << "2";
@@ -364,7 +367,7 @@ void TestIniFile::writeAfterSparseFile() {
     QVERIFY(lines.contains("Tonebox=\r"));
     QVERIFY(lines.contains("Setting=1200,N,8,1\r"));
     QVERIFY(lines.contains("DownLoadSetting=1200,N,8,1\r"));
-    QVERIFY(lines.contains("HexFilePath=C:\\FW\\TP.HEX\r"));
+    QVERIFY(lines.contains("HexFilePath=c:\\fw\\tp.hex\r"));
     QVERIFY(lines.contains("ValidateTime=.79\r"));
     QVERIFY(lines.contains("TxPulseWidth1=10\r"));
     QVERIFY(lines.contains("DownloadListAll=False\r"));
