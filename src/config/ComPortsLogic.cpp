@@ -35,11 +35,6 @@ int16_t ReopenTpdrPort() {
     return open ? open(0) : int16_t(4);
 }
 
-ComPortsLogic::ExitHook& exitHook() {
-    static ComPortsLogic::ExitHook hook = [] { std::exit(EXIT_FAILURE); };
-    return hook;
-}
-
 clsSettings& settings() {
     return *services().settings;
 }
@@ -59,10 +54,6 @@ QString portText(int n) {
 }
 
 } // namespace
-
-ComPortsLogic::ExitHook ComPortsLogic::setExitHook(ExitHook hook) {
-    return std::exchange(exitHook(), std::move(hook));
-}
 
 bool ComPortsLogic::Open() {
     const clsSettings& s = settings();
@@ -95,8 +86,17 @@ bool ComPortsLogic::Open() {
         services().prompter->message(QStringLiteral(VUZ_TITLE),
                                      QStringLiteral("No Available Serial Ports Found."),
                                      MsgButtons::Ok, MsgIcon::Critical);
-        if (exitHook())
-            exitHook()();
+        // The operator is here to mend the ports: the program stays, with the transponder
+        // port "Not Used" until a port turns up.
+        RestorePorts(QStringLiteral("Form_Load (frmComPorts)"));
+        settings().setTpdrComPort(0);
+        if (tpdr && tpdr->isOpen()) {
+            try {
+                tpdr->close();
+            } catch (const AppError&) {
+                // Closing a port that is already unusable has nothing to report.
+            }
+        }
         return false;
     }
     return true;

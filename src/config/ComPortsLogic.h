@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 // The rules of the serial port window without its widgets: the port scan, the values kept
@@ -23,14 +22,10 @@ public:
     static constexpr int FirstPort = 1;
     static constexpr int LastPort = 16;
 
-    // What ends the program when no serial port exists. The default leaves at once; tests
-    // put in a recorder. Returns the hook that was in place.
-    using ExitHook = std::function<void()>;
-    static ExitHook setExitHook(ExitHook hook);
-
     // Opening the window: saves the values Cancel restores, closes the Tonebox port and scans
     // COM1..COM16 through the transponder port. With no port found it shows
-    // "No Available Serial Ports Found.", calls the exit hook and returns false.
+    // "No Available Serial Ports Found.", sets the transponder port to "Not Used" and returns
+    // false; the program goes on.
     bool Open();
 
     // "Not Used" first, then every port that opened. Both port lists hold the same entries.

@@ -24,7 +24,7 @@ using WidgetKit::Label;
 bool frmComPorts::Run(QWidget* parent) {
     frmComPorts window(parent);
     if (!window.Load())
-        return false;
+        return services().settings->TpdrComPort() != window.logic().SavedTpdrPort();
     window.exec();
     return services().settings->TpdrComPort() != window.logic().SavedTpdrPort();
 }

@@ -16,8 +16,8 @@ class frmComPorts : public QDialog {
     Q_OBJECT
 public:
     // Opens the window modally. Returns true when the transponder port number changed.
-    // When no serial port exists the program ends (see ComPortsLogic::setExitHook) and,
-    // should the exit hook return, this returns false without showing the window.
+    // When no serial port exists the window is not shown: the message has been given and
+    // the transponder port is "Not Used" (true when it was set before).
     static bool Run(QWidget* parent);
 
     explicit frmComPorts(QWidget* parent = nullptr);

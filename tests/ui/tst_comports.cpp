@@ -80,19 +80,9 @@ void selectPort(QComboBox* combo, int32_t port) {
 class TstComPorts : public QObject {
     Q_OBJECT
 
-    int m_exits = 0;
-    ComPortsLogic::ExitHook m_savedHook;
-
 private slots:
-    void init() {
-        m_exits = 0;
-        m_savedHook = ComPortsLogic::setExitHook([this] { ++m_exits; });
-        PortMap::instance().clearOverrides();
-    }
-    void cleanup() {
-        ComPortsLogic::setExitHook(m_savedHook);
-        PortMap::instance().clearOverrides();
-    }
+    void init() { PortMap::instance().clearOverrides(); }
+    void cleanup() { PortMap::instance().clearOverrides(); }
 
     // --- opening: the scan ------------------------------------------------------------
 
@@ -128,7 +118,6 @@ private slots:
         QVERIFY(!bench.toneboxPort.isOpen());
         QVERIFY(!bench.machine.isOpen());
         QVERIFY(bench.prompter.messages().isEmpty());
-        QCOMPARE(m_exits, 0);
     }
 
     void scanSkipsPortsWhoseNumberIsRefused() {
@@ -146,8 +135,10 @@ private slots:
     void noPortEndsTheProgram() {
         Bench bench(QSet<int>{}, 1, 2);
         frmComPorts w;
+        // The program goes on (an exit would end this test), with the port "Not Used".
         QVERIFY(!w.Load());
-        QCOMPARE(m_exits, 1);
+        QCOMPARE(bench.settings.TpdrComPort(), 0);
+        QVERIFY(!bench.machine.isOpen());
         QCOMPARE(bench.prompter.messages().size(), 1);
         const auto m = bench.prompter.messages().first();
         QCOMPARE(m.title, QString(VUZ_TITLE));
