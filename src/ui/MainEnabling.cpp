@@ -91,10 +91,13 @@ QMap<QString, ControlState> DecideEnabling(const EnablingInput& in) {
             enable("cboDualModeChan", in.navigationRead && in.dualModeChanEnabled);
             enable("cmdSet", in.navigationRead && in.navScheme != 4);
         }
-        // A command needs a transponder port.
+        // Every command that talks to the transponder needs its port: with "Not Used" the
+        // values of the last unit stay on show, but nothing can be read or written.
         if (in.tpdrComPort == 0) {
-            enable("cmdStatus", false);
-            enable("cmdDownload", false);
+            for (const char* name : {"cmdStatus", "cmdDownload", "cmdRead", "cmdSet", "cmdVoltage",
+                                     "cmdSettings", "cmdQuickset", "cmdDepth", "cmdRelease",
+                                     "mnuDiagnosticsInitialise", "mnuDiagnosticsReset"})
+                enable(name, false);
         }
     }
 

@@ -111,13 +111,25 @@ private slots:
         }
     }
 
+    void noPortNoCommands_data() {
+        QTest::addColumn<int>("firmware");
+        QTest::newRow("unit not identified") << 0;
+        QTest::newRow("unit read before") << 411;
+    }
     void noPortNoCommands() {
-        EnablingInput in = Idle(0);
+        QFETCH(int, firmware);
+        EnablingInput in = Idle(int16_t(firmware));
         in.tpdrComPort = 0;
+        in.navigationRead = true;
+        in.depthEnabled = true;
+        in.releaseFitted = true;
         const auto s = DecideEnabling(in);
-        QVERIFY(!s["cmdStatus"].enabled);
-        QVERIFY(!s["cmdDownload"].enabled);
+        for (const char* name : {"cmdStatus", "cmdDownload", "cmdRead", "cmdSet", "cmdVoltage",
+                                 "cmdSettings", "cmdQuickset", "cmdDepth", "cmdRelease",
+                                 "mnuDiagnosticsInitialise", "mnuDiagnosticsReset"})
+            QVERIFY2(!s[name].enabled, name);
         QVERIFY(s["mnuComms"].enabled);
+        QVERIFY(s["cmdExit"].enabled);
     }
 
     void commandsWithoutTheirWindowStayDisabled() {
