@@ -488,6 +488,7 @@ void MainSequence::ProcessEvents() {
 }
 
 void MainSequence::GetStatus() {
+    const CommandScope command(*this);
     m_view.SetHourglass(true);
     m_engineering.clearTypedKeys();
     m_seq.ClearCancel();
@@ -531,6 +532,7 @@ void MainSequence::GetStatus() {
 }
 
 void MainSequence::Get() {
+    const CommandScope command(*this);
     m_view.SetHourglass(true);
     m_engineering.clearTypedKeys();
     m_objects.navSchemeRead = 0;
@@ -552,6 +554,7 @@ void MainSequence::Get() {
 }
 
 void MainSequence::GetVoltage() {
+    const CommandScope command(*this);
     m_engineering.clearTypedKeys();
     Show(StatusField::Voltage, MainText::Unknown, FieldColour::Awaiting);
     m_seq.ClearCancel();
@@ -563,6 +566,7 @@ void MainSequence::GetVoltage() {
 }
 
 void MainSequence::InitialiseCommand() {
+    const CommandScope command(*this);
     m_seq.ClearCancel();
     EnterBusy();
     m_view.ShowStatus(MainText::Initialising);
@@ -572,6 +576,7 @@ void MainSequence::InitialiseCommand() {
 }
 
 void MainSequence::ResetTransponderCommand() {
+    const CommandScope command(*this);
     if (ShowMainMessage(MainMsg::WriteHPRChannel) == MsgResult::Yes) {
         m_seq.ClearCancel();
         EnterBusy();
@@ -739,8 +744,20 @@ void MainSequence::EnterBusy() {
     m_view.ShowProgress(0.0f);
 }
 
-void MainSequence::Refresh() {
+bool MainSequence::SetNavParams() {
+    const CommandScope command(*this);
+    return m_set.SetNavParams();
+}
+
+void MainSequence::EndCommand() {
     m_seq.SetBusy(false);
+    m_view.ApplyEnabling(DecideEnabling(Enabling(false)));
+}
+
+void MainSequence::Refresh() {
+    // Within a command the display follows what was read, but the window stays busy.
+    const bool busy = m_commandDepth > 0;
+    m_seq.SetBusy(busy);
     // The navigation display: the scheme follows the firmware and the operator's choices.
     clsSpanwaveParams& sw = m_objects.spanwave;
     sw.DefineNavSchemes(m_objects.firmware.FWVersion());
@@ -748,7 +765,7 @@ void MainSequence::Refresh() {
         ResetNavValues();
     m_report.navigation = BuildNavigationDisplay(sw, m_objects.channel);
     m_view.ShowNavigation(m_report.navigation);
-    m_view.ApplyEnabling(DecideEnabling(Enabling(false)));
+    m_view.ApplyEnabling(DecideEnabling(Enabling(busy)));
     m_view.ShowCaption(Caption());
 }
 

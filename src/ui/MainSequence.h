@@ -70,7 +70,7 @@ public:
 
     // ---- setting the navigation parameters ------------------------------------------
     // "&Set": true only when a write took place without error. Ends with a Get.
-    bool SetNavParams() { return m_set.SetNavParams(); }
+    bool SetNavParams();
     NavSetSequence& SetSequence() { return m_set; }
 
     // ---- what the commands found -----------------------------------------------------
@@ -151,6 +151,25 @@ public:
     void ProcessEvents();
 
 private:
+    // A command of the window from its first frame to its last: the window stays busy for the
+    // whole of it, even where a step refreshes the display in between. Commands started by a
+    // command (the Get that ends a Set) run inside the outer one.
+    class CommandScope {
+    public:
+        explicit CommandScope(MainSequence& main) : m_main(main) { ++m_main.m_commandDepth; }
+        ~CommandScope() {
+            if (--m_main.m_commandDepth == 0)
+                m_main.EndCommand();
+        }
+        CommandScope(const CommandScope&) = delete;
+        CommandScope& operator=(const CommandScope&) = delete;
+
+    private:
+        MainSequence& m_main;
+    };
+    // The idle state once the last frame of a command has gone.
+    void EndCommand();
+
     int16_t ReadIdentity(bool serialNumber);
     int16_t ReadSpanwaveBlock(bool parameterBlock);
     void RecordNavSchemeRead();
@@ -168,6 +187,7 @@ private:
     mutable StatusReport m_report;
     QSet<QString> m_available;
     bool m_modeLoaded = false;
+    int m_commandDepth = 0;
     bool m_statusMode = false;
     bool m_navigationRead = false;
     bool m_depthEnabled = false;

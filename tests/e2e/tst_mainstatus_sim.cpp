@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "core/CommonProcs.h"
 #include "core/Services.h"
+#include "core/TraceSink.h"
 #include "link/LinkProcs.h"
 #include "link/SystemSerialPort.h"
 #include "sim/BenchSimulator.h"
@@ -110,6 +111,32 @@ private slots:
         QVERIFY(Enabled(w, "mnuCalibration"));
         QVERIFY(w.findChild<QPushButton*>("cmdCancel")->isHidden());
         QVERIFY(!w.findChild<QPushButton*>("cmdExit")->isHidden());
+    }
+
+    // The window stays busy until the last frame of the command: a command clicked in the
+    // trailing pause would otherwise run nested inside this one.
+    void busyUntilTheLastFrame() {
+        Bench bench(Profile("Vers2.05F"));
+        frmMain w;
+        Open(w);
+        struct Watch : TraceSink {
+            std::function<void(const QString&)> onCommand;
+            void IO_Command(const QString& command) override { onCommand(command); }
+            void IO_Reply(const QString&) override {}
+        } watch;
+        QList<bool> statusEnabledAtInitialise;
+        watch.onCommand = [&](const QString& command) {
+            if (command == QLatin1String("!I|00|00|00|00|"))
+                statusEnabledAtInitialise << Enabled(w, "cmdStatus");
+        };
+        bench.session.setTrace(&watch);
+        w.sequence().GetStatus();
+        bench.session.setTrace(nullptr);
+
+        QCOMPARE(statusEnabledAtInitialise.size(), 6);
+        QVERIFY(!statusEnabledAtInitialise.contains(true));
+        QVERIFY(Enabled(w, "cmdStatus"));
+        QVERIFY(w.findChild<QPushButton*>("cmdCancel")->isHidden());
     }
 
     void pendingFirmwareIsReadAgain() {
