@@ -3,6 +3,8 @@
 #include "config/PortMap.h"
 #include "core/AppError.h"
 
+#include <QTimer>
+
 #ifdef Q_OS_UNIX
 #include <termios.h>
 #endif
@@ -63,7 +65,25 @@ bool applyTo(QSerialPort& port, const SystemSerialPort::LineSettings& line) {
 
 } // namespace
 
-SystemSerialPort::SystemSerialPort() = default;
+SystemSerialPort::SystemSerialPort() {
+    // A device that goes away while nothing is being exchanged is noticed by the event loop;
+    // the port is closed once the signal has returned.
+    QObject::connect(&m_port, &QSerialPort::errorOccurred, &m_port,
+                     [this](QSerialPort::SerialPortError error) {
+                         if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError)
+                             return;
+                         const QString why = m_port.errorString();
+                         QTimer::singleShot(0, &m_port, [this, why] { dropLostDevice(why); });
+                     });
+}
+
+void SystemSerialPort::dropLostDevice(const QString& reason) {
+    if (!m_port.isOpen())
+        return;
+    m_port.close();
+    m_port.clearError();
+    m_lostReason = reason.isEmpty() ? QStringLiteral("The device went away") : reason;
+}
 
 SystemSerialPort::~SystemSerialPort() {
     if (m_port.isOpen())
@@ -157,6 +177,7 @@ void SystemSerialPort::apply(const LineSettings& line) {
 }
 
 void SystemSerialPort::open() {
+    m_lostReason.clear();
     if (m_port.isOpen())
         fail(ErrNo::PortAlreadyOpen, QStringLiteral("Port already open"));
     const QString device = PortMap::instance().deviceFor(m_portNumber);
@@ -185,15 +206,27 @@ void SystemSerialPort::close() {
     if (m_port.isOpen())
         m_port.close();
     m_port.clearError();
+    m_lostReason.clear();
 }
 
 bool SystemSerialPort::isOpen() const {
     return m_port.isOpen();
 }
 
-void SystemSerialPort::requireOpen() const {
-    if (!m_port.isOpen())
+void SystemSerialPort::requireOpen() {
+    if (m_port.isOpen())
+        return;
+    if (!deviceLost())
         fail(ErrNo::DeviceNotOpen, QStringLiteral("The device is not open"));
+    // The device went away: it may be back (a re-plugged adapter). One try, then the loss
+    // is reported as the read failure it was.
+    const QString lost = m_lostReason;
+    try {
+        open();
+    } catch (const AppError&) {
+        m_lostReason = lost;
+        fail(ErrNo::ErrorReadingCommDevice, lost);
+    }
 }
 
 void SystemSerialPort::throwOnDeviceFailure() {

@@ -43,8 +43,15 @@ public:
     // Parses a settings string; false when it is malformed.
     static bool parseSettings(const QString& text, LineSettings* out);
 
+    // True after the device broke or went away while open (an unplugged adapter, a hung-up
+    // line): the port has closed itself, and the next operation tries the device once more.
+    bool deviceLost() const { return !m_lostReason.isEmpty(); }
+
 private:
-    void requireOpen() const;
+    void requireOpen();
+    // The device failed while the port was open: close it, so that nothing waits on a dead
+    // line (its notifier would fire without end), and remember why.
+    void dropLostDevice(const QString& reason);
     void apply(const LineSettings& line);
     // Moves whatever the driver holds into the port's buffer without blocking.
     void pull();
@@ -55,4 +62,5 @@ private:
     int m_portNumber = 0;
     QString m_settings = QStringLiteral("9600,N,8,1");
     LineSettings m_line;
+    QString m_lostReason;
 };

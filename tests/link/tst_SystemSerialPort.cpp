@@ -119,6 +119,7 @@ private slots:
     void missingDeviceOrNumber();
     void closedAndDoubleOpen();
     void deviceGoneDuringWait();
+    void deviceGoneWhileIdleClosesThePortAndComesBack();
     void exchangeEndsWithMessageWhenDeviceGoes();
     void quietWaitBlocks();
 };
@@ -328,6 +329,34 @@ void TestSystemSerialPort::deviceGoneDuringWait() {
         QCoreApplication::processEvents();
     }
     QCOMPARE(error, ErrNo::ErrorReadingCommDevice);
+}
+
+void TestSystemSerialPort::deviceGoneWhileIdleClosesThePortAndComesBack() {
+    auto gone = std::make_unique<Pty>();
+    PortMap::instance().setOverride(kPortNumber, gone->slaveName);
+    SystemSerialPort port;
+    port.setPortNumber(kPortNumber);
+    port.open();
+    gone->closeMaster();
+    // Nothing is being exchanged: the event loop notices, and the port closes itself rather
+    // than keep a notifier firing on a dead line.
+    QTRY_VERIFY(!port.isOpen());
+    QVERIFY(port.deviceLost());
+    gone.reset();
+    // Still gone: the next use fails as a read failure, once per use, not as "not open".
+    QCOMPARE(errorOf([&] { port.inputCount(); }), ErrNo::ErrorReadingCommDevice);
+    QVERIFY(!port.isOpen());
+
+    // Back (a re-plugged adapter; here a new line under the same port number): the next use
+    // reconnects and works.
+    Pty back;
+    PortMap::instance().setOverride(kPortNumber, back.slaveName);
+    QCOMPARE(errorOf([&] { port.inputCount(); }), 0);
+    QVERIFY(port.isOpen());
+    QVERIFY(!port.deviceLost());
+    QVERIFY(back.send("?"));
+    port.waitForInput(500);
+    QCOMPARE(port.readAll(), QByteArray("?"));
 }
 
 void TestSystemSerialPort::exchangeEndsWithMessageWhenDeviceGoes() {
