@@ -10,6 +10,8 @@
 #include <QProcessEnvironment>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <cmath>
+#include <optional>
 
 namespace {
 QString& defaultDirectoryOverride() {
@@ -54,6 +56,19 @@ void RegFileStore::setDefaultDirectory(const QString& dir) {
     defaultDirectoryOverride() = dir;
 }
 
+namespace {
+// A whole number that fits 32 unsigned bits, or nothing: the store is outside input, and a
+// number out of range must not become an integer by an undefined conversion.
+std::optional<uint32_t> storedUInt32(const QJsonValue& value) {
+    if (!value.isDouble())
+        return std::nullopt;
+    const double d = value.toDouble();
+    if (!(d >= 0.0 && d <= 4294967295.0) || d != std::floor(d))
+        return std::nullopt;
+    return static_cast<uint32_t>(d);
+}
+} // namespace
+
 QList<RegFileStore::Key> RegFileStore::load() const {
     QList<Key> keys;
     QFile file(m_path);
@@ -66,15 +81,20 @@ QList<RegFileStore::Key> RegFileStore::load() const {
     for (const QJsonValue& k : doc.object().value(QStringLiteral("keys")).toArray()) {
         const QJsonObject ko = k.toObject();
         Key key;
-        key.root = static_cast<RegRoot>(ko.value(QStringLiteral("root")).toDouble());
+        const std::optional<uint32_t> root = storedUInt32(ko.value(QStringLiteral("root")));
         key.path = ko.value(QStringLiteral("path")).toString();
-        if (!validPath(key.path))
+        // A corrupt entry is skipped; the rest of the store still reads.
+        if (!root || !validPath(key.path))
             continue;
+        key.root = *root;
         for (const QJsonValue& v : ko.value(QStringLiteral("values")).toArray()) {
             const QJsonObject vo = v.toObject();
+            const std::optional<uint32_t> type = storedUInt32(vo.value(QStringLiteral("type")));
+            if (!type)
+                continue;
             RegRawValue value;
             value.name = vo.value(QStringLiteral("name")).toString();
-            value.type = static_cast<uint32_t>(vo.value(QStringLiteral("type")).toDouble());
+            value.type = *type;
             value.data =
                 QByteArray::fromBase64(vo.value(QStringLiteral("data")).toString().toLatin1());
             key.values.append(value);

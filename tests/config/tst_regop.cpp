@@ -53,6 +53,7 @@ private slots:
     void failuresAreSilentUnlessAsked();
     void enumerationAndDeletion();
     void corruptStoreReadsEmpty();
+    void outOfRangeEntriesAreSkipped();
 };
 
 void TestRegOp::readingAbsentKeyCreatesItEmpty() {
@@ -299,6 +300,29 @@ void TestRegOp::corruptStoreReadsEmpty() {
     again.setKey(kKey);
     QCOMPARE(again.Value(QStringLiteral("Engineering")), RegValue("ENG-1"));
     QVERIFY(fakes.prompter.messages().isEmpty());
+}
+
+void TestRegOp::outOfRangeEntriesAreSkipped() {
+    FakeServices fakes;
+    Store store;
+    QFile file(store.backend->filePath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    // A root past 32 bits, a negative value type, a fractional type: each entry is skipped;
+    // the good value beside them still reads.
+    file.write(R"({"keys": [
+        {"root": 4294967296, "path": "Software\\Vendrakos Marine\\VUZedurivez",
+         "values": [{"name": "Engineering", "type": 1, "data": "RQBOAEcALQAxAAAA"}]},
+        {"root": 2147483649, "path": "Software\\Vendrakos Marine\\VUZedurivez",
+         "values": [{"name": "Bad", "type": -1, "data": ""},
+                    {"name": "Half", "type": 1.5, "data": ""},
+                    {"name": "Good", "type": 1, "data": "RwBPAE8ARAAAAA=="}]}]})");
+    file.close();
+    RegOp reg(store.backend);
+    reg.setKey(kKey);
+    QVERIFY(reg.Value(QStringLiteral("Engineering")).isEmpty());
+    QVERIFY(reg.Value(QStringLiteral("Bad")).isEmpty());
+    QVERIFY(reg.Value(QStringLiteral("Half")).isEmpty());
+    QCOMPARE(reg.Value(QStringLiteral("Good")), RegValue("GOOD"));
 }
 
 QTEST_GUILESS_MAIN(TestRegOp)
