@@ -228,6 +228,14 @@ int portFrom(const QString& value, int highest) {
     return 0;
 }
 
+// The reply wait and the pause between commands run before every command: a value of hours
+// would leave the program waiting as good as for ever. Such a value is refused as an
+// overflow, like a number that does not fit its setting.
+constexpr float kLongestWaitSeconds = 3600.0f;
+bool IsWaitKey(const IniKey& key) {
+    return std::strcmp(key.name, "Timeout") == 0 || std::strcmp(key.name, "DelayBetweenCmds") == 0;
+}
+
 void applyValue(const IniKey& key, const QString& value, clsSettings& s) {
     switch (key.kind) {
     case Kind::Port8:
@@ -262,32 +270,14 @@ void applyValue(const IniKey& key, const QString& value, clsSettings& s) {
                 (s.*prop.set)(value);
             } else if constexpr (!std::is_same_v<P, std::monostate>) {
                 using T = std::decay_t<decltype((s.*prop.get)())>;
-                if (const auto number = numberFrom<T>(value))
+                if (const auto number = numberFrom<T>(value)) {
+                    if (IsWaitKey(key) && !(double(*number) <= kLongestWaitSeconds))
+                        throw Overflow{};
                     (s.*prop.set)(*number);
+                }
             }
         },
         key.prop);
-}
-
-// Splits file text into lines at CR LF, CR or LF.
-QStringList splitLines(const QString& text) {
-    QStringList lines;
-    QString current;
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            lines.append(current);
-            current.clear();
-            if (c == QLatin1Char('\r') && i + 1 < text.size() &&
-                text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-        } else {
-            current.append(c);
-        }
-    }
-    if (!current.isEmpty())
-        lines.append(current);
-    return lines;
 }
 
 // Paths keep the case they were written in: on a case-sensitive file system an upper-cased
@@ -353,18 +343,53 @@ void readExtraSections(const QStringList& lines, clsSettings& s) {
     }
 }
 
-// Reads the whole file; on failure returns false with errno in *err.
-bool readWholeFile(const QString& path, QByteArray* content, int* err, bool* readFailed) {
+// A settings file is a few dozen short lines. A hostile one (huge, or one endless line) costs
+// no more than this to read: longer lines are passed over whole, later lines are not kept.
+constexpr qsizetype kMaxLineLength = 1024;
+constexpr qsizetype kMaxLines = 4096;
+
+// Reads the file's lines, split at CR LF, CR or LF; on failure returns false with errno in
+// *err. A read fault after the open keeps the lines read before it.
+bool readLines(const QString& path, QStringList* lines, int* err, bool* readFailed) {
     errno = 0;
     std::FILE* f = std::fopen(QFile::encodeName(path).constData(), "rb");
     if (!f) {
         *err = errno ? errno : ENOENT;
         return false;
     }
+    QByteArray current;
+    bool overlong = false;
+    bool afterCR = false;
+    auto endLine = [&] {
+        if (!overlong && lines->size() < kMaxLines)
+            lines->append(QString::fromLatin1(current));
+        current.clear();
+        overlong = false;
+    };
     char buffer[4096];
     size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        content->append(buffer, qsizetype(n));
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+        for (size_t i = 0; i < n; ++i) {
+            const char c = buffer[i];
+            if (afterCR && c == '\n') {
+                afterCR = false;
+                continue;
+            }
+            afterCR = c == '\r';
+            if (c == '\r' || c == '\n') {
+                endLine();
+            } else if (!overlong) {
+                if (current.size() < kMaxLineLength) {
+                    current.append(c);
+                } else {
+                    overlong = true;
+                    current.clear();
+                }
+            }
+        }
+    }
+    if (!current.isEmpty())
+        endLine();
     if (std::ferror(f)) {
         *err = errno ? errno : EIO;
         *readFailed = true;
@@ -480,13 +505,13 @@ int16_t ReadINIParams(clsSettings& s) {
     try {
         PortMap::instance().clearIniEntries();
         QString path = TrimSpaces(IniFilePath(s));
-        QByteArray content;
+        QStringList lines;
         bool opened = false;
         for (;;) {
             int err = 0;
             bool readFailed = false;
-            content.clear();
-            if (readWholeFile(path, &content, &err, &readFailed)) {
+            lines.clear();
+            if (readLines(path, &lines, &err, &readFailed)) {
                 opened = true;
                 if (readFailed) {
                     // What was read before the fault is used; the rest is lost.
@@ -529,7 +554,6 @@ int16_t ReadINIParams(clsSettings& s) {
             s.DefaultAccessHashes();
             return 0;
         }
-        const QStringList lines = splitLines(QString::fromLatin1(content));
         readSettings(lines, s);
         readExtraSections(lines, s);
         s.DefaultAccessHashes();

@@ -7,7 +7,9 @@
 
 namespace {
 constexpr int kIterations = 20000;
-constexpr int kMaxIterations = 10'000'000;
+// Each key press of the main window checks the access word: a stored hash that asks for
+// many more rounds than ours would freeze the window, and is not taken.
+constexpr int kMaxIterations = 100'000;
 constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
 const QLatin1String kScheme("pbkdf2-sha256");

@@ -156,6 +156,7 @@ class TestIniFile : public QObject {
 private slots:
     void readRules_data();
     void readRules();
+    void hostileLinesCostLittle();
     void numericOverflowEndsReading_data();
     void numericOverflowEndsReading();
     void readThenWriteIsByteForByte();
@@ -312,6 +313,21 @@ void TestIniFile::readRules() {
     QVERIFY(f.prompter.messages().isEmpty());
 }
 
+void TestIniFile::hostileLinesCostLittle() {
+    IniFixture f;
+    // An endless line (here 2 MB) is passed over whole; the lines around it still read, and
+    // an ordinary long path still fits.
+    const QByteArray path = "c:\\" + QByteArray(900, 'p') + ".hex";
+    QByteArray file = "[TRANSPONDER]\r\nTimeout=" + QByteArray(2 * 1024 * 1024, '9') +
+                      "\r\nDelayBetweenCmds=2\r\nHexFilePath=" + path + "\r\n";
+    writeBytes(f.iniPath(), file);
+    QCOMPARE(ReadINIParams(), int16_t(0));
+    QVERIFY(f.prompter.messages().isEmpty());
+    QCOMPARE(f.settings.DelayBetweenCmds(), 2.0f);
+    QCOMPARE(f.settings.HexDownloadPath(), QString::fromLatin1(path));
+    QCOMPARE(f.settings.TpdrTelemWait(), 0.0f);
+}
+
 void TestIniFile::numericOverflowEndsReading_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::newRow("Integer") << QByteArray("[TRANSPONDER]\r\nPingRate=40000\r\nTimeout=2\r\n");
@@ -321,6 +337,11 @@ void TestIniFile::numericOverflowEndsReading_data() {
         "[TONEBOX]\r\nSampleTime=3000000000\r\n[TRANSPONDER]\r\nTimeout=2\r\n");
     QTest::newRow("Single") << QByteArray(
         "[TEST PARAMS]\r\nSpeedOfSound=1E39\r\n[TRANSPONDER]\r\nTimeout=2\r\n");
+    // Waits that would stall every command.
+    QTest::newRow("reply wait of years")
+        << QByteArray("[TRANSPONDER]\r\nTimeout=3.4E38\r\nTimeout=2\r\n");
+    QTest::newRow("pause of hours")
+        << QByteArray("[TRANSPONDER]\r\nDelayBetweenCmds=7200\r\nTimeout=2\r\n");
 }
 
 void TestIniFile::numericOverflowEndsReading() {

@@ -176,6 +176,8 @@ void TestSettings::malformedStoredFormsVerifyNothing_data() {
     QTest::newRow("wrong scheme") << "md5$" + parts[1] + "$" + parts[2] + "$" + parts[3];
     QTest::newRow("zero iterations") << parts[0] + "$0$" + parts[2] + "$" + parts[3];
     QTest::newRow("huge iterations") << parts[0] + "$2000000000$" + parts[2] + "$" + parts[3];
+    // Ten million rounds froze the window for seconds on every key press.
+    QTest::newRow("stalling iterations") << parts[0] + "$10000000$" + parts[2] + "$" + parts[3];
     QTest::newRow("short hash") << parts[0] + "$" + parts[1] + "$" + parts[2] + "$AAAA";
     QTest::newRow("bad base64") << parts[0] + "$" + parts[1] + "$" + parts[2] + "$!!!!";
     QTest::newRow("missing part") << parts[0] + "$" + parts[1] + "$" + parts[3];
