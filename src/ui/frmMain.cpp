@@ -68,6 +68,8 @@ const char* ColourName(FieldColour colour) {
 QLabel* ValueLabel(const QString& name, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
+    // The values come from the unit: shown as the text they are, never as markup.
+    label->setTextFormat(Qt::PlainText);
     label->setFrameShape(QFrame::Panel);
     label->setFrameShadow(QFrame::Sunken);
     label->setMinimumWidth(150);
@@ -301,6 +303,7 @@ void frmMain::BuildWindow() {
     staMain->setObjectName("staMain");
     m_statusPanel = new QLabel(staMain);
     m_statusPanel->setObjectName("staMainPanel1");
+    m_statusPanel->setTextFormat(Qt::PlainText);
     staMain->addWidget(m_statusPanel, 1);
     staMain->addPermanentWidget(prgMain);
 }

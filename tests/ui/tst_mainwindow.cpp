@@ -107,6 +107,17 @@ private slots:
         QVERIFY(!io->isVisible());
     }
 
+    void unitTextIsPlainText() {
+        FakeServices fakes;
+        frmMain w;
+        // A type number, a status text: whatever a unit sends is shown as the text it is.
+        w.ShowField("lblTypeNumber", "<h1>BIG</h1>", FieldColour::Good);
+        w.ShowStatus("<b>Rx</b>");
+        for (const char* name : {"lblTypeNumber", "staMainPanel1"})
+            QCOMPARE(w.findChild<QLabel*>(name)->textFormat(), Qt::PlainText);
+        QCOMPARE(w.findChild<QLabel*>("lblTypeNumber")->text(), QStringLiteral("<h1>BIG</h1>"));
+    }
+
     void userModeMenu() {
         FakeServices fakes;
         frmMain w;
