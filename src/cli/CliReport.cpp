@@ -75,9 +75,10 @@ void ReportFields(Report& report, const StatusReport& status, const QList<const 
         const StatusValue& f = status[row->field];
         if (f.shown) {
             field["text"] = f.text;
-            field["ok"] = f.state == FieldColour::Good;
-            field["state"] = ColourState(f.state);
-            line += f.text + QStringLiteral(" [") + ColourState(f.state) + QStringLiteral("]");
+            field["ok"] = f.state == FieldColour::Good && !f.notRead;
+            const char* state = f.notRead ? "not read" : ColourState(f.state);
+            field["state"] = state;
+            line += f.text + QStringLiteral(" [") + state + QStringLiteral("]");
             if (f.state == FieldColour::Failed)
                 report.commandCode = WorseOf(report.commandCode, ExitCode::RejectedReply);
         } else {

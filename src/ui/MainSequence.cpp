@@ -52,6 +52,7 @@ void MainSequence::Show(StatusField field, const QString& text, FieldColour colo
     value.text = text;
     value.state = colour;
     value.shown = true;
+    value.notRead = false;
     m_view.ShowField(StatusFieldControl(field), text, colour);
 }
 
@@ -297,8 +298,10 @@ int16_t MainSequence::ReadStatus() {
     }
     if (code == 0 || code == Result::NothingRead || code == Result::DepthNotFitted)
         ReadBattery(fwVersion);
-    else
+    else {
         Show(StatusField::Voltage, MainText::NotApplicable, FieldColour::Good);
+        m_report[StatusField::Voltage].notRead = true;
+    }
     return code;
 }
 

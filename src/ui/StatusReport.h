@@ -18,6 +18,10 @@ struct StatusValue {
     QString text;
     FieldColour state = FieldColour::Awaiting;
     bool shown = false; // nothing has been shown for it since the program started
+    // Shown on white without having been read: the voltage's "N/A" after an earlier read of
+    // the same command failed. The window shows it as the original does; a report must not
+    // count it as a good read.
+    bool notRead = false;
 };
 
 // What the main window's commands found out, as the window shows it and the console prints

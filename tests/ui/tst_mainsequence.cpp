@@ -115,6 +115,9 @@ private slots:
         QCOMPARE(f.view.fields["lblTypeNumber"].colour, FieldColour::Failed);
         QVERIFY(!f.view.fields.contains("lblSerialNumber"));
         QCOMPARE(f.view.fields["lblVoltage"].text, QString("N/A"));
+        // On white, as the window has it, but the report does not count it as read.
+        QVERIFY(f.seq.Report()[StatusField::Voltage].notRead);
+        QVERIFY(!f.seq.Report()[StatusField::TypeNumber].notRead);
         QCOMPARE(f.tpdrPort.writes().size(), 22); // one frame, byte by byte
     }
 
