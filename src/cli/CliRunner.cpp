@@ -245,7 +245,9 @@ void Run::Download() {
     }
 
     // As after the download window: the port back in normal mode, then the status again.
-    if (OpenTpdrCommPort(0) == 0 && started) {
+    // After Ctrl-C the run ends now: the status read would keep the operator waiting.
+    const bool interrupted = m_interrupts && m_interrupts->Interrupted();
+    if (OpenTpdrCommPort(0) == 0 && started && !interrupted) {
         m_view.Clear();
         const ExitCode before = m_report.commandCode;
         Status();

@@ -227,6 +227,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(bench.simulator.lastDownload(),
                                   sim::VirtualTransponder::DownloadResult::Aborted, 2000);
         QVERIFY(bench.simulator.downloadedRecords().size() < 200);
+        // The run ended at once: no status read followed the abort.
+        int firmwareReads = 0;
+        for (const QByteArray& frame : bench.simulator.receivedFrames())
+            firmwareReads += frame.startsWith("!V") ? 1 : 0;
+        QCOMPARE(firmwareReads, 1);
     }
 
     // "&Listen..." asks first: without --answer the question ends the run; with it the unit's
