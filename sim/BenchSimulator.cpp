@@ -24,12 +24,19 @@ bool BenchSimulator::start(QString* error) {
     auto transponder = std::make_unique<PtyLink>([this](const QByteArray& bytes) {
         const int baud = m_transponderLink->baudRate();
         QMutexLocker lock(&m_mutex);
-        m_transponder.setTime(now());
-        m_transponder.setLineBaud(baud);
-        return m_transponder.receive(bytes);
+        catchUp();
+        return m_world.transponderReceive(bytes, baud);
     });
-    // The Tonebox listens but does not answer yet.
-    auto tonebox = std::make_unique<PtyLink>([](const QByteArray&) { return DeviceReplies{}; });
+    // The Tonebox's line starts at its own speed, so a port closed by the program (which puts
+    // back the speed it found) never turns its last command into noise.
+    auto tonebox = std::make_unique<PtyLink>(
+        [this](const QByteArray& bytes) {
+            const bool understood = m_toneboxLink->lineFormat().is(VirtualTonebox::Baud);
+            QMutexLocker lock(&m_mutex);
+            catchUp();
+            return m_world.toneboxReceive(bytes, understood);
+        },
+        nullptr, VirtualTonebox::Baud);
     if (!transponder->open(error) || !tonebox->open(error))
         return false;
 
@@ -73,23 +80,23 @@ QString BenchSimulator::toneboxDevice() const {
 
 void BenchSimulator::setProfile(const TransponderProfile& profile) {
     QMutexLocker lock(&m_mutex);
-    m_transponder.setTime(now());
-    m_transponder.setProfile(profile);
+    catchUp();
+    m_world.transponder().setProfile(profile);
 }
 
 TransponderProfile BenchSimulator::profile() const {
     QMutexLocker lock(&m_mutex);
-    return m_transponder.profile();
+    return m_world.transponder().profile();
 }
 
 void BenchSimulator::injectFault(const Fault& fault) {
     QMutexLocker lock(&m_mutex);
-    m_transponder.injectFault(fault);
+    m_world.transponder().injectFault(fault);
 }
 
 void BenchSimulator::clearFaults() {
     QMutexLocker lock(&m_mutex);
-    m_transponder.clearFaults();
+    m_world.transponder().clearFaults();
 }
 
 void BenchSimulator::closeTransponderPort() {
@@ -100,53 +107,53 @@ void BenchSimulator::closeTransponderPort() {
 
 QList<QByteArray> BenchSimulator::receivedFrames() const {
     QMutexLocker lock(&m_mutex);
-    return m_transponder.receivedFrames();
+    return m_world.transponder().receivedFrames();
 }
 
 void BenchSimulator::clearReceivedFrames() {
     QMutexLocker lock(&m_mutex);
-    m_transponder.clearReceivedFrames();
+    m_world.transponder().clearReceivedFrames();
 }
 
 QByteArray BenchSimulator::readMemory(quint8 bank, quint16 address, int length, bool second) const {
     QMutexLocker lock(&m_mutex);
-    return m_transponder.readMemory(bank, address, length, second);
+    return m_world.transponder().readMemory(bank, address, length, second);
 }
 
 void BenchSimulator::writeMemory(quint8 bank, quint16 address, const QByteArray& data,
                                  bool second) {
     QMutexLocker lock(&m_mutex);
-    m_transponder.writeMemory(bank, address, data, second);
+    m_world.transponder().writeMemory(bank, address, data, second);
 }
 
-qint64 BenchSimulator::now() const {
-    return m_clock.elapsed() + m_skippedMs;
+double BenchSimulator::nowMs() const {
+    return double(m_clock.nsecsElapsed()) / 1e6 + double(m_skippedMs);
 }
 
 void BenchSimulator::advanceTime(qint64 ms) {
     QMutexLocker lock(&m_mutex);
     m_skippedMs += qMax<qint64>(0, ms);
-    m_transponder.setTime(now());
+    catchUp();
 }
 
 int BenchSimulator::timeLeftCount() const {
     QMutexLocker lock(&m_mutex);
-    m_transponder.setTime(now());
-    return m_transponder.timeLeftCount();
+    catchUp();
+    return m_world.transponder().timeLeftCount();
 }
 
 bool BenchSimulator::releaseOpen() const {
     QMutexLocker lock(&m_mutex);
-    m_transponder.setTime(now());
-    return m_transponder.releaseOpen();
+    catchUp();
+    return m_world.transponder().releaseOpen();
 }
 
 void BenchSimulator::announceDownload(int delayMs) {
     QByteArray announcement;
     {
         QMutexLocker lock(&m_mutex);
-        m_transponder.setTime(now());
-        announcement = m_transponder.requestDownload();
+        catchUp();
+        announcement = m_world.transponder().requestDownload();
     }
     if (!isRunning())
         return;
@@ -158,23 +165,109 @@ void BenchSimulator::announceDownload(int delayMs) {
 
 VirtualTransponder::Mode BenchSimulator::transponderMode() const {
     QMutexLocker lock(&m_mutex);
-    m_transponder.setTime(now());
-    return m_transponder.mode();
+    catchUp();
+    return m_world.transponder().mode();
 }
 
 VirtualTransponder::DownloadResult BenchSimulator::lastDownload() const {
     QMutexLocker lock(&m_mutex);
-    return m_transponder.lastDownload();
+    return m_world.transponder().lastDownload();
 }
 
 QList<QByteArray> BenchSimulator::downloadedRecords() const {
     QMutexLocker lock(&m_mutex);
-    return m_transponder.downloadedRecords();
+    return m_world.transponder().downloadedRecords();
 }
 
 int BenchSimulator::downloadBaud() const {
     QMutexLocker lock(&m_mutex);
-    return m_transponder.downloadBaud();
+    return m_world.transponder().downloadBaud();
+}
+
+} // namespace sim
+
+namespace sim {
+
+QList<qint64> BenchSimulator::triggerTimes() const {
+    QMutexLocker lock(&m_mutex);
+    return m_world.transponder().triggerTimes();
+}
+
+void BenchSimulator::clearTriggerTimes() {
+    QMutexLocker lock(&m_mutex);
+    m_world.transponder().clearTriggerTimes();
+}
+
+void BenchSimulator::injectToneboxFault(const ToneboxFault& fault) {
+    QMutexLocker lock(&m_mutex);
+    m_world.tonebox().injectFault(fault);
+}
+
+void BenchSimulator::clearToneboxFaults() {
+    QMutexLocker lock(&m_mutex);
+    m_world.tonebox().clearFaults();
+}
+
+void BenchSimulator::resetTonebox() {
+    QMutexLocker lock(&m_mutex);
+    catchUp();
+    m_world.tonebox().reset();
+}
+
+void BenchSimulator::closeToneboxPort() {
+    if (isRunning())
+        QMetaObject::invokeMethod(m_toneboxLink, &PtyLink::closePort, Qt::BlockingQueuedConnection);
+}
+
+QList<VirtualTonebox::Command> BenchSimulator::toneboxCommands() const {
+    QMutexLocker lock(&m_mutex);
+    return m_world.tonebox().receivedCommands();
+}
+
+void BenchSimulator::clearToneboxCommands() {
+    QMutexLocker lock(&m_mutex);
+    m_world.tonebox().clearReceivedCommands();
+}
+
+QByteArray BenchSimulator::toneboxMemory(quint16 address, int length) const {
+    QMutexLocker lock(&m_mutex);
+    return m_world.tonebox().readMemory(address, length);
+}
+
+VirtualTonebox::Sequence BenchSimulator::lastToneboxSequence() const {
+    QMutexLocker lock(&m_mutex);
+    return m_world.tonebox().lastSequence();
+}
+
+VirtualTonebox::Monitor BenchSimulator::toneboxMonitor() const {
+    QMutexLocker lock(&m_mutex);
+    return m_world.tonebox().monitor();
+}
+
+void BenchSimulator::setCarryQuirk(bool on) {
+    QMutexLocker lock(&m_mutex);
+    m_world.tonebox().setCarryQuirk(on);
+}
+
+void BenchSimulator::setToneboxValidateTime(double ms) {
+    QMutexLocker lock(&m_mutex);
+    m_world.tonebox().setValidateTimeMs(ms);
+}
+
+void BenchSimulator::setTank(const Tank& tank) {
+    QMutexLocker lock(&m_mutex);
+    m_world.setTank(tank);
+}
+
+Tank BenchSimulator::tank() const {
+    QMutexLocker lock(&m_mutex);
+    return m_world.tank();
+}
+
+double BenchSimulator::time() const {
+    QMutexLocker lock(&m_mutex);
+    catchUp();
+    return m_world.time();
 }
 
 } // namespace sim

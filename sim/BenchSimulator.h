@@ -1,7 +1,10 @@
 #pragma once
 
+#include "sim/BenchWorld.h"
 #include "sim/Fault.h"
+#include "sim/ToneboxFault.h"
 #include "sim/TransponderProfile.h"
+#include "sim/VirtualTonebox.h"
 #include "sim/VirtualTransponder.h"
 
 #include <QByteArray>
@@ -17,9 +20,10 @@ namespace sim {
 class PtyLink;
 
 // A bench without hardware: a transponder and a Tonebox, each on a pseudo-terminal that the
-// program opens as its serial port. The devices run in a thread of their own, so the
-// program's blocking waits never starve them. start() and stop() belong to the owner's thread;
-// the other members may be called from any thread but the simulator's own.
+// program opens as its serial port, in one world whose time runs with the wall clock (the
+// water between them included). The devices run in a thread of their own, so the program's
+// blocking waits never starve them. start() and stop() belong to the owner's thread; the
+// other members may be called from any thread but the simulator's own.
 class BenchSimulator : public QObject {
     Q_OBJECT
 public:
@@ -63,13 +67,36 @@ public:
     QList<QByteArray> downloadedRecords() const;
     // The line speed the records came in at.
     int downloadBaud() const;
+    // Trigger pings the transponder received, by simulated time (milliseconds).
+    QList<qint64> triggerTimes() const;
+    void clearTriggerTimes();
+
+    // ---- the Tonebox and the water ----------------------------------------------------
+    void injectToneboxFault(const ToneboxFault& fault);
+    void clearToneboxFaults();
+    // Power-cycles the Tonebox (memory and monitor back to their start).
+    void resetTonebox();
+    // Cuts the Tonebox's line at once.
+    void closeToneboxPort();
+    QList<VirtualTonebox::Command> toneboxCommands() const;
+    void clearToneboxCommands();
+    QByteArray toneboxMemory(quint16 address, int length) const;
+    VirtualTonebox::Sequence lastToneboxSequence() const;
+    VirtualTonebox::Monitor toneboxMonitor() const;
+    void setCarryQuirk(bool on);
+    void setToneboxValidateTime(double ms);
+    void setTank(const Tank& tank);
+    Tank tank() const;
+    // The simulated time now, in milliseconds.
+    double time() const;
 
 private:
-    qint64 now() const; // the transponder's time; call with m_mutex held
+    double nowMs() const;                              // the world's time by the wall clock
+    void catchUp() const { m_world.setTime(nowMs()); } // call with m_mutex held
 
-    mutable QMutex m_mutex; // guards m_transponder and m_skippedMs
-    // Mutable because time moves on for the unit even when it is only looked at.
-    mutable VirtualTransponder m_transponder;
+    mutable QMutex m_mutex; // guards m_world and m_skippedMs
+    // Mutable because time moves on for the devices even when they are only looked at.
+    mutable BenchWorld m_world;
     QElapsedTimer m_clock;
     qint64 m_skippedMs = 0;
     QThread m_thread;

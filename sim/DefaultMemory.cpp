@@ -2,6 +2,8 @@
 
 #include "sim/MemoryMap.h"
 
+#include <cmath>
+
 namespace sim {
 
 namespace {
@@ -24,12 +26,12 @@ QByteArray padded(const QString& text, int length) {
     return b + QByteArray(length - b.size(), ' ');
 }
 
-// E0:0000 onwards: gain, address 1, omni transducer, 250 ms turn-around, 8 ms pulse, 1 s
-// blocking, relay on 5.2 s, channel code 1, then the power level and the variable
-// turn-around time, whose places depend on the firmware.
+// E0:0000 onwards: gain, address 1, omni transducer, the profile's turn-around time (250 ms
+// unless told), 8 ms pulse, 1 s blocking, relay on 5.2 s, channel code 1, then the power
+// level and the variable turn-around time, whose places depend on the firmware.
 QByteArray generalParameters(const TransponderProfile& p) {
-    QByteArray b =
-        bytes({p.twoStepGain() ? 0xFF : 0x08, 0x01, 'O', 0x18, 0x55, 0xC8, 0x30, 0xD4, 0x0A, 0x01});
+    QByteArray b = bytes({p.twoStepGain() ? 0xFF : 0x08, 0x01, 'O'}) +
+                   DefaultMemory::tatCode(p.turnAroundMs) + bytes({0xC8, 0x30, 0xD4, 0x0A, 0x01});
     const QByteArray variableTat20ms = bytes({0x01, 0xF1});
     if (p.family() == TransponderProfile::Family::TestMode)
         // Power level and the variable turn-around time share byte 0A here: "low" power
@@ -69,9 +71,9 @@ QByteArray spanwaveParameters(const TransponderProfile& p) {
 
 } // namespace
 
-QByteArray DefaultMemory::tatCode(int milliseconds) {
-    // 40-microsecond steps less 21
-    return bigEndian16(quint16(milliseconds * 25 - 21));
+QByteArray DefaultMemory::tatCode(double milliseconds) {
+    // Times 25 rather than divided by 0.04, so a time of whole 40-microsecond steps stays exact.
+    return bigEndian16(quint16(std::nearbyint(milliseconds * 25.0 - 21.0)));
 }
 
 QList<DefaultMemory::Block> DefaultMemory::contents(const TransponderProfile& p) {

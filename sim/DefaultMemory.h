@@ -20,8 +20,9 @@ public:
 
     static QList<Block> contents(const TransponderProfile& profile);
 
-    // A turn-around time of whole milliseconds as the unit stores it, high byte first.
-    static QByteArray tatCode(int milliseconds);
+    // A turn-around time as the unit stores it, high byte first: 40-microsecond steps less 21,
+    // an exact half going to the even step.
+    static QByteArray tatCode(double milliseconds);
 };
 
 } // namespace sim

@@ -31,6 +31,7 @@ struct Fault {
     bool replace = false;
     int delayMs = 0;
     int record = 0; // 0: any frame; k: only the k-th download record (retries included)
+    int skip = 0;   // frames it would touch that still pass unharmed first
 
     static Fault noReply(int frames = 1) { return make(Kind::NoReply, frames); }
     static Fault partialReply(int keepBytes, int frames = 1) {
@@ -68,6 +69,14 @@ struct Fault {
     Fault only(const QByteArray& commandLetters) const {
         Fault f = *this;
         f.letters = commandLetters;
+        return f;
+    }
+
+    // Lets the first n frames the fault would touch pass unharmed (the second of two
+    // writes refused, say).
+    Fault after(int n) const {
+        Fault f = *this;
+        f.skip = n;
         return f;
     }
 

@@ -1,12 +1,12 @@
 #include "sim/PtyLink.h"
 
 #include <QSocketNotifier>
-#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/timerfd.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -33,15 +33,25 @@ int baudOf(speed_t code) {
     return 0;
 }
 
+speed_t codeOf(int baud) {
+    for (const BaudEntry& e : BaudTable)
+        if (e.baud == baud)
+            return e.code;
+    return B1200;
+}
+
 void setCloseOnExec(int fd) {
     ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
 }
 
 } // namespace
 
-PtyLink::PtyLink(Device device, QObject* parent) : QObject(parent), m_device(std::move(device)) {}
+PtyLink::PtyLink(Device device, QObject* parent, int initialBaud)
+    : QObject(parent), m_device(std::move(device)), m_initialBaud(initialBaud) {}
 
 PtyLink::~PtyLink() {
+    if (m_timerFd >= 0)
+        ::close(m_timerFd);
     closeFds();
 }
 
@@ -57,13 +67,13 @@ bool PtyLink::open(QString* error) {
     setCloseOnExec(slave);
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
 
-    // A raw line at the fallback speed until the program sets its own; no echo, no
+    // A raw line at the initial speed until the program sets its own; no echo, no
     // translation of line ends in either direction.
     termios tio{};
     ::tcgetattr(slave, &tio);
     ::cfmakeraw(&tio);
-    ::cfsetispeed(&tio, B1200);
-    ::cfsetospeed(&tio, B1200);
+    ::cfsetispeed(&tio, codeOf(m_initialBaud));
+    ::cfsetospeed(&tio, codeOf(m_initialBaud));
     ::tcsetattr(slave, TCSANOW, &tio);
 
     char name[128] = {};
@@ -90,12 +100,43 @@ int PtyLink::baudRate() const {
     return baud > 0 ? baud : FallbackBaud;
 }
 
+PtyLink::LineFormat PtyLink::lineFormat() const {
+    LineFormat format;
+    termios tio{};
+    if (m_slave < 0 || ::tcgetattr(m_slave, &tio) != 0)
+        return format;
+    const int baud = baudOf(::cfgetospeed(&tio));
+    format.baud = baud > 0 ? baud : FallbackBaud;
+    switch (tio.c_cflag & CSIZE) {
+    case CS5:
+        format.dataBits = 5;
+        break;
+    case CS6:
+        format.dataBits = 6;
+        break;
+    case CS7:
+        format.dataBits = 7;
+        break;
+    default:
+        format.dataBits = 8;
+    }
+    format.parity = (tio.c_cflag & PARENB) != 0;
+    format.stopBits = (tio.c_cflag & CSTOPB) ? 2 : 1;
+    return format;
+}
+
 void PtyLink::begin() {
     m_clock.start();
-    m_timer = new QTimer(this);
-    m_timer->setSingleShot(true);
-    m_timer->setTimerType(Qt::PreciseTimer);
-    connect(m_timer, &QTimer::timeout, this, &PtyLink::onTimer);
+    m_timerFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (m_timerFd >= 0) {
+        m_timerNotifier = new QSocketNotifier(m_timerFd, QSocketNotifier::Read, this);
+        connect(m_timerNotifier, &QSocketNotifier::activated, this, [this] {
+            quint64 expirations = 0;
+            const ssize_t n = ::read(m_timerFd, &expirations, sizeof expirations);
+            Q_UNUSED(n);
+            onTimer();
+        });
+    }
     if (m_master >= 0) {
         m_notifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
         connect(m_notifier, &QSocketNotifier::activated, this, &PtyLink::onReadable);
@@ -105,8 +146,7 @@ void PtyLink::begin() {
 void PtyLink::end() {
     delete m_notifier;
     m_notifier = nullptr;
-    delete m_timer;
-    m_timer = nullptr;
+    stopTimer();
     m_out.clear();
     closeFds();
 }
@@ -114,8 +154,7 @@ void PtyLink::end() {
 void PtyLink::closePort() {
     delete m_notifier;
     m_notifier = nullptr;
-    if (m_timer)
-        m_timer->stop();
+    disarmTimer();
     m_out.clear();
     closeFds();
 }
@@ -180,12 +219,34 @@ void PtyLink::schedule(const DeviceReplies& replies, qint64 chunkStartNs, qint64
 }
 
 void PtyLink::armTimer() {
-    if (!m_timer || m_out.empty())
+    if (m_timerFd < 0)
         return;
-    // Timers count whole milliseconds: wake no later than the slack allows, so a byte leaves
-    // within half a millisecond of its wire time instead of up to a millisecond late.
-    const qint64 waitNs = m_out.front().dueNs - TimerSlackNs - m_clock.nsecsElapsed();
-    m_timer->start(int(qMax<qint64>(0, (waitNs + 999'999) / 1'000'000)));
+    if (m_out.empty()) {
+        disarmTimer();
+        return;
+    }
+    // A zero time would disarm the timer: a byte already due is sent a nanosecond from now.
+    const qint64 waitNs =
+        qMax<qint64>(1, m_out.front().dueNs - TimerSlackNs - m_clock.nsecsElapsed());
+    itimerspec spec{};
+    spec.it_value.tv_sec = time_t(waitNs / 1'000'000'000);
+    spec.it_value.tv_nsec = long(waitNs % 1'000'000'000);
+    ::timerfd_settime(m_timerFd, 0, &spec, nullptr);
+}
+
+void PtyLink::disarmTimer() {
+    if (m_timerFd < 0)
+        return;
+    const itimerspec off{};
+    ::timerfd_settime(m_timerFd, 0, &off, nullptr);
+}
+
+void PtyLink::stopTimer() {
+    delete m_timerNotifier;
+    m_timerNotifier = nullptr;
+    if (m_timerFd >= 0)
+        ::close(m_timerFd);
+    m_timerFd = -1;
 }
 
 void PtyLink::onTimer() {

@@ -9,7 +9,6 @@
 #include <functional>
 
 class QSocketNotifier;
-class QTimer;
 
 namespace sim {
 
@@ -28,13 +27,28 @@ public:
     static constexpr int FallbackBaud = 1200;
     static constexpr int BitsPerByte = 10; // start bit, eight data bits, stop bit
 
-    explicit PtyLink(Device device, QObject* parent = nullptr);
+    // The line framing the program configured on the tty.
+    struct LineFormat {
+        int baud = FallbackBaud;
+        int dataBits = 8;
+        bool parity = false;
+        int stopBits = 1;
+
+        bool is(int wantedBaud) const {
+            return baud == wantedBaud && dataBits == 8 && !parity && stopBits == 1;
+        }
+    };
+
+    // initialBaud: the speed the line has until the program sets its own, and gets back
+    // whenever the program closes the port (the serial driver puts back what it found).
+    explicit PtyLink(Device device, QObject* parent = nullptr, int initialBaud = FallbackBaud);
     ~PtyLink() override;
 
     bool open(QString* error = nullptr);
     QString devicePath() const { return m_path; }
     // The baud rate the program configured on the tty, or the fallback.
     int baudRate() const;
+    LineFormat lineFormat() const;
 
     Q_INVOKABLE void begin();
     Q_INVOKABLE void end();
@@ -45,7 +59,8 @@ public:
     void sendUnprompted(const QByteArray& bytes, int delayMs);
 
 private:
-    static constexpr qint64 TimerSlackNs = 500'000;
+    // How early a byte may leave: the line's timer wakes within a few microseconds.
+    static constexpr qint64 TimerSlackNs = 50'000;
     struct Pending {
         qint64 dueNs;
         QByteArray bytes;
@@ -56,14 +71,20 @@ private:
     void onTimer();
     void schedule(const DeviceReplies& replies, qint64 chunkStartNs, qint64 byteNs);
     void armTimer();
+    void disarmTimer();
+    void stopTimer();
     void closeFds();
 
     Device m_device;
+    int m_initialBaud = FallbackBaud;
     int m_master = -1;
     int m_slave = -1;
     QString m_path;
     QSocketNotifier* m_notifier = nullptr;
-    QTimer* m_timer = nullptr;
+    // A timer with nanosecond resolution (timerfd), so each byte leaves at its wire time
+    // rather than at the next whole millisecond.
+    int m_timerFd = -1;
+    QSocketNotifier* m_timerNotifier = nullptr;
     QElapsedTimer m_clock;
     qint64 m_rxWireNs = 0; // when the last byte sent by the program has crossed the line
     qint64 m_txWireNs = 0; // when the last byte of the device's answers will have crossed

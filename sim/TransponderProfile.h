@@ -54,6 +54,18 @@ struct TransponderProfile {
     int lineBaud = 0;
     int downloadBaud = 0;
 
+    // In the water. The turn-around time written into the general parameters (the unit keeps
+    // it in 40-microsecond steps, so 262.5 ms is stored as 262.52 ms).
+    double turnAroundMs = 250.0;
+    // The depth the unit's telemetry reports, in metres.
+    double depthMetres = 0.0;
+    // The weakest interrogation the unit hears with its receiver gain at the lowest step, in
+    // dB relative to the Tonebox's full output; each gain step above it hears 6 dB less.
+    double thresholdDb = -40.0;
+    // Units with a serial-link channel answer on it; the others on their selector (endcap)
+    // channel.
+    bool serialLinkChannel = true;
+
     bool operator==(const TransponderProfile&) const = default;
 
     // What the firmware text says about the unit.

@@ -1,7 +1,10 @@
 #include "sim/VirtualTransponder.h"
 
+#include "sim/ChannelPlan.h"
 #include "sim/DefaultMemory.h"
 #include "sim/MemoryMap.h"
+
+#include <cmath>
 
 namespace sim {
 
@@ -38,7 +41,7 @@ std::span<const VirtualTransponder::Command> VirtualTransponder::normalCommands(
         {'V', Length::HeaderPlusCount, 0, &VT::firmwareVersion},
         {'U', Length::HeaderPlusCount, 0, &VT::timeLeft},
         {'A', Length::Fixed, 15, &VT::txFirmwareVersion}, // asks for 9, answers 8
-        {'I', Length::Fixed, 6, &VT::noAnswer},           // initialise
+        {'I', Length::Fixed, 6, &VT::initialiseCommand},  // initialise
         {'v', Length::Fixed, 7, &VT::batteryVoltage},
         {'P', Length::Fixed, 9, &VT::endcapChannel},       // answers 3 bytes
         {'F', Length::Fixed, 7, &VT::rs232ChannelWrite},   // serial-link channel
@@ -73,6 +76,9 @@ void VirtualTransponder::setProfile(const TransponderProfile& profile) {
     m_downloadResult = DownloadResult::None;
     m_recordBaud = 0;
     m_releaseOpen = false;
+    m_ccfActive = false;
+    m_replied = false;
+    m_triggers.clear();
     startCountdown(profile.timeLeftCount);
 }
 
@@ -133,8 +139,13 @@ DeviceReplies VirtualTransponder::receive(const QByteArray& bytes) {
 }
 
 bool VirtualTransponder::normalStep(int& consumed, int carried, DeviceReplies& replies) {
-    // Anything before a frame start is line noise.
+    // Anything before a frame start is line noise, except a zero byte on its own: the trigger
+    // (ping) that makes the unit answer acoustically.
     const int start = int(m_pending.indexOf('!', consumed));
+    const int noiseEnd = start < 0 ? int(m_pending.size()) : start;
+    for (int i = consumed; i < noiseEnd; ++i)
+        if (m_pending.at(i) == '\0')
+            m_triggers.append(m_nowMs);
     if (start < 0) {
         consumed = int(m_pending.size());
         return false;
@@ -262,6 +273,11 @@ DeviceReply VirtualTransponder::applyFaults(char letter, int record, DeviceReply
             ++it;
             continue;
         }
+        if (it->skip > 0) {
+            --it->skip;
+            ++it;
+            continue;
+        }
         switch (it->kind) {
         case Fault::Kind::NoReply:
             reply.bytes.clear();
@@ -368,6 +384,143 @@ QByteArray VirtualTransponder::downloadCommand(const QByteArray&) {
 
 QByteArray VirtualTransponder::noAnswer(const QByteArray&) {
     return {};
+}
+
+QByteArray VirtualTransponder::initialiseCommand(const QByteArray&) {
+    m_ccfActive = false; // back on its own channel
+    return {};
+}
+
+// ---- in the water ------------------------------------------------------------------------
+
+namespace {
+
+bool onFrequency(double frequency, double wanted) {
+    return wanted > 0 && std::abs(frequency - wanted) <= VirtualTransponder::FrequencyToleranceHz;
+}
+
+// Sensor range code from the HPR300 scale byte (4, 8, 16, 24 for 1, 2, 4, 6 thousand metres).
+int sensorOf(quint8 byte300) {
+    switch (byte300) {
+    case 4:
+        return 1;
+    case 8:
+        return 2;
+    case 16:
+        return 4;
+    case 24:
+        return 6;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+int VirtualTransponder::activeChannel() const {
+    using namespace MemoryMap;
+    quint16 address = Rs232ChannelAddress;
+    if (m_ccfActive)
+        address = DualModeChannelAddress;
+    else if (!m_profile.serialLinkChannel)
+        return ChannelPlan::fromBcd(m_profile.endcapChannel);
+    return ChannelPlan::fromBcd(quint8(read(m_main, DepthBank, address, 1).at(0)));
+}
+
+double VirtualTransponder::hearingThresholdDb() const {
+    const quint8 gain = quint8(read(m_main, MemoryMap::GeneralBank, 0x00, 1).at(0));
+    int step = 0;
+    if (m_profile.twoStepGain()) {
+        step = gain == 0xFF ? 3 : 0;
+    } else {
+        switch (gain) {
+        case 0x08:
+            step = 1;
+            break;
+        case 0x0A:
+            step = 2;
+            break;
+        case 0x0B:
+            step = 3;
+            break;
+        default:
+            step = 0; // very low, or a byte the unit does not know
+        }
+    }
+    return m_profile.thresholdDb - GainStepDb * step;
+}
+
+double VirtualTransponder::replyLevelDb() const {
+    // Only the units with the spanwave memory layout keep a power level (byte 0A); the others
+    // always answer at full power.
+    const auto f = m_profile.family();
+    if (f != TransponderProfile::Family::F && f != TransponderProfile::Family::TestMode)
+        return 0.0;
+    const quint8 power = quint8(read(m_main, MemoryMap::GeneralBank, 0x0A, 1).at(0));
+    return power == 0xFF ? 0.0 : LowPowerDb;
+}
+
+Pulses VirtualTransponder::hear(const Pulses& arriving) {
+    using namespace MemoryMap;
+    const double threshold = hearingThresholdDb();
+    auto audible = [threshold](const Pulse& p) { return p.levelDb > threshold; };
+
+    const quint8 dualMode = quint8(read(m_main, DepthBank, DualModeChannelAddress, 1).at(0));
+    for (const Pulse& p : arriving)
+        if (audible(p) && onFrequency(p.frequencyHz, CcfFrequencyHz) &&
+            ChannelPlan::fromBcd(dualMode) > 0)
+            m_ccfActive = true;
+
+    const ChannelFrequencies channel = ChannelPlan::lookUp(activeChannel());
+    if (!channel.valid)
+        return {};
+    const Pulse* first = nullptr;
+    for (const Pulse& p : arriving) {
+        if (!audible(p) || !onFrequency(p.frequencyHz, channel.interrogation1))
+            continue;
+        if (!channel.twoPulse()) {
+            first = &p;
+            break;
+        }
+        for (const Pulse& q : arriving) {
+            const double gap = q.startMs - p.startMs;
+            if (audible(q) && onFrequency(q.frequencyHz, channel.interrogation2) && gap > 0 &&
+                gap <= PulsePairWindowMs) {
+                first = &p;
+                break;
+            }
+        }
+        if (first)
+            break;
+    }
+    if (!first)
+        return {};
+
+    const QByteArray general = read(m_main, GeneralBank, GeneralAddress, 8);
+    const auto byteAt = [&general](int i) { return quint8(general.at(i)); };
+    const double blockMs = (byteAt(6) << 8 | byteAt(7)) * 0.08;
+    if (m_replied && first->startMs < m_lastReplyMs + blockMs)
+        return {}; // still blocked after its last reply
+    const double tatMs = ((byteAt(3) << 8 | byteAt(4)) + 21) * 0.04;
+    const double widthMs = byteAt(5) * 0.04;
+
+    Pulses replies;
+    const Pulse range{first->startMs + tatMs, widthMs, channel.reply1, replyLevelDb()};
+    replies.append(range);
+    m_replied = true;
+    m_lastReplyMs = range.startMs;
+
+    const QByteArray depth = read(m_main, DepthBank, DepthAddress, 7);
+    const int sensor = sensorOf(quint8(depth.at(4)));
+    if (quint8(depth.at(0)) == 0xD2 && sensor > 0) {
+        const double scaleByte = channel.twoPulse()
+                                     ? quint8(depth.at(5)) + quint8(depth.at(6)) / 10.0
+                                     : quint8(depth.at(4));
+        const double msPerMetre = scaleByte * 0.125 / sensor;
+        replies.append(Pulse{range.startMs + DepthBaseDelayMs + m_profile.depthMetres * msPerMetre,
+                             widthMs, channel.reply2, range.levelDb});
+    }
+    return replies;
 }
 
 QByteArray VirtualTransponder::read(const Memory& memory, const QByteArray& frame) {

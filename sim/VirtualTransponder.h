@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sim/Acoustics.h"
 #include "sim/DeviceReply.h"
 #include "sim/Fault.h"
 #include "sim/TransponderProfile.h"
@@ -99,6 +100,35 @@ public:
     // The release mechanism is open (released) rather than closed (loaded).
     bool releaseOpen() const { return m_releaseOpen; }
 
+    // ---- in the water ----------------------------------------------------------------
+    // The channel-change pulse: after it the unit answers on its dual-mode channel until it
+    // is initialised again.
+    static constexpr double CcfFrequencyHz = 25510.0;
+    // How far a tone may lie from a channel frequency and still be heard: one step of the
+    // Tonebox's interrogation frequencies.
+    static constexpr double FrequencyToleranceHz = 10.0;
+    // The two pulses of a two-pulse interrogation start at most this far apart.
+    static constexpr double PulsePairWindowMs = 50.0;
+    // The depth telemetry pulse follows the range reply after this plus depth times scale.
+    static constexpr double DepthBaseDelayMs = 125.0;
+    // Reply level of the unit at low power, against high power, in dB.
+    static constexpr double LowPowerDb = -12.0;
+    static constexpr double GainStepDb = 6.0;
+
+    // Hears the pulses that arrive at its transducer (times on the world's clock, levels as
+    // they arrive) and returns the pulses it sends in answer, as they leave it.
+    Pulses hear(const Pulses& arriving);
+    // The channel the unit answers on now; -1 when it holds no valid channel.
+    int activeChannel() const;
+    bool ccfReceived() const { return m_ccfActive; }
+    // The level below which it hears nothing, from its threshold and receiver gain.
+    double hearingThresholdDb() const;
+    // Reply level from its power level: 0 dB at high power.
+    double replyLevelDb() const;
+    // Trigger pings (a zero byte outside any frame), by the simulated time they arrived.
+    QList<qint64> triggerTimes() const { return m_triggers; }
+    void clearTriggerTimes() { m_triggers.clear(); }
+
 private:
     using Memory = QHash<quint8, QByteArray>;
 
@@ -122,6 +152,7 @@ private:
     QByteArray releaseCloseCommand(const QByteArray& frame);
     QByteArray downloadCommand(const QByteArray& frame);
     QByteArray noAnswer(const QByteArray& frame);
+    QByteArray initialiseCommand(const QByteArray& frame);
 
     QByteArray record(const QByteArray& frame, int* number);
     void startCountdown(int count);
@@ -153,6 +184,10 @@ private:
     int m_countdownStart = 0; // time left when the countdown began; 0: not counting
     qint64 m_countdownStartMs = 0;
     bool m_releaseOpen = false;
+    bool m_ccfActive = false;
+    bool m_replied = false; // m_lastReplyMs holds the start of the last reply
+    double m_lastReplyMs = 0;
+    QList<qint64> m_triggers;
 };
 
 } // namespace sim

@@ -9,6 +9,8 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <optional>
+
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -79,8 +81,37 @@ int main(int argc, char* argv[]) {
         QStringLiteral("ask-for-download"),
         QStringLiteral("The unit asks for a download by itself this many seconds after start."),
         QStringLiteral("SECONDS"));
-    parser.addOptions(
-        {unit, firmware, txFirmware, type, serial, eraseTime, downloadBaud, askForDownload});
+    const QCommandLineOption channel(
+        QStringLiteral("channel"),
+        QStringLiteral("The unit's acoustic channel (serial-link and selector channel)."),
+        QStringLiteral("N"));
+    const QCommandLineOption tat(QStringLiteral("tat"),
+                                 QStringLiteral("Turn-around time in milliseconds (default 250)."),
+                                 QStringLiteral("MS"));
+    const QCommandLineOption depth(QStringLiteral("depth"),
+                                   QStringLiteral("Depth the unit reports, in metres."),
+                                   QStringLiteral("METRES"));
+    const QCommandLineOption distance(
+        QStringLiteral("distance"),
+        QStringLiteral("Distance from the Tonebox to the unit in the tank, in metres."),
+        QStringLiteral("METRES"));
+    const QCommandLineOption threshold(
+        QStringLiteral("threshold"),
+        QStringLiteral("The weakest interrogation the unit hears at its lowest gain, in dB "
+                       "below the Tonebox's full output (default -40)."),
+        QStringLiteral("DB"));
+    const QCommandLineOption noCarryQuirk(
+        QStringLiteral("no-carry-quirk"),
+        QStringLiteral("The Tonebox reports the second arrival without its lost carry."));
+    const QCommandLineOption toneboxFault(
+        QStringLiteral("tonebox-fault"),
+        QStringLiteral("A Tonebox fault that stays (repeatable): no-menu, short-menu[:N], "
+                       "no-xoff, no-xon, late-xon[:MS], read-without-xon, partial[:N], "
+                       "garbage, port-gone (once)."),
+        QStringLiteral("KIND"));
+    parser.addOptions({unit, firmware, txFirmware, type, serial, eraseTime, downloadBaud,
+                       askForDownload, channel, tat, depth, distance, threshold, noCarryQuirk,
+                       toneboxFault});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -105,6 +136,54 @@ int main(int argc, char* argv[]) {
         profile.eraseTimeMs = parser.value(eraseTime).toInt();
     if (parser.isSet(downloadBaud))
         profile.downloadBaud = parser.value(downloadBaud).toInt();
+    if (parser.isSet(channel)) {
+        const int n = parser.value(channel).toInt();
+        if (n < 0 || n > 99) {
+            err << "vuzedurivez-sim: a channel is 0 to 99\n";
+            return 1;
+        }
+        const auto bcd = quint8((n / 10) << 4 | (n % 10));
+        profile.rs232Channel = bcd;
+        profile.endcapChannel = bcd;
+    }
+    if (parser.isSet(tat))
+        profile.turnAroundMs = parser.value(tat).toDouble();
+    if (parser.isSet(depth))
+        profile.depthMetres = parser.value(depth).toDouble();
+    if (parser.isSet(threshold))
+        profile.thresholdDb = parser.value(threshold).toDouble();
+
+    QList<sim::ToneboxFault> faults;
+    for (const QString& spec : parser.values(toneboxFault)) {
+        const QString kind = spec.section(QLatin1Char(':'), 0, 0);
+        bool numbered = false;
+        const int n = spec.section(QLatin1Char(':'), 1, 1).toInt(&numbered);
+        using F = sim::ToneboxFault;
+        std::optional<F> f;
+        if (kind == QLatin1String("no-menu"))
+            f = F::noMenu(0);
+        else if (kind == QLatin1String("short-menu"))
+            f = F::shortMenu(numbered ? n : 60, 0);
+        else if (kind == QLatin1String("no-xoff"))
+            f = F::noXoff(0);
+        else if (kind == QLatin1String("no-xon"))
+            f = F::noXon(0);
+        else if (kind == QLatin1String("late-xon"))
+            f = F::lateXon(numbered ? n : 500, 0);
+        else if (kind == QLatin1String("read-without-xon"))
+            f = F::readWithoutXon(0);
+        else if (kind == QLatin1String("partial"))
+            f = F::partialReply(numbered ? n : 3, 0);
+        else if (kind == QLatin1String("garbage"))
+            f = F::garbage(QByteArray("\x00\xFF#", 3), false, 0);
+        else if (kind == QLatin1String("port-gone"))
+            f = F::portGone();
+        if (!f) {
+            err << "vuzedurivez-sim: unknown Tonebox fault " << spec << '\n';
+            return 1;
+        }
+        faults.append(*f);
+    }
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) {
         err << "vuzedurivez-sim: cannot create the signal pipe\n";
@@ -122,6 +201,14 @@ int main(int argc, char* argv[]) {
 
     sim::BenchSimulator bench;
     bench.setProfile(profile);
+    if (parser.isSet(distance)) {
+        sim::Tank tank;
+        tank.distanceMetres = parser.value(distance).toDouble();
+        bench.setTank(tank);
+    }
+    bench.setCarryQuirk(!parser.isSet(noCarryQuirk));
+    for (const sim::ToneboxFault& f : faults)
+        bench.injectToneboxFault(f);
     QString error;
     if (!bench.start(&error)) {
         err << "vuzedurivez-sim: " << error << '\n';

@@ -1,5 +1,7 @@
 #include "cli/CliOptions.h"
 
+#include "cli/ConsoleGeneral.h"
+
 #include <QCommandLineParser>
 
 namespace {
@@ -20,6 +22,34 @@ const CommandRow kCommands[] = {
     {"initialise", 0, 0, "initialise             Initialise Transponder"},
     {"set", 1, -1, "set FIELD=VALUE...     Set the navigation parameters (fields below)"},
     {"download", 1, 1, "download FILE          Download firmware from FILE (.DLD)"},
+    {"general", 1, -1,
+     "general get            General settings: read every general parameter\n"
+     "  general set FIELD=VALUE...\n"
+     "                         Write the general parameters that change (fields below)"},
+    {"multitat", 1, -1,
+     "multitat get           Multi-TAT: read the ten turn-around-time positions\n"
+     "  multitat set POSITION=MS...\n"
+     "                         Write the positions (0 to 9, e.g. 3=700; 62.5 to 875 ms)"},
+    {"release", 1, 1,
+     "release close          Close (load) the release mechanism\n"
+     "  release arm-and-release --confirm\n"
+     "                         Arm, then release the transponder at once"},
+    {"timed-release", 1, 2,
+     "timed-release get      Timed release: the hours set and the time left\n"
+     "  timed-release set HOURS|off\n"
+     "                         Set the timed release in hours (e.g. 12.3), or disable it"},
+    {"battery-life", 0, 0,
+     "battery-life           Battery life: pings (BattLifePings), then the voltage and the\n"
+     "                         hours left at BattLifeTemperature"},
+    {"depth", 1, -1,
+     "depth get              Depth settings: read the depth telemetry block\n"
+     "  depth set FIELD=VALUE... [--password-file F]\n"
+     "                         Write the depth settings (fields below); the depth password\n"
+     "                         is asked only when the zero offset or the sensor changes"},
+    {"ping", 0, 0,
+     "ping                   Responder trigger (ping) test: a zero byte every --rate "
+     "seconds\n"
+     "                         (PingRate unless given), --count times (until Ctrl-C without it)"},
 };
 
 void DefineOptions(QCommandLineParser& parser) {
@@ -39,9 +69,12 @@ void DefineOptions(QCommandLineParser& parser) {
     parser.addOption({"listen", "download: listen for the transponder's request instead of "
                                 "starting the download."});
     parser.addOption({"password-file",
-                      "download: read the download password from FILE "
+                      "download, depth: read the password from FILE "
                       "(first line) instead of the terminal.",
                       "FILE"});
+    parser.addOption({"count", "ping: stop after N pings.", "N"});
+    parser.addOption({"rate", "ping: seconds between pings, 1 to 60 (default: PingRate).", "S"});
+    parser.addOption({"confirm", "release arm-and-release: go ahead and release."});
     parser.addOption({{"h", "help"}, "Show this help and end."});
 }
 
@@ -83,6 +116,7 @@ CliOptions ParseCliArguments(const QStringList& args, const QString& defaultSett
     options.json = parser.isSet("json");
     options.trace = parser.isSet("trace");
     options.listen = parser.isSet("listen");
+    options.confirm = parser.isSet("confirm");
     if (parser.isSet("answer")) {
         const QString a = parser.value("answer");
         if (a == QLatin1String("yes"))
@@ -119,10 +153,35 @@ CliOptions ParseCliArguments(const QStringList& args, const QString& defaultSett
         return options;
     }
     options.arguments = positional;
-    if (options.command != QLatin1String("download") &&
-        (options.listen || !options.passwordFile.isEmpty())) {
-        options.error = "--listen and --password-file belong to the download command.";
+    if (options.command != QLatin1String("release") && options.confirm) {
+        options.error = "--confirm belongs to the release command.";
         return options;
+    }
+    if (options.command != QLatin1String("download") && options.listen) {
+        options.error = "--listen belongs to the download command.";
+        return options;
+    }
+    if (options.command != QLatin1String("download") && options.command != QLatin1String("depth") &&
+        !options.passwordFile.isEmpty()) {
+        options.error = "--password-file belongs to the download and depth commands.";
+        return options;
+    }
+    if (parser.isSet("count") || parser.isSet("rate")) {
+        if (options.command != QLatin1String("ping")) {
+            options.error = "--count and --rate belong to the ping command.";
+            return options;
+        }
+        options.pingRate = parser.value("rate");
+        if (parser.isSet("count")) {
+            bool ok = false;
+            const int n = parser.value("count").toInt(&ok);
+            if (!ok || n < 1) {
+                options.error = "Invalid --count value \"" + parser.value("count") +
+                                "\": expected a whole number of pings, 1 or more.";
+                return options;
+            }
+            options.pingCount = n;
+        }
     }
     return options;
 }
@@ -149,6 +208,15 @@ QString CliUsageText(const QString& programName) {
             "  address=NNNN               command address (address code and channel code)\n"
             "  interrogate=ENTRY          interrogation channel, e.g. MF3\n"
             "  reply=ENTRY                reply channel, e.g. MF5\n\n";
+    text += "general set fields (as in the general settings window):\n" +
+            ConsoleGeneral::FieldHelp() + QLatin1Char('\n');
+    text += "depth set fields (as in the depth window):\n"
+            "  telemetry=on|off|status    depth telemetry (status: status telemetry firmware)\n"
+            "  zero-offset=N              zero depth offset, 0 to 15 (password)\n"
+            "  sensor=1000m|2000m|3000m/4000m|5000m/6000m  depth sensor (password)\n"
+            "  scale=N                    HPR400 sensor scale, ms per metre\n"
+            "  scale-byte=N               HPR400 scale byte\n"
+            "  hipap=N                    HiPap gain\n\n";
     text += options;
     text += "\nMessages are written to standard error as \"title: text\".\n"
             "The settings file is never written; settings given here last for this run.\n\n"

@@ -8,14 +8,17 @@
 
 // What the console front end's command line asks for.
 struct CliOptions {
-    StartupOptions startup;     // --settings-dir, --port, --simulate (as the program reads them)
-    QString command;            // status, get, voltage, initialise, set, download
-    QStringList arguments;      // the set fields, or the download file
-    bool json = false;          // one JSON document on standard output
-    bool trace = false;         // trace lines on standard error
-    bool listen = false;        // download: listen instead of start
-    std::optional<bool> answer; // --answer yes|no
-    QString passwordFile;       // download: the password's file
+    StartupOptions startup;       // --settings-dir, --port, --simulate (as the program reads them)
+    QString command;              // status, get, voltage, initialise, set, download, ping
+    QStringList arguments;        // the set fields, or the download file
+    bool json = false;            // one JSON document on standard output
+    bool trace = false;           // trace lines on standard error
+    bool listen = false;          // download: listen instead of start
+    std::optional<bool> answer;   // --answer yes|no
+    QString passwordFile;         // download: the password's file
+    std::optional<int> pingCount; // ping: stop after this many pings
+    QString pingRate;             // ping: seconds between pings, as typed
+    bool confirm = false;         // release arm-and-release: the operator means it
     bool help = false;
     QString error; // non-empty when the command line is unusable
 };

@@ -4,9 +4,16 @@
 
 #include "cli/CliOptions.h"
 #include "cli/CliReport.h"
+#include "cli/ConsoleBattLife.h"
+#include "cli/ConsoleDepth.h"
 #include "cli/ConsoleDownload.h"
+#include "cli/ConsoleGeneral.h"
 #include "cli/ConsoleMainView.h"
+#include "cli/ConsoleMultiTAT.h"
+#include "cli/ConsolePing.h"
 #include "cli/ConsolePrompter.h"
+#include "cli/ConsoleRelease.h"
+#include "cli/ConsoleTimedRelease.h"
 #include "cli/ConsoleTrace.h"
 #include "cli/ExitCode.h"
 #include "cli/FieldApplication.h"
@@ -30,6 +37,7 @@
 #include <QJsonObject>
 #include <QScopeGuard>
 #include <cstdio>
+#include <functional>
 #include <termios.h>
 #include <unistd.h>
 
@@ -67,6 +75,42 @@ private:
         ::ReportNavigation(m_report, status.navigation, status.navigationRead, key);
     }
     void Download();
+    void General() {
+        ConsoleGeneral general(*m_sequence, m_objects, m_progress);
+        m_cancelTask = [&general] { general.Cancel(); };
+        general.Run(m_options.arguments, m_report);
+        m_cancelTask = nullptr;
+    }
+    void MultiTAT() {
+        ConsoleMultiTAT multiTAT(m_objects, m_progress);
+        m_cancelTask = [&multiTAT] { multiTAT.Cancel(); };
+        multiTAT.Run(m_options.arguments, m_report);
+        m_cancelTask = nullptr;
+    }
+    void Depth() {
+        ConsoleDepth depth(m_objects, m_progress, m_options.passwordFile);
+        m_cancelTask = [&depth] { depth.Cancel(); };
+        depth.Run(m_options.arguments, m_report);
+        m_cancelTask = nullptr;
+    }
+    void Release() {
+        ConsoleRelease release(m_objects, m_progress);
+        m_cancelTask = [&release] { release.Cancel(); };
+        release.Run(m_options.arguments, m_options.confirm, m_report);
+        m_cancelTask = nullptr;
+    }
+    void TimedRelease() {
+        ConsoleTimedRelease timed(m_objects, m_progress);
+        m_cancelTask = [&timed] { timed.Cancel(); };
+        timed.Run(m_options.arguments, m_report);
+        m_cancelTask = nullptr;
+    }
+    void BatteryLife() {
+        ConsoleBattLife life(m_objects, m_progress);
+        m_cancelTask = [&life] { life.Cancel(); };
+        life.Run(m_report);
+        m_cancelTask = nullptr;
+    }
     void Finish(ExitCode code) {
         m_progress.Clear();
         if (m_trace)
@@ -85,6 +129,8 @@ private:
     std::unique_ptr<MainSequence> m_sequence;
     // The download under way, for Ctrl-C to abort.
     DownloadProcedure* m_download = nullptr;
+    // The task window's sequence under way, for Ctrl-C to cancel as its Cancel button would.
+    std::function<void()> m_cancelTask;
     std::unique_ptr<Interrupts> m_interrupts;
     Report m_report;
 };
@@ -108,6 +154,8 @@ bool Run::StartUp(QString* error) {
     m_sequence = std::make_unique<MainSequence>(m_view, m_objects);
     m_interrupts = std::make_unique<Interrupts>([this] {
         m_sequence->Cancel();
+        if (m_cancelTask)
+            m_cancelTask();
         if (m_download)
             m_download->Abort();
     });
@@ -236,8 +284,11 @@ void Run::Download() {
     m_report.json["complete"] = complete;
     m_report.json["result"] = view.PanelText();
     m_report.text << view.PanelText();
-    // A download that never began (declined, no file) has told its reason already.
-    if (!complete && !view.AllLines().isEmpty()) {
+    // A download that never began (declined, no file, a file that does not verify) has told
+    // its reason in a message box, whose kind decides the code; the log speaks only when no
+    // message did.
+    if (!complete && !view.AllLines().isEmpty() &&
+        m_prompter.WorstExitCode() == ExitCode::Success) {
         // The reason is in the log when no message box said it.
         const bool noReply =
             view.AllLines().filter(QStringLiteral("No reply from Transponder")).size() > 0;
@@ -275,6 +326,20 @@ void Run::RunCommand() {
         Set();
     else if (c == QLatin1String("download"))
         Download();
+    else if (c == QLatin1String("general"))
+        General();
+    else if (c == QLatin1String("multitat"))
+        MultiTAT();
+    else if (c == QLatin1String("depth"))
+        Depth();
+    else if (c == QLatin1String("release"))
+        Release();
+    else if (c == QLatin1String("timed-release"))
+        TimedRelease();
+    else if (c == QLatin1String("battery-life"))
+        BatteryLife();
+    else if (c == QLatin1String("ping"))
+        m_report.commandCode = RunConsolePing(m_options, m_settings, m_report, m_interrupts.get());
     else {
         Print(stderr, "The command \"" + c + "\" is not available in this build.\n");
         m_report.commandCode = ExitCode::Usage;

@@ -37,7 +37,7 @@ struct TitleKind {
 };
 
 // Messages from the link, the error policy and the download.
-constexpr std::array<TitleKind, 7> kOtherMessages{{
+constexpr std::array<TitleKind, 21> kOtherMessages{{
     {"Communication Error", nullptr, MessageKind::LinkFailure},
     {"Not Supported", nullptr, MessageKind::RejectedReply},
     {"Invalid Reply", nullptr, MessageKind::RejectedReply},
@@ -45,6 +45,20 @@ constexpr std::array<TitleKind, 7> kOtherMessages{{
     {"Invalid filename", nullptr, MessageKind::Validation},
     {"Invalid file", nullptr, MessageKind::Validation},
     {"Firmware Download", "Invalid password", MessageKind::Validation},
+    {"General Write", nullptr, MessageKind::RejectedReply},
+    {"Turn-Around-Time Decode", nullptr, MessageKind::RejectedReply},
+    {"Turn-Around-Time Parameters", nullptr, MessageKind::RejectedReply},
+    {"Depth Decode", nullptr, MessageKind::RejectedReply},
+    {"Password Incorrect", nullptr, MessageKind::Validation},
+    {"Release Mechanism Closed?", nullptr, MessageKind::RejectedReply},
+    {"Released?", nullptr, MessageKind::RejectedReply},
+    {"Cannot Release", nullptr, MessageKind::Validation},
+    {"Invalid Timed Release parameter", nullptr, MessageKind::RejectedReply},
+    {"Invalid Time Left parameter", nullptr, MessageKind::RejectedReply},
+    {"Invalid Write Decode", nullptr, MessageKind::RejectedReply},
+    {"Invalid Timed Release", nullptr, MessageKind::Validation},
+    {"Invalid Firmware Version", "Invalid Firmware Version returned", MessageKind::RejectedReply},
+    {"Timeout", "Failed to send Release command.", MessageKind::RejectedReply},
 }};
 
 // A catalogued fault of the error policy: "8002: Invalid Port Number", "53: File not found.".

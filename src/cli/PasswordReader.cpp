@@ -15,6 +15,10 @@ void Print(FILE* stream, const QString& text) {
 } // namespace
 
 std::optional<QString> ReadDownloadPassword(const QString& passwordFile) {
+    return ReadPassword(passwordFile, QStringLiteral("Download password: "));
+}
+
+std::optional<QString> ReadPassword(const QString& passwordFile, const QString& prompt) {
     if (!passwordFile.isEmpty()) {
         const QFileInfo info(passwordFile);
         QFile file(passwordFile);
@@ -30,7 +34,7 @@ std::optional<QString> ReadDownloadPassword(const QString& passwordFile) {
     const bool terminal = isatty(STDIN_FILENO) == 1;
     termios saved{};
     if (terminal) {
-        Print(stderr, QStringLiteral("Download password: "));
+        Print(stderr, prompt);
         tcgetattr(STDIN_FILENO, &saved);
         termios quiet = saved;
         quiet.c_lflag &= ~tcflag_t(ECHO);

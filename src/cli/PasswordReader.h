@@ -7,3 +7,5 @@
 // from standard input, asked for without echo when standard input is a terminal. nullopt
 // when there is none to read.
 std::optional<QString> ReadDownloadPassword(const QString& passwordFile);
+// The same for any password, asked for on the terminal with prompt.
+std::optional<QString> ReadPassword(const QString& passwordFile, const QString& prompt);

@@ -98,7 +98,8 @@ LinkOutcome clsTpdrComms::SendAndReceive(const QByteArray& strByteArray, int16_t
             throw AppError(ErrNo::InvalidPropertyValue, QStringLiteral("No clock"));
         const BusyGuard busy(port);
 
-        port->discardBuffers();
+        if (options.flushFirst)
+            port->discardBuffers();
         if (options.waitAfterFlushing)
             Delay(1.0f);
 
@@ -106,7 +107,7 @@ LinkOutcome clsTpdrComms::SendAndReceive(const QByteArray& strByteArray, int16_t
             throw AppError(ErrNo::SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
         for (int i = 0; i < intNumOfTxBytes; ++i)
             port->write(strByteArray.mid(i, 1));
-        if (IOListActive && services().trace)
+        if (options.traceIO && IOListActive && services().trace)
             services().trace->IO_Command(TransmitTrace(strByteArray, intNumOfTxBytes));
 
         ReplyWait wait(*clock, port);
@@ -144,7 +145,7 @@ LinkOutcome clsTpdrComms::SendAndReceive(const QByteArray& strByteArray, int16_t
         return LinkOutcome::FaultReported;
     }
 
-    if (IOListActive && services().trace)
+    if (options.traceIO && IOListActive && services().trace)
         services().trace->IO_Reply(TraceReply(QStringLiteral("Rx ") + markerFor(outcome), m_reply));
     return outcome;
 }

@@ -10,7 +10,7 @@
 
 class SerialPort;
 
-// The three switches of an exchange.
+// The switches of an exchange.
 struct ExchangeOptions {
     // Show "No reply from Transponder." when the reply wait runs out.
     bool displayErrMsg = true;
@@ -18,6 +18,12 @@ struct ExchangeOptions {
     bool addExtraDelay = false;
     // Wait 1 s after flushing the port, before sending.
     bool waitAfterFlushing = false;
+    // Empty both buffers before sending. A listen that follows a command on a port held open
+    // keeps what has arrived since.
+    bool flushFirst = true;
+    // List the command and its reply in the trace window, which shows the transponder link
+    // only.
+    bool traceIO = true;
 };
 
 // One exchange with a device on the port it is bound to (the transponder's or the

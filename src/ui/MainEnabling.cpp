@@ -5,11 +5,11 @@ namespace {
 const QStringList kControls = {
     // menus
     "mnuSetup", "mnuComms", "mnuSetupUsermode", "mnuDiagnostics", "mnuPing", "mnuFreqTest",
-    "mnuDepthTest", "mnuTransceiver", "mnuCommands", "mnuDiagnosticsTankTest",
+    "mnuDepthTest", "mnuToneboxParams", "mnuTransceiver", "mnuCommands", "mnuDiagnosticsTankTest",
     "mnuDiagnosticsReset", "mnuDiagnosticsInitialise", "mnuDiagnosticsIO", "mnuCalibration",
     "mnuCalChanSelectors", "mnuAbout",
     // status and voltage
-    "fraStatus", "cmdStatus", "cmdDepth", "fraVoltage", "cmdVoltage",
+    "fraStatus", "cmdStatus", "cmdDepth", "fraVoltage", "cmdVoltage", "cmdBattLife",
     // navigation
     "fraChanScheme", "fraReplyType", "fraNavScheme0", "fraNavScheme1", "fraNavScheme2",
     "fraNavScheme3", "fraNavScheme4", "cboProgrammedChan", "cboDualModeChan", "cboHPRChan",
@@ -22,6 +22,7 @@ const QStringList kCommands = {"mnuComms",
                                "mnuPing",
                                "mnuFreqTest",
                                "mnuDepthTest",
+                               "mnuToneboxParams",
                                "mnuTransceiver",
                                "mnuCommands",
                                "mnuDiagnosticsTankTest",
@@ -33,6 +34,7 @@ const QStringList kCommands = {"mnuComms",
                                "cmdStatus",
                                "cmdDepth",
                                "cmdVoltage",
+                               "cmdBattLife",
                                "cmdRead",
                                "cmdSet",
                                "cmdSettings",
@@ -94,9 +96,10 @@ QMap<QString, ControlState> DecideEnabling(const EnablingInput& in) {
         // Every command that talks to the transponder needs its port: with "Not Used" the
         // values of the last unit stay on show, but nothing can be read or written.
         if (in.tpdrComPort == 0) {
-            for (const char* name : {"cmdStatus", "cmdDownload", "cmdRead", "cmdSet", "cmdVoltage",
-                                     "cmdSettings", "cmdQuickset", "cmdDepth", "cmdRelease",
-                                     "mnuDiagnosticsInitialise", "mnuDiagnosticsReset"})
+            for (const char* name :
+                 {"cmdStatus", "cmdDownload", "cmdRead", "cmdSet", "cmdVoltage", "cmdBattLife",
+                  "cmdSettings", "cmdQuickset", "cmdDepth", "cmdRelease",
+                  "mnuDiagnosticsInitialise", "mnuDiagnosticsReset"})
                 enable(name, false);
         }
     }

@@ -110,6 +110,7 @@ int16_t NavSetSequence::WriteAddressAndChannelCodes() {
 
 bool NavSetSequence::SetNavParams() {
     clsSpanwaveParams& sw = m_objects.spanwave;
+    m_lastCode = Result::ValidationShown;
     if (sw.NavScheme() == 3 && sw.AddressCode() > 15 &&
         services().prompter->message(kAddressWarningTitle, kAddressWarning, MsgButtons::OkCancel,
                                      MsgIcon::Warning) == MsgResult::Cancel)
@@ -118,6 +119,7 @@ bool NavSetSequence::SetNavParams() {
     m_seq.ClearCancel();
     m_main.SetNavigationRead(false);
     const int16_t code = WriteNavParams();
+    m_lastCode = code;
     m_main.ProcessEvents();
 
     bool written = false;
@@ -140,11 +142,8 @@ bool NavSetSequence::SetNavParams() {
         break;
     }
     m_main.ProcessEvents();
-    if (code == ::code(LinkOutcome::Cancelled)) {
-        // The operator stopped the Set: nothing more is sent; Get shows the unit again.
-        m_main.Refresh();
-        return false;
-    }
+    // Whatever the outcome, a cancel included, the window must show what the unit now holds,
+    // not the edits: a cancel stops the remaining writes and the initialise, never this read.
     m_main.Get();
     return written;
 }

@@ -25,6 +25,8 @@ public:
 
     // True only when a write took place without error. Ends with a Get.
     bool SetNavParams();
+    // The result of the last Set's writes: tells "nothing differed" from a failure.
+    int16_t LastCode() const { return m_lastCode; }
     int16_t WriteNavParams();
 
     int16_t WriteHPRChannel(int16_t param);
@@ -71,4 +73,5 @@ private:
     CommandSequence& m_seq;
     MainView& m_view;
     ProgramObjects& m_objects;
+    int16_t m_lastCode = 0;
 };

@@ -1,4 +1,8 @@
 #include "ui/frmMain.h"
+#include "ui/frmBattLife.h"
+#include "ui/frmDepth.h"
+#include "ui/frmGenSettings.h"
+#include "ui/frmRelease.h"
 
 #include "config/FileHandler.h"
 #include "config/clsSettings.h"
@@ -8,6 +12,8 @@
 #include "core/SerialPort.h"
 #include "core/Services.h"
 #include "download/frmDownload.h"
+#include "testbench/frmPingTest.h"
+#include "testbench/frmToneboxParams.h"
 #include "ui/AppIdentity.h"
 #include "ui/MainSequence.h"
 #include "ui/ProgramObjects.h"
@@ -36,9 +42,23 @@
 namespace {
 
 // The commands of this window that have their window or sequence in this build.
-const QSet<QString> kAvailableCommands = {
-    "cmdStatus",           "cmdRead",          "cmdSet",   "cmdVoltage", "mnuDiagnosticsInitialise",
-    "mnuDiagnosticsReset", "mnuDiagnosticsIO", "mnuAbout", "mnuComms",   "cmdDownload"};
+const QSet<QString> kAvailableCommands = {"cmdStatus",
+                                          "cmdRead",
+                                          "cmdSet",
+                                          "cmdVoltage",
+                                          "mnuDiagnosticsInitialise",
+                                          "mnuDiagnosticsReset",
+                                          "mnuDiagnosticsIO",
+                                          "mnuAbout",
+                                          "mnuComms",
+                                          "cmdDownload",
+                                          "cmdSettings",
+                                          "cmdQuickset",
+                                          "mnuPing",
+                                          "mnuToneboxParams",
+                                          "cmdDepth",
+                                          "cmdRelease",
+                                          "cmdBattLife"};
 
 QString ColourStyle(FieldColour colour) {
     switch (colour) {
@@ -130,6 +150,7 @@ void frmMain::BuildMenus() {
     AddAction(diagnostics, "mnuPing", "Responder &Trigger (Ping) Test...");
     AddAction(diagnostics, "mnuFreqTest", "Channel &Range Test...");
     AddAction(diagnostics, "mnuDepthTest", "Channel &Depth Test...");
+    AddAction(diagnostics, "mnuToneboxParams", "T&onebox Parameters...");
     AddAction(diagnostics, "mnuTransceiver", "Tr&ansponder-to-Transponder Test...");
     AddAction(diagnostics, "mnuCommands", "&Commands...");
     AddAction(diagnostics, "mnuDiagnosticsTankTest", "&KTX Tank Test...");
@@ -174,6 +195,8 @@ QWidget* frmMain::BuildVoltageFrame() {
     auto* layout = new QHBoxLayout(fraVoltage);
     layout->addWidget(ValueLabel("lblVoltage", fraVoltage), 1);
     layout->addWidget(AddButton("cmdVoltage", "Get &Voltage"));
+    layout->addWidget(
+        AddButton("cmdBattLife", "Battery Li&fe...", "Estimate the battery life left"));
     return fraVoltage;
 }
 
@@ -317,9 +340,25 @@ void frmMain::ConnectCommands() {
     connect(button("cmdVoltage"), &QPushButton::clicked, this,
             [this] { m_sequence->GetVoltage(); });
     connect(button("cmdDownload"), &QPushButton::clicked, this, [this] { cmdDownload_Click(); });
+    connect(button("cmdSettings"), &QPushButton::clicked, this, [this] { cmdSettings_Click(); });
+    connect(button("cmdBattLife"), &QPushButton::clicked, this,
+            [this] { frmBattLife::Run(this, *m_objects); });
+    connect(button("cmdRelease"), &QPushButton::clicked, this,
+            [this] { frmRelease::Run(this, *m_objects); });
+    connect(button("cmdDepth"), &QPushButton::clicked, this, [this] {
+        frmDepth::Run(this, *m_objects);
+        m_sequence->ShowDepthState();
+    });
+    connect(button("cmdQuickset"), &QPushButton::clicked, this, [this] {
+        m_objects->spanwave.setNavScheme(4);
+        cmdSettings_Click();
+    });
     connect(action("mnuDiagnosticsReset"), &QAction::triggered, this,
             [this] { m_sequence->ResetTransponderCommand(); });
     connect(action("mnuComms"), &QAction::triggered, this, [this] { mnuComms_Click(); });
+    connect(action("mnuPing"), &QAction::triggered, this, [this] { frmPingTest::Run(this); });
+    connect(action("mnuToneboxParams"), &QAction::triggered, this,
+            [this] { frmToneboxParams::Run(this); });
     connect(button("cmdCancel"), &QPushButton::clicked, this, [this] { m_sequence->Cancel(); });
     connect(button("cmdExit"), &QPushButton::clicked, this, [this] { cmdExit_Click(); });
     connect(action("mnuDiagnosticsInitialise"), &QAction::triggered, this,
@@ -377,6 +416,14 @@ void frmMain::cmdDownload_Click() {
     // Get Status shows the unit once a download has run and the port is open again.
     if (RunFirmwareDownload(this, m_objects->firmware))
         m_sequence->GetStatus();
+}
+
+void frmMain::cmdSettings_Click() {
+    frmGenSettings::Run(this, *m_objects, *m_sequence, m_sequence->EngineeringOn());
+    m_sequence->Get();
+    QPushButton* settings = findChild<QPushButton*>("cmdSettings");
+    if (settings->isVisible() && settings->isEnabled())
+        settings->setFocus();
 }
 
 void frmMain::mnuComms_Click() {

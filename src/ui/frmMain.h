@@ -69,6 +69,7 @@ private:
     void mnuAbout_Click();
     void cmdExit_Click();
     void cmdDownload_Click();
+    void cmdSettings_Click();
     void mnuComms_Click();
     void ConnectNavigationEditing();
     // Closes the ports and the trace window and keeps the operator mode for the next run.

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(sim::TransponderProfile)
+
 // vuzedurivez-cli end to end: the built program run as a separate process against the bench
 // simulator on a pseudo-terminal, with its own settings folder.
 class TstCliE2E : public QObject {
@@ -312,6 +314,217 @@ private slots:
         QVERIFY2(r.exitCode == exitCode, (r.out + r.err).constData());
         if (!line.isEmpty())
             QVERIFY2(QString::fromLocal8Bit(r.err).split('\n').contains(line), r.err.constData());
+    }
+
+    // general get and set on the window's sequence: the frames after the firmware read, the
+    // exit code, and what the unit holds afterwards.
+    void general_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("frames");
+        QTest::addColumn<QString>("line");
+        const QStringList read{"2152e000000100", "2152e000010100", "2152e0000206000000000000",
+                               "2152e000080100", "2152e000090100", "2152e0000a020000",
+                               "214900000000"};
+        QTest::newRow("get") << QStringList{"general", "get"} << 0 << read << "tat: 250.0";
+        QTest::newRow("set the TAT")
+            << QStringList{"general", "set", "tat=375"} << 0
+            << read + QStringList{"2157e00003 02248a", "214900000000"} << "Written";
+        QTest::newRow("unchanged value sends nothing")
+            << QStringList{"general", "set", "tat=250"} << 0 << read << "Nothing to write";
+        QTest::newRow("pulse width out of range")
+            << QStringList{"general", "set", "pulse-width=12"} << 5 << read
+            << "general set: pulse-width=12 is out of range.";
+        QTest::newRow("TAT not in the list")
+            << QStringList{"general", "set", "tat=300"} << 5 << read
+            << "general set: tat=300 is not one of the window's entries.";
+        QTest::newRow("not a number")
+            << QStringList{"general", "set", "block=x"} << 2 << QStringList{}
+            << "general set: block needs a number, not \"x\".";
+        QTest::newRow("power level not held by this firmware")
+            << QStringList{"general", "set", "power-level=high"} << 5 << read
+            << "general set: this firmware holds no power-level.";
+        QTest::newRow("unknown field") << QStringList{"general", "set", "colour=red"} << 2
+                                       << QStringList{} << "general set: unknown field \"colour\".";
+    }
+    void general() {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, frames);
+        QFETCH(QString, line);
+        Bench bench(sim::TransponderProfile::superBeaconet());
+        const Result r = bench.run(args);
+        QVERIFY2(r.exitCode == exitCode, (r.out + r.err).constData());
+        const QString all = QString::fromLocal8Bit(r.out + r.err);
+        QVERIFY2(all.split('\n').contains(line), qPrintable(all));
+        QStringList seen;
+        for (const QByteArray& f : bench.simulator.receivedFrames())
+            if (f.mid(1, 1) != "V")
+                seen << QString::fromLatin1(f.toHex());
+        frames.replaceInStrings(" ", "");
+        QCOMPARE(seen, frames);
+    }
+
+    // multitat and depth on their windows' sequences: frames, exit code, one line of the
+    // report.
+    void taskCommands_data() {
+        QTest::addColumn<sim::TransponderProfile>("unit");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("frames");
+        QTest::addColumn<QString>("line");
+        const QStringList tatRead{"2152e200000a00000000000000000000",
+                                  "2152e200100a00000000000000000000"};
+        const auto tatUnit = sim::TransponderProfile::multiTatUnit();
+        QTest::newRow("multitat get") << tatUnit << QStringList{"multitat", "get"} << QByteArray()
+                                      << 0 << tatRead << "3: 250";
+        QTest::newRow("multitat set 3=700")
+            << tatUnit << QStringList{"multitat", "set", "3=700"} << QByteArray() << 0
+            << tatRead + QStringList{"2157e200000a09af0e91137344471d37",
+                                     "2157e200100a221926fb2bdd30bf35a1", "214900000000"}
+            << "Written";
+        QTest::newRow("multitat set out of range")
+            << tatUnit << QStringList{"multitat", "set", "3=900"} << QByteArray() << 5 << tatRead
+            << "multitat set: position 3: 900 is outside 62.5 to 875 ms.";
+        QTest::newRow("multitat position 10")
+            << tatUnit << QStringList{"multitat", "set", "10=700"} << QByteArray() << 2
+            << QStringList{}
+            << "multitat set: expected POSITION=MS with a position 0 to 9, not \"10=700\".";
+        const auto statusUnit = sim::TransponderProfile::statusTelemetryUnit();
+        const QStringList depthRead{"2152a004000a00000000000000000000", "214900000000"};
+        QTest::newRow("depth get") << statusUnit << QStringList{"depth", "get"} << QByteArray() << 0
+                                   << depthRead << "telemetry: status";
+        QTest::newRow("depth telemetry off")
+            << statusUnit << QStringList{"depth", "set", "telemetry=off"} << QByteArray() << 0
+            << depthRead +
+                   QStringList{"2157a004000700052850081000", "2157a004090100", "214900000000"}
+            << "Written";
+        QTest::newRow("depth zero offset, wrong password")
+            << statusUnit << QStringList{"depth", "set", "zero-offset=7"} << QByteArray("Brine\n")
+            << 5 << depthRead
+            << "Password Incorrect: A valid password is required if either: the Zero Depth "
+               "Offset OR the Depth Sensor is to be changed.";
+        QTest::newRow("depth zero offset, password")
+            << statusUnit << QStringList{"depth", "set", "zero-offset=7"} << QByteArray("brine\n")
+            << 0
+            << depthRead +
+                   QStringList{"2157a0040007d2073870081000", "2157a004090153", "214900000000"}
+            << "Written";
+    }
+    void taskCommands() {
+        QFETCH(sim::TransponderProfile, unit);
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, input);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, frames);
+        QFETCH(QString, line);
+        Bench bench(unit);
+        const Result r = bench.run(args, input);
+        QVERIFY2(r.exitCode == exitCode, (r.out + r.err).constData());
+        const QString all = QString::fromLocal8Bit(r.out + r.err);
+        QVERIFY2(all.split('\n').contains(line), qPrintable(all));
+        QStringList seen;
+        for (const QByteArray& f : bench.simulator.receivedFrames())
+            if (f.mid(1, 1) != "V")
+                seen << QString::fromLatin1(f.toHex());
+        QCOMPARE(seen, frames);
+    }
+
+    // The console keeps the arm-then-release safeguard: nothing is released without
+    // --confirm, and with it the release follows its own Arm.
+    void release_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("commands");
+        QTest::addColumn<bool>("open");
+        QTest::newRow("close") << QStringList{"release", "close"} << 0
+                               << QStringList{"214c0000000100"} << false;
+        QTest::newRow("release without --confirm")
+            << QStringList{"release", "arm-and-release"} << 2 << QStringList{} << false;
+        QTest::newRow("release") << QStringList{"--confirm", "release", "arm-and-release"} << 0
+                                 << QStringList{"214f0000000100"} << true;
+        QTest::newRow("--confirm elsewhere")
+            << QStringList{"--confirm", "status"} << 2 << QStringList{} << false;
+    }
+    void release() {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, commands);
+        QFETCH(bool, open);
+        Bench bench(sim::TransponderProfile::timedReleaseUnit());
+        const Result r = bench.run(args);
+        QVERIFY2(r.exitCode == exitCode, (r.out + r.err).constData());
+        QStringList seen;
+        for (const QByteArray& f : bench.simulator.receivedFrames())
+            if (f.mid(1, 1) == "O" || f.mid(1, 1) == "L")
+                seen << QString::fromLatin1(f.toHex());
+        QCOMPARE(seen, commands);
+        QCOMPARE(bench.simulator.releaseOpen(), open);
+    }
+
+    // timed-release: the write frame of the hours given (12.3 h is 369 two-minute units),
+    // "off" writes zero, a bad entry never reaches the unit.
+    void timedRelease_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("writes");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("get") << QStringList{"timed-release", "get"} << 0 << QStringList{}
+                             << "timed release: 12.0 h";
+        QTest::newRow("12.3 hours") << QStringList{"timed-release", "set", "12.3"} << 0
+                                    << QStringList{"2177200000020171"} << "timed release: 12.3 h";
+        QTest::newRow("off") << QStringList{"timed-release", "set", "off"} << 0
+                             << QStringList{"2177200000020000"} << "timed release: off";
+        QTest::newRow("not a number")
+            << QStringList{"timed-release", "set", "abc"} << 5 << QStringList{}
+            << "Invalid Timed Release: Please ensure that the Timed Release value is valid "
+               "before proceeding";
+    }
+    void timedRelease() {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, writes);
+        QFETCH(QString, line);
+        Bench bench(sim::TransponderProfile::timedReleaseUnit());
+        const Result r = bench.run(args);
+        QVERIFY2(r.exitCode == exitCode, (r.out + r.err).constData());
+        const QString all = QString::fromLocal8Bit(r.out + r.err);
+        QVERIFY2(all.split('\n').contains(line), qPrintable(all));
+        QStringList seen;
+        for (const QByteArray& f : bench.simulator.receivedFrames())
+            if (f.mid(1, 1) == "w")
+                seen << QString::fromLatin1(f.toHex());
+        QCOMPARE(seen, writes);
+    }
+
+    // battery-life: the pings of the settings file reach the unit, then the estimate.
+    void batteryLife() {
+        Bench bench(sim::TransponderProfile::toneFirmware());
+        const Result r = bench.run({"--json", "battery-life"});
+        QVERIFY2(r.exitCode == 0, (r.out + r.err).constData());
+        const QJsonObject doc = r.json();
+        QVERIFY(doc["pings"].toInt() > 0);
+        QCOMPARE(doc["pings"].toInt(), bench.simulator.triggerTimes().size());
+        QVERIFY(doc["lifeLeft"].toString().endsWith(" hours"));
+        QVERIFY(doc["status"].toString().startsWith("Voltage = "));
+    }
+
+    // A file that exists but does not verify is refused before anything is written: the
+    // validation code of the table, not the rejected-reply code of a failed download.
+    void invalidDownloadFile() {
+        Bench bench;
+        QFile file(bench.dir.filePath("BAD.DLD"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(":not a record\r\n");
+        file.close();
+        const Result r = bench.run({"download", file.fileName()}, QByteArray("brine\n"));
+        QVERIFY2(r.exitCode == 5, (r.out + r.err).constData());
+        QVERIFY2(QString::fromLocal8Bit(r.err).split('\n').contains(
+                     "Invalid file: Hex File to download does not verify correctly"),
+                 r.err.constData());
+        for (const QByteArray& f : bench.simulator.receivedFrames())
+            QVERIFY2(f.mid(1, 1) != "E", f.toHex().constData());
     }
 
     // Set along two paths: a scheme change from HPR to tone writes the serial-link channel, the

@@ -521,9 +521,11 @@ private slots:
         QVERIFY2(link.isReady(), qPrintable(link.error()));
         frmMain w;
         ReadUnit(link, w, HprUnit());
+        const QByteArray memoryRead = link.simulator().readMemory(0x80, 0x0000, 2, true);
         w.sequence().ChooseChanScheme(1);
         w.sequence().IntChanChosen(0);
         w.sequence().ReplyChanChosen(1);
+        const auto edited = w.sequence().Report().navigation;
         link.simulator().injectFault(sim::Fault::noReply(1).only("w"));
         QTimer::singleShot(300, &w, [&w] { w.findChild<QPushButton*>("cmdCancel")->click(); });
 
@@ -531,12 +533,29 @@ private slots:
 
         Settle(link);
 
-        // The Set stopped at the code word and sent nothing after it.
-        QCOMPARE(Letters(link.simulator().receivedFrames()), QByteArray("Fw"));
+        // The Set stopped at the code word: no later write and no initialise before the
+        // closing Get, which still ran and shows the unit as it is, not the edits.
+        const QList<QByteArray> frames = link.simulator().receivedFrames();
+        QCOMPARE(Letters(Writes(frames)), QByteArray("Fw"));
+        QVERIFY(frames.size() > 2);
+        QCOMPARE(frames[2].mid(1, 1), QByteArray("V"));
+        QCOMPARE(Letters(frames).right(1), QByteArray("I"));
+        QCOMPARE(link.simulator().readMemory(0x80, 0x0000, 2, true), memoryRead);
         QVERIFY(link.prompter().messages().isEmpty());
         QVERIFY(Idle(w));
-        QVERIFY(w.findChild<QPushButton*>("cmdRead")->isEnabled());
-        QVERIFY(!w.findChild<QPushButton*>("cmdSet")->isEnabled());
+        QVERIFY(w.findChild<QPushButton*>("cmdSet")->isEnabled());
+        // What the window shows is the unit (the serial-link channel that did go out
+        // included), not the edits: a fresh read shows the same.
+        const auto shown = w.sequence().Report().navigation;
+        QVERIFY(!(shown.intChans == edited.intChans && shown.replyChans == edited.replyChans &&
+                  shown.scheme == edited.scheme && shown.addressText == edited.addressText));
+        w.sequence().Get();
+        Settle(link);
+        const auto again = w.sequence().Report().navigation;
+        QCOMPARE(again.scheme, shown.scheme);
+        QCOMPARE(again.intChans, shown.intChans);
+        QCOMPARE(again.replyChans, shown.replyChans);
+        QCOMPARE(again.addressText, shown.addressText);
     }
 
     void cancelDuringARead() {

@@ -1,0 +1,171 @@
+// Tonebox benchmark against the bench simulator on a pseudo-terminal (COM2, 9600 baud).
+//
+// 1. Processor time the program's thread uses during a 1-second Tonebox listen that hears
+//    nothing: "G" answered by XOFF, then the wait for the XON that never comes (goal: below
+//    0.02 s).
+// 2. The driver's own time per interrogation (clear the flags, start, read the flags, read
+//    the range table) beyond what the unit prescribes: the fixed write waits, the wire time
+//    of the reads and of "G" with its XOFF and XON, and the unit's sequence in the water
+//    (goal: below 5 ms). The port is opened and closed for each of the six commands, and the
+//    two fixed write waits end on the first tick of the single-precision clock past them, so
+//    the cost of opening and closing the port and the clock's tick at this time of day are
+//    shown apart.
+
+#include "app/ProgramSession.h"
+#include "config/clsSettings.h"
+#include "core/SerialPort.h"
+#include "core/Services.h"
+#include "sim/BenchSimulator.h"
+#include "support/ScriptedPrompter.h"
+#include "testbench/clsTonebox.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+double threadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+constexpr double kByteSeconds = 10.0 / 9600.0;
+
+// The middle value: the machine's other work makes a few samples slow.
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int interrogations = argc > 1 ? std::atoi(argv[1]) : 20;
+
+    ProgramSession session;
+    QString error;
+    if (!session.startSimulator(&error)) {
+        std::fprintf(stderr, "simulator: %s\n", qPrintable(error));
+        return 1;
+    }
+    sim::BenchSimulator& simulator = *session.simulator();
+    ScriptedPrompter prompter;
+    session.setPrompter(&prompter);
+    clsSettings& settings = session.settings();
+    settings.Defaults();
+    // A 250 ms unit on channel 1, blocking for only 0.3 s so that it hears every interrogation.
+    sim::TransponderProfile unit = sim::TransponderProfile::toneFirmware();
+    unit.rs232Channel = 0x01;
+    simulator.setProfile(unit);
+    simulator.writeMemory(0xE0, 0x0006, QByteArray("\x0E\xA6", 2));
+
+    clsTonebox tonebox;
+    if (tonebox.AssignParameters(settings) != 0 || tonebox.Initialise() != 0 ||
+        tonebox.Configure(20492, 0, 29762, 0) != 0) {
+        std::fprintf(stderr, "the Tonebox could not be set up\n");
+        return 1;
+    }
+
+    // 1. A listen of 1 s (range wait 0.9 s and the 0.1 s the start allows beyond it).
+    {
+        clsTonebox listen;
+        listen.AssignParameters(settings.ToneboxComPort(), 0.9f, 1.0f, 0.2f, 0.2f, 0, 0, 1, 0.79f,
+                                2, 10, 10, 30);
+        simulator.injectToneboxFault(sim::ToneboxFault::noXon());
+        int events = 0;
+        listen.PercentDone = [&](float, bool&) { ++events; };
+        QElapsedTimer wall;
+        wall.start();
+        const double cpu0 = threadCpuSeconds();
+        const int32_t result = listen.StartTonebox(false);
+        const double cpu = threadCpuSeconds() - cpu0;
+        std::printf("1 s Tonebox listen without an XON: result %d, wall %.3f s, progress events "
+                    "%d, processor time of the program's thread %.4f s (goal < 0.02)\n",
+                    result, wall.elapsed() / 1000.0, events, cpu);
+        prompter.clear();
+        QElapsedTimer settle; // let the unit finish its sequence before the next start
+        settle.start();
+        while (settle.elapsed() < 200)
+            QCoreApplication::processEvents();
+    }
+
+    // What opening and closing the port costs on this machine (the serial driver's lock file
+    // and line settings).
+    std::vector<double> reopenings;
+    {
+        SerialPort& port = *services().toneboxPort;
+        for (int i = 0; i < 20; ++i) {
+            QElapsedTimer wall;
+            wall.start();
+            port.setPortNumber(settings.ToneboxComPort());
+            port.setSettings(QStringLiteral("9600,N,8,1"));
+            port.open();
+            port.close();
+            reopenings.push_back(wall.nsecsElapsed() / 1e9);
+        }
+    }
+    const double reopen = median(reopenings);
+    constexpr int kCommandsPerInterrogation = 6;
+
+    // 2. Interrogations that hear a 250 ms reply.
+    const double writeTime = settings.ToneboxWriteTime();
+    const double readWire = (7 + 5) * kByteSeconds * 2 + (7 + 26) * kByteSeconds;
+    const double goWire = 3 * kByteSeconds; // "G", XOFF, XON
+    double beyondTotal = 0;
+    std::vector<double> beyonds;
+    double cpuTotal = 0;
+    double wallTotal = 0;
+    int good = 0;
+    for (int i = 0; i < interrogations; ++i) {
+        bool validate = false;
+        bool detect = false;
+        float t1 = 0;
+        float t2 = 0;
+        QElapsedTimer wall;
+        wall.start();
+        const double cpu0 = threadCpuSeconds();
+        int32_t r = tonebox.DetectAndValidate(validate, detect);
+        if (r == 0)
+            r = tonebox.StartTonebox(false);
+        if (r == 0)
+            r = tonebox.DetectAndValidate(validate, detect);
+        if (r == 0)
+            r = tonebox.ReadRangeTable(t1, t2);
+        const double seconds = wall.nsecsElapsed() / 1e9;
+        cpuTotal += threadCpuSeconds() - cpu0;
+        const double sequence = simulator.lastToneboxSequence().durationMs / 1000.0;
+        const double prescribed = 2 * writeTime + readWire + goWire + sequence;
+        wallTotal += seconds;
+        beyondTotal += seconds - prescribed;
+        beyonds.push_back(seconds - prescribed);
+        if (r == 0 && validate && t1 > 249.99f && t1 < 250.01f)
+            ++good;
+        else
+            std::printf("interrogation %d: result %d, validated %d, t1 %.3f ms\n", i + 1, r,
+                        int(validate), double(t1));
+    }
+    const double beyond = median(beyonds);
+    std::printf("interrogation at 9600 baud: %d/%d read 250.00 ms, mean wall %.1f ms, of which "
+                "write waits %.0f ms, wire %.1f ms and the unit's sequence; beyond them: median "
+                "%.2f ms, mean %.2f ms (goal < 5); processor time per interrogation %.2f ms\n",
+                good, interrogations, wallTotal / interrogations * 1000, 2 * writeTime * 1000,
+                (readWire + goWire) * 1000, beyond * 1000, beyondTotal / interrogations * 1000,
+                cpuTotal / interrogations * 1000);
+    const float now = services().clock->secondsSinceMidnight();
+    const double tick = double(std::nextafter(now, 86400.0f) - now);
+    std::printf("the port is opened and closed for each of the %d commands: median %.2f ms each; "
+                "the seconds-since-midnight clock ticks every %.2f ms now; beyond the waits, the "
+                "wire and the reopening: %.2f ms\n",
+                kCommandsPerInterrogation, reopen * 1000, tick * 1000,
+                (beyond - kCommandsPerInterrogation * reopen) * 1000);
+    if (!prompter.messages().isEmpty())
+        std::printf("messages: %s\n", qPrintable(prompter.messages().first().title));
+    return 0;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "cli/CliReport.h"
+#include "cli/ConsoleProgress.h"
+#include "ui/MultiTATSequence.h"
+#include "ui/MultiTATView.h"
+
+#include <QStringList>
+
+struct ProgramObjects;
+
+// "multitat get" and "multitat set POSITION=MS...": the multi-TAT window's Get and Set on the
+// same sequence.
+class ConsoleMultiTAT : private MultiTATView {
+public:
+    ConsoleMultiTAT(ProgramObjects& objects, ConsoleProgress& progress);
+
+    void Run(const QStringList& args, Report& report);
+    void Cancel() { m_seq.Cancel(); }
+
+private:
+    void ShowStatus(const QString& text) override { m_progress.SetLabel(text); }
+    void ShowProgress(float fraction) override { m_progress.Show(fraction); }
+    void SetBusy(bool) override {}
+    void ShowValues() override {}
+    void ReportValues(Report& report) const;
+
+    ProgramObjects& m_objects;
+    ConsoleProgress& m_progress;
+    MultiTATSequence m_seq;
+};

@@ -1,0 +1,247 @@
+#include "testbench/frmToneboxParams.h"
+
+#include "config/clsSettings.h"
+#include "core/CommonProcs.h"
+#include "core/Prompter.h"
+#include "core/Services.h"
+#include "ui/WidgetKit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+clsSettings& settings() {
+    // The window is only opened once the program's settings exist.
+    return *services().settings;
+}
+
+// The caption of each box, in the window's order.
+struct Caption {
+    const char* control;
+    const char* text;
+};
+const Caption kCaptions[] = {
+    {"txtRangeWait", "Range Wait (s)"},
+    {"txtDepthWait", "Depth Wait (s)"},
+    {"txtPulseWidth1", "Pulse Width 1 (ms)"},
+    {"txtPulseWidth2", "Pulse Width 2 (ms)"},
+    {"txtHPR400PulsePeriod", "HPR400 Pulse Period (ms)"},
+    {"txtCCFDelay", "CCF Delay (s)"},
+    {"txtTxAtten", "Tx Attenuation (dB)"},
+    {"txtRxAtten", "Rx Attenuation (dB)"},
+    {"txtMemReadTime", "Memory Read Time"},
+    {"txtMemWriteTime", "Memory Write Time"},
+    {"cboSampleTime", "Sample Time (ms)"},
+    {"txtValidateTime", "Validate Time (ms)"},
+    {"cboDepthSensor", "Depth Sensor"},
+    {"txtDepthScale", "Depth Scale (ms/m)"},
+};
+
+// The decimal-point key, as the digit filter knows it.
+constexpr int kDecimalKey = 110;
+
+} // namespace
+
+frmToneboxParams::frmToneboxParams(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmToneboxParams"));
+    setWindowTitle(QLatin1String(ToneboxParams::Caption));
+    setModal(true);
+    m_saved = ToneboxParams::Remember(settings());
+
+    auto* layout = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    int row = 0;
+    for (const Caption& c : kCaptions) {
+        const QString name = QLatin1String(c.control);
+        QWidget* control = nullptr;
+        if (name == QLatin1String("cboSampleTime")) {
+            m_cboSampleTime = WidgetKit::Combo(this, c.control);
+            m_cboSampleTime->addItems(ToneboxParams::SampleTimeEntries());
+            connect(m_cboSampleTime, &QComboBox::activated, this,
+                    [](int index) { settings().setToneboxSampleTime(index); });
+            control = m_cboSampleTime;
+        } else if (name == QLatin1String("cboDepthSensor")) {
+            m_cboDepthSensor = WidgetKit::Combo(this, c.control);
+            m_cboDepthSensor->addItems(ToneboxParams::DepthSensorEntries());
+            connect(m_cboDepthSensor, &QComboBox::activated, this, [this](int index) {
+                settings().setDepthSensor(index);
+                m_txtDepthScale->setToolTip(ToneboxParams::DepthScaleToolTip(index));
+            });
+            control = m_cboDepthSensor;
+        } else {
+            auto* box = new QLineEdit(this);
+            box->setObjectName(name);
+            box->installEventFilter(this);
+            m_boxes << box;
+            if (name == QLatin1String("txtDepthScale"))
+                m_txtDepthScale = box;
+            control = box;
+        }
+        grid->addWidget(WidgetKit::Label(this, QStringLiteral("lbl") + name.mid(3), c.text), row,
+                        0);
+        grid->addWidget(control, row, 1);
+        ++row;
+    }
+    m_chkDisplayDepth = new QCheckBox(QStringLiteral("Display Depth"), this);
+    m_chkDisplayDepth->setObjectName(QStringLiteral("chkDisplayDepth"));
+    connect(m_chkDisplayDepth, &QCheckBox::clicked, this,
+            [](bool checked) { settings().setDisplayDepth(checked); });
+    grid->addWidget(m_chkDisplayDepth, row, 1);
+    layout->addLayout(grid);
+
+    const WidgetKit::SettingsButtons buttons = WidgetKit::SettingsButtonRow(this, true);
+    layout->addLayout(buttons.row);
+    connect(buttons.defaults, &QPushButton::clicked, this, [this] { cmdDefaults(); });
+    connect(buttons.cancel, &QPushButton::clicked, this, [this] { cmdCancel(); });
+    connect(buttons.ok, &QPushButton::clicked, this, [this] { cmdOK(); });
+
+    auto* keepFocus = new KeepFocusFilter(this, [this](QLineEdit* box) { return Validate(box); });
+    for (QLineEdit* box : m_boxes)
+        keepFocus->Watch(box);
+    keepFocus->AddEscape(buttons.cancel);
+
+    ShowValues();
+    QuietCheck();
+    SetToolTips();
+}
+
+void frmToneboxParams::Run(QWidget* parent) {
+    frmToneboxParams window(parent);
+    window.exec();
+}
+
+QWidget* frmToneboxParams::Control(const QString& name) const {
+    return findChild<QWidget*>(name);
+}
+
+void frmToneboxParams::ShowValues() {
+    const clsSettings& s = settings();
+    for (QLineEdit* box : m_boxes)
+        box->setText(ToneboxParams::ShownText(s, box->objectName()));
+    const int32_t sample = s.ToneboxSampleTime();
+    m_cboSampleTime->setCurrentIndex(sample >= 0 && sample < m_cboSampleTime->count() ? sample
+                                                                                      : -1);
+    const int32_t sensor = s.DepthSensor();
+    m_cboDepthSensor->setCurrentIndex(sensor >= 0 && sensor < m_cboDepthSensor->count() ? sensor
+                                                                                        : -1);
+    m_chkDisplayDepth->setChecked(s.DisplayDepth());
+}
+
+void frmToneboxParams::SetToolTips() {
+    int count = 0;
+    const ToneboxParams::NumberField* fields = ToneboxParams::NumberFields(&count);
+    for (int i = 0; i < count; ++i)
+        if (QWidget* w = Control(QLatin1String(fields[i].control)))
+            w->setToolTip(ToneboxParams::ToolTip(fields[i]));
+    m_cboSampleTime->setToolTip(QLatin1String(ToneboxParams::SampleTimeTip));
+    m_cboDepthSensor->setToolTip(QLatin1String(ToneboxParams::DepthSensorTip));
+    m_txtDepthScale->setToolTip(ToneboxParams::DepthScaleToolTip(settings().DepthSensor()));
+    m_chkDisplayDepth->setToolTip(QLatin1String(ToneboxParams::DisplayDepthTip));
+}
+
+void frmToneboxParams::QuietCheck() {
+    const QStringList invalid = ToneboxParams::OutOfRange(settings());
+    for (const QString& name : invalid) {
+        if (auto* box = qobject_cast<QLineEdit*>(Control(name)))
+            box->clear();
+        else if (auto* list = qobject_cast<QComboBox*>(Control(name)))
+            list->setCurrentIndex(-1);
+    }
+    if (!invalid.isEmpty() && services().prompter)
+        services().prompter->message(QLatin1String(ToneboxParams::InvalidTitle),
+                                     QLatin1String(ToneboxParams::InvalidText), MsgButtons::Ok,
+                                     MsgIcon::Warning);
+}
+
+bool frmToneboxParams::StrictCheck() {
+    const QStringList invalid = ToneboxParams::OutOfRange(settings());
+    if (invalid.isEmpty())
+        return true;
+    if (QWidget* w = Control(invalid.first())) {
+        w->setFocus();
+        if (auto* box = qobject_cast<QLineEdit*>(w))
+            box->selectAll();
+    }
+    return false;
+}
+
+bool frmToneboxParams::Validate(QLineEdit* box) {
+    return ToneboxParams::StoreText(settings(), box->objectName(), box->text());
+}
+
+void frmToneboxParams::cmdOK() {
+    // The box being edited is checked here too: the click on OK does not wait for it.
+    for (QLineEdit* box : m_boxes) {
+        if (box->isModified() && !Validate(box)) {
+            box->setFocus();
+            box->selectAll();
+            return;
+        }
+    }
+    m_okPressed = true;
+    close();
+}
+
+void frmToneboxParams::cmdCancel() {
+    m_restore = true;
+    close();
+}
+
+void frmToneboxParams::cmdDefaults() {
+    ToneboxParams::ApplyDefaults(settings());
+    ShowValues();
+    SetToolTips();
+}
+
+void frmToneboxParams::closeEvent(QCloseEvent* event) {
+    if (!m_okPressed && !m_restore) {
+        const MsgResult answer =
+            services().prompter
+                ? services().prompter->message(QLatin1String(ToneboxParams::Caption),
+                                               QLatin1String(ToneboxParams::QuitQuestion),
+                                               MsgButtons::YesNo, MsgIcon::Warning)
+                : MsgResult::No;
+        if (answer != MsgResult::Yes) {
+            event->ignore();
+            return;
+        }
+        m_restore = true;
+    }
+    if (m_okPressed && !StrictCheck()) {
+        m_okPressed = false;
+        event->ignore();
+        return;
+    }
+    if (m_restore)
+        ToneboxParams::Restore(settings(), m_saved);
+    event->accept();
+}
+
+bool frmToneboxParams::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && m_boxes.contains(watched)) {
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        // Only printing keys are filtered; editing and moving keys keep their use.
+        if (text.size() == 1 && text.at(0).unicode() >= 32 && text.at(0).unicode() != 127) {
+            const QChar c = text.at(0);
+            int key = 0; // anything else is refused
+            if (c == QLatin1Char('.'))
+                key = kDecimalKey;
+            else if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                key = c.unicode();
+            if (DigitKeyFilter(key, true) == 0) {
+                QApplication::beep();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "link/CommandSequence.h"
+
+#include <QString>
+#include <optional>
+
+// What the depth sequence needs of its window besides the status text and progress.
+class DepthView : public SequenceView {
+public:
+    // Busy: only the progress Cancel answers.
+    virtual void SetBusy(bool busy) = 0;
+    // The fields, colours and enabling are to be shown again from the objects.
+    virtual void ShowValues() = 0;
+    // The depth password as typed; nullopt when the operator cancelled.
+    virtual std::optional<QString> AskDepthPassword() = 0;
+};

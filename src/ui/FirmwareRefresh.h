@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdint>
+
+class CommandSequence;
+struct ProgramObjects;
+
+// The firmware read every task window starts its Get with, on the window's own sequence so its
+// Cancel and status bar serve it: nine characters, ten when nine cannot tell the version, then
+// the groups the firmware does not hold forget that they were read. Returns the link or decode
+// result (0 when the firmware answered).
+int16_t RefreshFirmware(CommandSequence& seq, ProgramObjects& objects);

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "ui/DepthSequence.h"
+#include "ui/DepthView.h"
+
+#include <QDialog>
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+struct ProgramObjects;
+
+// The depth password box: the text typed, or nothing when cancelled.
+class frmDepthPassword : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmDepthPassword(QWidget* parent = nullptr);
+    static std::optional<QString> Ask(QWidget* parent);
+
+private:
+    QLineEdit* m_password = nullptr;
+};
+
+// The depth window: telemetry on/off, zero offset, sensor and the HPR300/400 scales.
+class frmDepth : public QDialog, public DepthView {
+    Q_OBJECT
+public:
+    explicit frmDepth(ProgramObjects& objects, QWidget* parent = nullptr);
+    ~frmDepth() override;
+
+    static void Run(QWidget* parent, ProgramObjects& objects);
+    DepthSequence& sequence() { return m_seq; }
+
+    // DepthView
+    void ShowStatus(const QString& text) override;
+    void ShowProgress(float fraction) override;
+    void SetBusy(bool busy) override;
+    void ShowValues() override;
+    std::optional<QString> AskDepthPassword() override;
+    // Tests answer the password box without a dialog.
+    std::function<std::optional<QString>()> passwordAnswer;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Paint(QWidget* control, DepthColour colour);
+    void ApplyEnabling();
+
+    ProgramObjects& m_objects;
+    DepthSequence m_seq;
+    bool m_busy = false;
+    QLabel* m_onOff = nullptr;
+    QPushButton* m_onOffButton = nullptr;
+    QLineEdit* m_zeroOffset = nullptr;
+    QComboBox* m_sensor = nullptr;
+    QLabel* m_scale300 = nullptr;
+    QLineEdit* m_scale400 = nullptr;
+    QPushButton* m_byte400Button = nullptr;
+    QLineEdit* m_byte400 = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QPushButton* m_progressCancel = nullptr;
+    QLabel* m_status = nullptr;
+    QTimer* m_readTimer = nullptr;
+};

@@ -1,0 +1,162 @@
+#include "ui/frmMultiTAT.h"
+
+#include "core/NumberFormat.h"
+#include "ui/ProgramObjects.h"
+#include "ui/WidgetKit.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+using WidgetKit::Button;
+using WidgetKit::Label;
+
+namespace {
+const char* ColourName(TATColour colour) {
+    switch (colour) {
+    case TATColour::Orange:
+        return "orange";
+    case TATColour::Red:
+        return "red";
+    case TATColour::White:
+        break;
+    }
+    return "white";
+}
+
+QString ColourStyle(TATColour colour) {
+    switch (colour) {
+    case TATColour::Orange:
+        return QStringLiteral("background-color: rgb(255, 128, 0);");
+    case TATColour::Red:
+        return QStringLiteral("background-color: rgb(255, 0, 0);");
+    case TATColour::White:
+        break;
+    }
+    return QStringLiteral("background-color: rgb(255, 255, 255);");
+}
+} // namespace
+
+frmMultiTAT::frmMultiTAT(ProgramObjects& objects, QWidget* parent)
+    : QDialog(parent), m_objects(objects), m_seq(*this, objects) {
+    setObjectName(QStringLiteral("frmMultiTAT"));
+    setWindowTitle(QString::fromLatin1(TATText::Caption));
+    auto* grid = new QGridLayout;
+    for (int16_t p = 0; p < MultiTATSequence::Positions; ++p) {
+        grid->addWidget(Label(this, QStringLiteral("lblTAT%1").arg(p),
+                              QStringLiteral("Position %1").arg(p).toLatin1().constData()),
+                        p, 0);
+        auto* box = new QComboBox(this);
+        box->setObjectName(QStringLiteral("cboTAT%1").arg(p));
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        for (int n = 1; n <= 10; ++n)
+            box->addItem(SingleToText(62.5f * float(n)));
+        box->setToolTip(QStringLiteral("Position %1 Turn-Around-Time (62.5 - 875 mSec)").arg(p));
+        grid->addWidget(box, p, 1);
+        m_tat[p] = box;
+        connect(box, &QComboBox::activated, this,
+                [this, p] { m_seq.Entered(p, m_tat[p]->currentText()); });
+    }
+    auto* buttons = new QHBoxLayout;
+    QPushButton* read = Button(this, "cmdTATRead", "&Get", "Read the turn-around times");
+    QPushButton* write = Button(this, "cmdTATWrite", "&Set", "Write the turn-around times");
+    QPushButton* reset = Button(this, "cmdTATCancel", "&Cancel", "Back to the values read");
+    QPushButton* exit = Button(this, "cmdExit", "E&xit", "Close this window");
+    m_progressCancel = Button(this, "cmdProgressCancel", "&Cancel", "Cancel operation");
+    m_progressCancel->hide();
+    for (QPushButton* b : {read, write, reset, exit, m_progressCancel})
+        buttons->addWidget(b);
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("prgMultiTAT"));
+    m_progress->setRange(0, 100);
+    m_status = Label(this, QStringLiteral("staMultiTATPanel1"), "");
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+    layout->addWidget(m_progress);
+    layout->addWidget(m_status);
+
+    auto* filter = new KeepFocusFilter(this, [this](QLineEdit* edit) {
+        for (int16_t p = 0; p < MultiTATSequence::Positions; ++p)
+            if (m_tat[p]->lineEdit() == edit)
+                return m_seq.Entered(p, edit->text());
+        return true;
+    });
+    for (QComboBox* box : m_tat)
+        filter->Watch(box->lineEdit());
+    for (QPushButton* b : {reset, exit, m_progressCancel})
+        filter->AddEscape(b);
+
+    connect(read, &QPushButton::clicked, this, [this, read] {
+        m_seq.Read();
+        read->setFocus();
+    });
+    connect(write, &QPushButton::clicked, this, [this, read] {
+        m_seq.Write();
+        read->setFocus();
+    });
+    connect(reset, &QPushButton::clicked, this, [this] { m_seq.ResetEdits(); });
+    connect(exit, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_progressCancel, &QPushButton::clicked, this, [this] { m_seq.Cancel(); });
+    m_seq.Open();
+}
+
+frmMultiTAT::~frmMultiTAT() = default;
+
+void frmMultiTAT::Run(QWidget* parent, ProgramObjects& objects) {
+    frmMultiTAT window(objects, parent);
+    window.exec();
+}
+
+void frmMultiTAT::ShowValues() {
+    const bool open = !m_busy && m_objects.multiTAT.HasBeenRead() && m_seq.Supported();
+    for (int16_t p = 0; p < MultiTATSequence::Positions; ++p) {
+        QComboBox* box = m_tat[p];
+        if (!box->lineEdit()->hasFocus()) {
+            const QSignalBlocker block(box);
+            box->setEditText(m_seq.Shown(p));
+        }
+        const TATColour colour = m_seq.Colour(p);
+        box->setProperty("fieldColour", QString::fromLatin1(ColourName(colour)));
+        box->setStyleSheet(ColourStyle(colour));
+        box->setEnabled(open);
+    }
+    findChild<QPushButton*>(QStringLiteral("cmdTATCancel"))->setEnabled(open);
+    findChild<QPushButton*>(QStringLiteral("cmdTATRead"))->setEnabled(!m_busy);
+    findChild<QPushButton*>(QStringLiteral("cmdTATWrite"))
+        ->setEnabled(!m_busy && m_seq.SetAllowed());
+}
+
+void frmMultiTAT::ShowStatus(const QString& text) {
+    m_status->setText(text);
+}
+
+void frmMultiTAT::ShowProgress(float fraction) {
+    m_progress->setValue(int(fraction * 100.0f));
+}
+
+void frmMultiTAT::SetBusy(bool busy) {
+    m_busy = busy;
+    m_progressCancel->setVisible(busy);
+    findChild<QPushButton*>(QStringLiteral("cmdExit"))->setVisible(!busy);
+    if (!busy)
+        m_progress->setValue(0);
+    ShowValues();
+}
+
+void frmMultiTAT::closeEvent(QCloseEvent* event) {
+    if (m_busy) {
+        m_seq.Cancel();
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}

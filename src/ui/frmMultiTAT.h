@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ui/MultiTATSequence.h"
+#include "ui/MultiTATView.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+struct ProgramObjects;
+
+// The multi-TAT window: ten turn-around-time positions, read and written in two groups.
+class frmMultiTAT : public QDialog, public MultiTATView {
+    Q_OBJECT
+public:
+    explicit frmMultiTAT(ProgramObjects& objects, QWidget* parent = nullptr);
+    ~frmMultiTAT() override;
+
+    static void Run(QWidget* parent, ProgramObjects& objects);
+    MultiTATSequence& sequence() { return m_seq; }
+
+    // MultiTATView
+    void ShowStatus(const QString& text) override;
+    void ShowProgress(float fraction) override;
+    void SetBusy(bool busy) override;
+    void ShowValues() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    ProgramObjects& m_objects;
+    MultiTATSequence m_seq;
+    bool m_busy = false;
+    QComboBox* m_tat[MultiTATSequence::Positions] = {};
+    QProgressBar* m_progress = nullptr;
+    QPushButton* m_progressCancel = nullptr;
+    QLabel* m_status = nullptr;
+};
