@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/EditColour.h"
+
 #include "link/CommandSequence.h"
 
 #include <QString>
@@ -10,7 +12,7 @@ class clsDepth;
 struct ProgramObjects;
 
 // How one depth field is painted.
-enum class DepthColour { White, Orange, Red };
+using DepthColour = EditColour;
 
 // The depth window without its widgets: the read of the depth block, the edits, the password
 // rule and the writes. The read copy (ProgramObjects::depth) holds what the unit holds, the

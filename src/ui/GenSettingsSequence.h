@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/EditColour.h"
+
 #include "link/CommandSequence.h"
 
 #include <QString>
@@ -10,7 +12,7 @@ class MainSequence;
 struct ProgramObjects;
 
 // How one general parameter is painted.
-enum class GenColour { White, Orange, Red };
+using GenColour = EditColour;
 
 // The general settings window without its widgets: the read of every group the firmware
 // holds, the write of each changed parameter, the colour and Set rules and the quick-set

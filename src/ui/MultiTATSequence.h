@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/EditColour.h"
+
 #include "link/CommandSequence.h"
 
 #include <QString>
@@ -9,7 +11,7 @@ class MultiTATView;
 struct ProgramObjects;
 
 // How one position is painted.
-enum class TATColour { White, Orange, Red };
+using TATColour = EditColour;
 
 // The multi-TAT window without its widgets: ten turn-around times read and written in two
 // groups of five. The read copy (ProgramObjects::multiTAT) holds what the unit holds, the

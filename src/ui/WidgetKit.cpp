@@ -46,6 +46,30 @@ SettingsButtons SettingsButtonRow(QWidget* parent, bool okFirst) {
     return b;
 }
 
+const char* EditColourName(EditColour colour) {
+    switch (colour) {
+    case EditColour::Orange:
+        return "orange";
+    case EditColour::Red:
+        return "red";
+    case EditColour::White:
+        break;
+    }
+    return "white";
+}
+
+QString EditColourStyle(EditColour colour) {
+    switch (colour) {
+    case EditColour::Orange:
+        return QStringLiteral("background-color: rgb(255, 128, 0);");
+    case EditColour::Red:
+        return QStringLiteral("background-color: rgb(255, 0, 0);");
+    case EditColour::White:
+        break;
+    }
+    return QStringLiteral("background-color: rgb(255, 255, 255);");
+}
+
 } // namespace WidgetKit
 
 KeepFocusFilter::KeepFocusFilter(QWidget* window, std::function<bool(QLineEdit*)> validate)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/EditColour.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -31,6 +33,10 @@ struct SettingsButtons {
     QHBoxLayout* row = nullptr;
 };
 SettingsButtons SettingsButtonRow(QWidget* parent, bool okFirst);
+
+// An editable value's colour as the "fieldColour" property names it and as a style sheet.
+const char* EditColourName(EditColour colour);
+QString EditColourStyle(EditColour colour);
 
 } // namespace WidgetKit
 

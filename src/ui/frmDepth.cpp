@@ -27,30 +27,6 @@ namespace {
 constexpr std::array<int16_t, 4> kSensorCodes{1, 2, 4, 6};
 const QStringList kSensorNames{"1000m", "2000m", "3000m/4000m", "5000m/6000m"};
 
-const char* ColourName(DepthColour colour) {
-    switch (colour) {
-    case DepthColour::Orange:
-        return "orange";
-    case DepthColour::Red:
-        return "red";
-    case DepthColour::White:
-        break;
-    }
-    return "white";
-}
-
-QString ColourStyle(DepthColour colour) {
-    switch (colour) {
-    case DepthColour::Orange:
-        return QStringLiteral("background-color: rgb(255, 128, 0);");
-    case DepthColour::Red:
-        return QStringLiteral("background-color: rgb(255, 0, 0);");
-    case DepthColour::White:
-        break;
-    }
-    return QStringLiteral("background-color: rgb(255, 255, 255);");
-}
-
 QString Shown(bool valid, double value) {
     return valid ? AddLeadingZero(SingleToText(float(value))) : QStringLiteral(" ");
 }
@@ -201,8 +177,8 @@ std::optional<QString> frmDepth::AskDepthPassword() {
 }
 
 void frmDepth::Paint(QWidget* control, DepthColour colour) {
-    control->setProperty("fieldColour", QString::fromLatin1(ColourName(colour)));
-    control->setStyleSheet(ColourStyle(colour));
+    control->setProperty("fieldColour", QString::fromLatin1(WidgetKit::EditColourName(colour)));
+    control->setStyleSheet(WidgetKit::EditColourStyle(colour));
 }
 
 void frmDepth::ShowValues() {

@@ -32,30 +32,6 @@ namespace {
 constexpr int16_t kGain = 1, kAddress = 2, kIdentity = 3, kTAT = 4, kPulseWidth = 5, kBlock = 6,
                   kRelayOnTime = 7, kChannelCode = 8, kPowerLevel = 9, kVariableTAT = 10;
 
-const char* ColourName(GenColour colour) {
-    switch (colour) {
-    case GenColour::Orange:
-        return "orange";
-    case GenColour::Red:
-        return "red";
-    case GenColour::White:
-        break;
-    }
-    return "white";
-}
-
-QString ColourStyle(GenColour colour) {
-    switch (colour) {
-    case GenColour::Orange:
-        return QStringLiteral("background-color: rgb(255, 128, 0);");
-    case GenColour::Red:
-        return QStringLiteral("background-color: rgb(255, 0, 0);");
-    case GenColour::White:
-        break;
-    }
-    return QStringLiteral("background-color: rgb(255, 255, 255);");
-}
-
 // The worse of two colours, for a control that shows two parameters.
 GenColour Worse(GenColour a, GenColour b) {
     return int(b) > int(a) ? b : a;
@@ -384,8 +360,8 @@ void frmGenSettings::WriteClicked(Page page) {
 }
 
 void frmGenSettings::Paint(QWidget* control, GenColour colour) {
-    control->setProperty("fieldColour", QString::fromLatin1(ColourName(colour)));
-    control->setStyleSheet(ColourStyle(colour));
+    control->setProperty("fieldColour", QString::fromLatin1(WidgetKit::EditColourName(colour)));
+    control->setStyleSheet(WidgetKit::EditColourStyle(colour));
 }
 
 void frmGenSettings::ShowValues() {

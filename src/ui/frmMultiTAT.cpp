@@ -18,31 +18,7 @@
 using WidgetKit::Button;
 using WidgetKit::Label;
 
-namespace {
-const char* ColourName(TATColour colour) {
-    switch (colour) {
-    case TATColour::Orange:
-        return "orange";
-    case TATColour::Red:
-        return "red";
-    case TATColour::White:
-        break;
-    }
-    return "white";
-}
-
-QString ColourStyle(TATColour colour) {
-    switch (colour) {
-    case TATColour::Orange:
-        return QStringLiteral("background-color: rgb(255, 128, 0);");
-    case TATColour::Red:
-        return QStringLiteral("background-color: rgb(255, 0, 0);");
-    case TATColour::White:
-        break;
-    }
-    return QStringLiteral("background-color: rgb(255, 255, 255);");
-}
-} // namespace
+namespace {} // namespace
 
 frmMultiTAT::frmMultiTAT(ProgramObjects& objects, QWidget* parent)
     : QDialog(parent), m_objects(objects), m_seq(*this, objects) {
@@ -125,8 +101,8 @@ void frmMultiTAT::ShowValues() {
             box->setEditText(m_seq.Shown(p));
         }
         const TATColour colour = m_seq.Colour(p);
-        box->setProperty("fieldColour", QString::fromLatin1(ColourName(colour)));
-        box->setStyleSheet(ColourStyle(colour));
+        box->setProperty("fieldColour", QString::fromLatin1(WidgetKit::EditColourName(colour)));
+        box->setStyleSheet(WidgetKit::EditColourStyle(colour));
         box->setEnabled(open);
     }
     findChild<QPushButton*>(QStringLiteral("cmdTATCancel"))->setEnabled(open);
