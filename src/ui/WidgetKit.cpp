@@ -78,6 +78,7 @@ KeepFocusFilter::KeepFocusFilter(QWidget* window, std::function<bool(QLineEdit*)
 void KeepFocusFilter::Watch(QLineEdit* box) {
     m_boxes.insert(box);
     box->installEventFilter(this);
+    QObject::connect(box, &QObject::destroyed, this, [this, box] { m_boxes.remove(box); });
 }
 
 void KeepFocusFilter::AddEscape(QWidget* control) {
@@ -91,9 +92,10 @@ bool KeepFocusFilter::Escaping() const {
 }
 
 bool KeepFocusFilter::eventFilter(QObject* watched, QEvent* event) {
-    if (!m_boxes.contains(watched))
+    // A box being destroyed still sends events (its focus goes) but is no longer a line edit.
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (!box || !m_boxes.contains(watched))
         return false;
-    auto* box = static_cast<QLineEdit*>(watched);
     if (event->type() == QEvent::FocusIn) {
         if (box == m_holding)
             m_holding = nullptr;
