@@ -30,7 +30,8 @@ const NumberField kFields[] = {
      " dB)"},
     {"txtRxAtten", &S::ToneboxRxAtten, &S::setToneboxRxAtten, 0.0f, 60.0f, "Receive Attenuation (",
      " dB)"},
-    {"txtMemReadTime", &S::ToneboxReadTime, &S::setToneboxReadTime, 0.0f, 10.0f,
+    // A read time of 0 would make every memory read time out: the least is 0.1.
+    {"txtMemReadTime", &S::ToneboxReadTime, &S::setToneboxReadTime, 0.1f, 10.0f,
      "Delay following Tonebox memory read (", " mSec)"},
     {"txtMemWriteTime", &S::ToneboxWriteTime, &S::setToneboxWriteTime, 0.0f, 10.0f,
      "Delay following Tonebox memory write (", " mSec)"},

@@ -91,7 +91,7 @@ void tst_ToneboxParams::toolTips() {
         {"txtCCFDelay", "Delay following CCF pulse (0.0 - 10.0 Seconds)"},
         {"txtTxAtten", "Transmit Attenuation (0.0 - 60.0 dB)"},
         {"txtRxAtten", "Receive Attenuation (0.0 - 60.0 dB)"},
-        {"txtMemReadTime", "Delay following Tonebox memory read (0.0 - 10.0 mSec)"},
+        {"txtMemReadTime", "Delay following Tonebox memory read (0.1 - 10.0 mSec)"},
         {"txtMemWriteTime", "Delay following Tonebox memory write (0.0 - 10.0 mSec)"},
         {"cboSampleTime", "Time required for Tonebox to sample a received pulse (0.5 - 9.5 mSec)"},
         {"txtValidateTime", "Time required for Tonebox to validate a received pulse (0.1 - 10.0 "
@@ -138,8 +138,9 @@ void tst_ToneboxParams::entries_data() {
                                  << "19.9" << false << 30.0f;
     QTest::newRow("attenuation to its step") << "txtTxAtten"
                                              << "4" << true << 4.5f;
-    QTest::newRow("read time 0") << "txtMemReadTime"
-                                 << "0" << true << 0.0f;
+    // Every memory read would time out.
+    QTest::newRow("read time 0 refused") << "txtMemReadTime"
+                                         << "0" << false << 0.2f;
     QTest::newRow("validate 0.05") << "txtValidateTime"
                                    << "0.05" << false << 0.79f;
     QTest::newRow("depth scale over 1000m's limit") << "txtDepthScale"
