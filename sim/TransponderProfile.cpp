@@ -199,4 +199,35 @@ TransponderProfile TransponderProfile::originalFirmware() {
     return p;
 }
 
+namespace {
+struct NamedUnit {
+    const char* name;
+    TransponderProfile (*make)();
+};
+const NamedUnit kNamedUnits[] = {
+    {"tone", &TransponderProfile::toneFirmware},
+    {"spanwave", &TransponderProfile::spanwaveFirmware},
+    {"super-beaconet", &TransponderProfile::superBeaconet},
+    {"status-telemetry", &TransponderProfile::statusTelemetryUnit},
+    {"timed-release", &TransponderProfile::timedReleaseUnit},
+    {"multi-tat", &TransponderProfile::multiTatUnit},
+    {"test-mode", &TransponderProfile::testMode},
+    {"original", &TransponderProfile::originalFirmware},
+};
+} // namespace
+
+QStringList TransponderProfile::unitNames() {
+    QStringList names;
+    for (const NamedUnit& unit : kNamedUnits)
+        names << QString::fromLatin1(unit.name);
+    return names;
+}
+
+std::optional<TransponderProfile> TransponderProfile::named(const QString& name) {
+    for (const NamedUnit& unit : kNamedUnits)
+        if (name == QLatin1String(unit.name))
+            return unit.make();
+    return std::nullopt;
+}
+
 } // namespace sim

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QStringList>
+#include <optional>
+
 #include <QString>
 #include <QtGlobal>
 
@@ -91,6 +94,10 @@ struct TransponderProfile {
     static TransponderProfile spanwaveFirmware();    // F family 9.xx, spanwave reply
     static TransponderProfile testMode();            // test firmware
     static TransponderProfile originalFirmware();    // oldest family, no download
+    // The units above by name ("tone", "spanwave", "super-beaconet", "status-telemetry",
+    // "timed-release", "multi-tat", "test-mode", "original"), for a bench chosen by name.
+    static QStringList unitNames();
+    static std::optional<TransponderProfile> named(const QString& name);
 };
 
 } // namespace sim

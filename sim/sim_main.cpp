@@ -33,23 +33,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("vuzedurivez-sim"));
 
     using Profile = sim::TransponderProfile;
-    struct Preset {
-        const char* name;
-        Profile (*make)();
-    };
-    static const Preset presets[] = {
-        {"tone", &Profile::toneFirmware},
-        {"spanwave", &Profile::spanwaveFirmware},
-        {"super-beaconet", &Profile::superBeaconet},
-        {"status-telemetry", &Profile::statusTelemetryUnit},
-        {"timed-release", &Profile::timedReleaseUnit},
-        {"multi-tat", &Profile::multiTatUnit},
-        {"test-mode", &Profile::testMode},
-        {"original", &Profile::originalFirmware},
-    };
-    QStringList presetNames;
-    for (const Preset& p : presets)
-        presetNames << QString::fromLatin1(p.name);
+    const QStringList presetNames = Profile::unitNames();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -122,7 +106,7 @@ int main(int argc, char* argv[]) {
             err << "vuzedurivez-sim: unknown unit " << parser.value(unit) << '\n';
             return 1;
         }
-        profile = presets[i].make();
+        profile = *Profile::named(presetNames.at(i));
     }
     if (parser.isSet(firmware))
         profile.firmware = parser.value(firmware);

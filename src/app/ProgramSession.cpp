@@ -35,11 +35,23 @@ void ProgramSession::mapPort(int number, const QString& device) {
     m_mapped = true;
 }
 
-bool ProgramSession::startSimulator(QString* error) {
+bool ProgramSession::startSimulator(QString* error, const QString& unit) {
+    std::optional<sim::TransponderProfile> profile;
+    if (!unit.isEmpty()) {
+        profile = sim::TransponderProfile::named(unit);
+        if (!profile) {
+            if (error)
+                *error = QStringLiteral("no simulated unit \"%1\" (one of: %2)")
+                             .arg(unit, sim::TransponderProfile::unitNames().join(", "));
+            return false;
+        }
+    }
     auto simulator = std::make_unique<sim::BenchSimulator>();
     if (!simulator->start(error))
         return false;
     m_simulator = std::move(simulator);
+    if (profile)
+        m_simulator->setProfile(*profile);
     mapPort(1, m_simulator->transponderDevice());
     mapPort(2, m_simulator->toneboxDevice());
     return true;

@@ -29,9 +29,10 @@ public:
 
     // COMn is served by device for this run (the command line's --port).
     void mapPort(int number, const QString& device);
-    // Starts the bench simulator and maps COM1 (transponder) and COM2 (Tonebox) to it. False
-    // with the reason when it cannot start.
-    bool startSimulator(QString* error);
+    // Starts the bench simulator and maps COM1 (transponder) and COM2 (Tonebox) to it, with
+    // the kind of unit named (empty: the simulator's own). False with the reason when it
+    // cannot start or the name is not a kind of unit.
+    bool startSimulator(QString* error, const QString& unit = {});
     // The running simulator, or null.
     sim::BenchSimulator* simulator() { return m_simulator.get(); }
     // "Bench simulator: transponder on COM1 (device), Tonebox on COM2 (device)".

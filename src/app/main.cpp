@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
         session.mapPort(number, device);
     if (options.simulate) {
         QString error;
-        if (!session.startSimulator(&error)) {
+        if (!session.startSimulator(&error, options.simUnit)) {
             Print(stderr, "The bench simulator could not start: " + error + "\n");
             return 1;
         }

@@ -60,6 +60,9 @@ void DefineOptions(QCommandLineParser& parser) {
     parser.addOption(
         {"port", "Use DEVICE for port COMn during this run (repeatable).", "COMn=DEVICE"});
     parser.addOption({"simulate", "Run on the built-in bench simulator (COM1 transponder)."});
+    parser.addOption({"sim-unit",
+                      "With --simulate: the kind of simulated unit (see vuzedurivez --help).",
+                      "NAME"});
     parser.addOption({"json", "Print one JSON document on standard output."});
     parser.addOption({"trace", "Print every command and reply trace line on standard error."});
     parser.addOption({"answer",
@@ -107,6 +110,8 @@ CliOptions ParseCliArguments(const QStringList& args, const QString& defaultSett
         shared << "--port" << port;
     if (parser.isSet("simulate"))
         shared << "--simulate";
+    if (parser.isSet("sim-unit"))
+        shared << "--sim-unit" << parser.value("sim-unit");
     options.startup = ParseCommandLine(shared, defaultSettingsDir);
     if (!options.startup.error.isEmpty()) {
         options.error = options.startup.error;

@@ -140,7 +140,7 @@ bool Run::StartUp(QString* error) {
         m_session.mapPort(number, device);
     if (m_options.startup.simulate) {
         QString why;
-        if (!m_session.startSimulator(&why)) {
+        if (!m_session.startSimulator(&why, m_options.startup.simUnit)) {
             *error = "The bench simulator could not start: " + why;
             return false;
         }

@@ -8,6 +8,7 @@ namespace {
 const char* const kSettingsDir = "settings-dir";
 const char* const kPort = "port";
 const char* const kSimulate = "simulate";
+const char* const kSimUnit = "sim-unit";
 const char* const kHelp = "help";
 
 void DefineOptions(QCommandLineParser& parser) {
@@ -21,6 +22,11 @@ void DefineOptions(QCommandLineParser& parser) {
                       "COMn=DEVICE"});
     parser.addOption({kSimulate, "Run on the built-in bench simulator (COM1 transponder, COM2 "
                                  "Tonebox)."});
+    parser.addOption({kSimUnit,
+                      "With --simulate: the kind of simulated unit (tone, spanwave, "
+                      "super-beaconet, status-telemetry, timed-release, multi-tat, test-mode, "
+                      "original).",
+                      "NAME"});
     parser.addOption({{"h", kHelp}, "Show this help and end."});
 }
 } // namespace
@@ -41,6 +47,11 @@ StartupOptions ParseCommandLine(const QStringList& args, const QString& defaultS
     }
     options.help = parser.isSet(kHelp);
     options.simulate = parser.isSet(kSimulate);
+    options.simUnit = parser.value(kSimUnit);
+    if (!options.simUnit.isEmpty() && !options.simulate) {
+        options.error = "--sim-unit goes with --simulate.";
+        return options;
+    }
     if (parser.isSet(kSettingsDir)) {
         options.settingsDir = parser.value(kSettingsDir);
         if (options.settingsDir.isEmpty()) {

@@ -10,6 +10,7 @@ struct StartupOptions {
     QString settingsDir;              // folder that holds VUZedurivez.INI
     QList<QPair<int, QString>> ports; // --port COMn=DEVICE, in the order given
     bool simulate = false;            // run on the built-in bench simulator
+    QString simUnit;                  // the kind of simulated unit, empty for the default
     bool help = false;                // print the usage and end
     QString error;                    // non-empty when the command line is unusable
 };

@@ -197,6 +197,21 @@ private slots:
         QCOMPARE(bench.iniBytes(), iniBefore);
     }
 
+    // --simulate starts the built-in bench with the kind of unit named; an unknown name is a
+    // usage error that lists the kinds.
+    void simulatedUnitByName() {
+        Bench bench(sim::TransponderProfile::toneFirmware());
+        Result r = RunCli({"--settings-dir", bench.dir.path(), "--simulate", "--sim-unit",
+                           "multi-tat", "--json", "status"});
+        QCOMPARE(r.json()["firmware"].toObject()["text"].toString(), QString("V2.05D"));
+        r = RunCli(
+            {"--settings-dir", bench.dir.path(), "--simulate", "--sim-unit", "robot", "status"});
+        QVERIFY(r.exitCode != 0);
+        QVERIFY(r.err.contains("multi-tat"));
+        r = RunCli({"--settings-dir", bench.dir.path(), "--sim-unit", "tone", "status"});
+        QCOMPARE(r.exitCode, 2);
+    }
+
     // Ctrl-C (here SIGTERM) during a download aborts it as the Abort button would: the unit
     // is told "A" and the run ends with its own exit code.
     void interruptAbortsTheDownload() {
