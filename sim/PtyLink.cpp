@@ -228,10 +228,10 @@ void PtyLink::armTimer() {
     // A zero time would disarm the timer: a byte already due is sent a nanosecond from now.
     const qint64 waitNs =
         qMax<qint64>(1, m_out.front().dueNs - TimerSlackNs - m_clock.nsecsElapsed());
-    itimerspec spec{};
-    spec.it_value.tv_sec = time_t(waitNs / 1'000'000'000);
-    spec.it_value.tv_nsec = long(waitNs % 1'000'000'000);
-    ::timerfd_settime(m_timerFd, 0, &spec, nullptr);
+    itimerspec due{};
+    due.it_value.tv_sec = time_t(waitNs / 1'000'000'000);
+    due.it_value.tv_nsec = long(waitNs % 1'000'000'000);
+    ::timerfd_settime(m_timerFd, 0, &due, nullptr);
 }
 
 void PtyLink::disarmTimer() {

@@ -138,10 +138,10 @@ int main(int argc, char* argv[]) {
         profile.thresholdDb = parser.value(threshold).toDouble();
 
     QList<sim::ToneboxFault> faults;
-    for (const QString& spec : parser.values(toneboxFault)) {
-        const QString kind = spec.section(QLatin1Char(':'), 0, 0);
+    for (const QString& request : parser.values(toneboxFault)) {
+        const QString kind = request.section(QLatin1Char(':'), 0, 0);
         bool numbered = false;
-        const int n = spec.section(QLatin1Char(':'), 1, 1).toInt(&numbered);
+        const int n = request.section(QLatin1Char(':'), 1, 1).toInt(&numbered);
         using F = sim::ToneboxFault;
         std::optional<F> f;
         if (kind == QLatin1String("no-menu"))
@@ -163,7 +163,7 @@ int main(int argc, char* argv[]) {
         else if (kind == QLatin1String("port-gone"))
             f = F::portGone();
         if (!f) {
-            err << "vuzedurivez-sim: unknown Tonebox fault " << spec << '\n';
+            err << "vuzedurivez-sim: unknown Tonebox fault " << request << '\n';
             return 1;
         }
         faults.append(*f);
