@@ -17,6 +17,8 @@
 #include "params/clsFirmware.h"
 #include "support/SimLink.h"
 
+#include "BenchSupport.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,12 +27,6 @@
 #include <ctime>
 
 namespace {
-
-double threadCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
 
 QString record(int address, int type, const QByteArray& data) {
     QByteArray body;

@@ -17,18 +17,14 @@
 #include "sim/BenchSimulator.h"
 #include "support/ScriptedPrompter.h"
 
+#include "BenchSupport.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdio>
 #include <ctime>
 
 namespace {
-
-double threadCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
 
 QByteArray typeNumberRead() {
     // "!R", bank E0, address 0A00, 16 bytes requested, 16 zero bytes.
@@ -46,16 +42,11 @@ int main(int argc, char** argv) {
     const int exchanges = argc > 2 ? std::atoi(argv[2]) : 50;
 
     ProgramSession session;
-    QString error;
-    if (!session.startSimulator(&error)) {
-        std::fprintf(stderr, "simulator: %s\n", qPrintable(error));
-        return 1;
-    }
-    sim::BenchSimulator& simulator = *session.simulator();
     ScriptedPrompter prompter;
-    session.setPrompter(&prompter);
+    if (!startBench(session, prompter))
+        return 1;
+    sim::BenchSimulator& simulator = *session.simulator();
     clsSettings& settings = session.settings();
-    settings.Defaults();
     settings.setTpdrComPort(1);
     settings.setsTpdrComPortBaud(QString::number(baud));
     settings.setsTpdrComPortBits(QStringLiteral("N,8,1"));

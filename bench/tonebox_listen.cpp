@@ -19,6 +19,8 @@
 #include "support/ScriptedPrompter.h"
 #include "testbench/clsTonebox.h"
 
+#include "BenchSupport.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <algorithm>
@@ -28,12 +30,6 @@
 #include <vector>
 
 namespace {
-
-double threadCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
 
 constexpr double kByteSeconds = 10.0 / 9600.0;
 
@@ -50,16 +46,11 @@ int main(int argc, char** argv) {
     const int interrogations = argc > 1 ? std::atoi(argv[1]) : 20;
 
     ProgramSession session;
-    QString error;
-    if (!session.startSimulator(&error)) {
-        std::fprintf(stderr, "simulator: %s\n", qPrintable(error));
-        return 1;
-    }
-    sim::BenchSimulator& simulator = *session.simulator();
     ScriptedPrompter prompter;
-    session.setPrompter(&prompter);
+    if (!startBench(session, prompter))
+        return 1;
+    sim::BenchSimulator& simulator = *session.simulator();
     clsSettings& settings = session.settings();
-    settings.Defaults();
     // A 250 ms unit on channel 1, blocking for only 0.3 s so that it hears every interrogation.
     sim::TransponderProfile unit = sim::TransponderProfile::toneFirmware();
     unit.rs232Channel = 0x01;

@@ -27,22 +27,9 @@
 #include <cmath>
 
 // tmrDownload: a 500 ms window timer, off until the procedure starts it.
-class frmDownload::WindowTimer : public DownloadTimer {
+class frmDownload::WindowTimer : public QtWindowTimer<DownloadTimer> {
 public:
-    explicit WindowTimer(QObject* parent) : m_timer(parent) {
-        m_timer.setObjectName(QStringLiteral("tmrDownload"));
-        m_timer.setInterval(500);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (Tick)
-                Tick();
-        });
-    }
-    void Start() override { m_timer.start(); }
-    void Stop() override { m_timer.stop(); }
-    bool Enabled() const override { return m_timer.isActive(); }
-
-private:
-    QTimer m_timer;
+    explicit WindowTimer(QObject* parent) : QtWindowTimer(parent, "tmrDownload", 500) {}
 };
 
 namespace {

@@ -13,23 +13,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-class frmPingTest::WindowTimer : public PingTimer {
+class frmPingTest::WindowTimer : public QtWindowTimer<PingTimer> {
 public:
-    explicit WindowTimer(QObject* parent) : m_timer(parent) {
-        m_timer.setObjectName(QStringLiteral("tmrPing"));
-        m_timer.setInterval(PingTest::TimerMs);
-        m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (Tick)
-                Tick();
-        });
-    }
-    void Start() override { m_timer.start(); }
-    void Stop() override { m_timer.stop(); }
-    bool Enabled() const override { return m_timer.isActive(); }
-
-private:
-    QTimer m_timer;
+    explicit WindowTimer(QObject* parent)
+        : QtWindowTimer(parent, "tmrPing", PingTest::TimerMs, Qt::PreciseTimer) {}
 };
 
 namespace {

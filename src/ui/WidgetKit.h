@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 #include <functional>
 
 class QComboBox;
@@ -39,6 +40,29 @@ const char* EditColourName(EditColour colour);
 QString EditColourStyle(EditColour colour);
 
 } // namespace WidgetKit
+
+// A window timer behind a sequence's timer interface (Start, Stop, Enabled and the Tick the
+// sequence sets): the sequence paces its steps without knowing about widgets.
+template <class Interface> class QtWindowTimer : public Interface {
+public:
+    QtWindowTimer(QObject* parent, const char* name, int intervalMs,
+                  Qt::TimerType type = Qt::CoarseTimer)
+        : m_timer(parent) {
+        m_timer.setObjectName(QString::fromLatin1(name));
+        m_timer.setInterval(intervalMs);
+        m_timer.setTimerType(type);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (this->Tick)
+                this->Tick();
+        });
+    }
+    void Start() override { m_timer.start(); }
+    void Stop() override { m_timer.stop(); }
+    bool Enabled() const override { return m_timer.isActive(); }
+
+private:
+    QTimer m_timer;
+};
 
 // Validation of a text box as the operator leaves it: a box whose value is refused gets the
 // focus back with its text selected, and a box that gets the focus has its text selected.
