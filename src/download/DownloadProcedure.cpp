@@ -24,8 +24,6 @@
 
 namespace {
 
-// Firmware code meaning "nine characters cannot tell; read ten".
-constexpr int16_t kFirmwarePending = 454;
 // Log lines about one record's reply are indented by this many spaces.
 const QString kIndent(32, QLatin1Char(' '));
 
@@ -235,7 +233,7 @@ bool DownloadProcedure::CheckFirmware() {
         [&] {
             Delay(settings().DelayBetweenCmds());
             ReadFirmware(9);
-            if (m_firmware.FWVersion() == kFirmwarePending) {
+            if (m_firmware.FWVersion() == clsFirmware::PendingCode) {
                 Delay(settings().DelayBetweenCmds());
                 ReadFirmware(10);
             }

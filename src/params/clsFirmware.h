@@ -13,6 +13,9 @@
 // key by which every parameter class gates what the connected firmware supports.
 class clsFirmware {
 public:
+    // The code of a version that nine characters cannot tell apart: read it again with ten.
+    static constexpr int16_t PendingCode = 454;
+
     int16_t FWVersion() const { return m_FWVersion; }
     void setFWVersion(int16_t v) { m_FWVersion = v; }
     QString Caption() const { return m_Caption; }

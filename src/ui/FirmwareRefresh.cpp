@@ -3,10 +3,19 @@
 #include "link/CommandSequence.h"
 #include "ui/ProgramObjects.h"
 
-namespace {
-// The firmware code that asks for the version to be read again with ten characters.
-constexpr int16_t kFirmwarePending = 454;
-} // namespace
+void ForgetUnsupportedReads(ProgramObjects& objects) {
+    const int16_t version = objects.firmware.FWVersion();
+    objects.general.setFWVersion(version);
+    objects.generalEdit.setFWVersion(version);
+    if (version != 0) {
+        if (!objects.depth.EnableOK(version, clsDepth::OnOffParam))
+            objects.depth.setHasBeenRead(false);
+        if (!objects.multiTAT.EnableOK(version))
+            objects.multiTAT.setHasBeenRead(false);
+        if (!objects.general.EnableOK(version, 2) || !objects.general.EnableOK(version, 3))
+            objects.general.setHasBeenRead(false);
+    }
+}
 
 int16_t RefreshFirmware(CommandSequence& seq, ProgramObjects& objects) {
     clsFirmware& fw = objects.firmware;
@@ -18,18 +27,8 @@ int16_t RefreshFirmware(CommandSequence& seq, ProgramObjects& objects) {
         return seq.Decoded(fw, fw.ReadDecode(reply.bytes, command.replyLength));
     };
     int16_t code = assign(9);
-    if (code == 0 && fw.FWVersion() == kFirmwarePending)
+    if (code == 0 && fw.FWVersion() == clsFirmware::PendingCode)
         code = assign(10);
-    const int16_t version = fw.FWVersion();
-    objects.general.setFWVersion(version);
-    objects.generalEdit.setFWVersion(version);
-    if (version != 0) {
-        if (!objects.depth.EnableOK(version, clsDepth::OnOffParam))
-            objects.depth.setHasBeenRead(false);
-        if (!objects.multiTAT.EnableOK(version))
-            objects.multiTAT.setHasBeenRead(false);
-        if (!objects.general.EnableOK(version, 2) || !objects.general.EnableOK(version, 3))
-            objects.general.setHasBeenRead(false);
-    }
+    ForgetUnsupportedReads(objects);
     return code;
 }

@@ -10,3 +10,7 @@ struct ProgramObjects;
 // the groups the firmware does not hold forget that they were read. Returns the link or decode
 // result (0 when the firmware answered).
 int16_t RefreshFirmware(CommandSequence& seq, ProgramObjects& objects);
+
+// After a firmware read: the general copies take the version, and the groups this firmware
+// does not hold forget that they were read.
+void ForgetUnsupportedReads(ProgramObjects& objects);

@@ -14,6 +14,7 @@
 #include "link/clsTpdrComms.h"
 #include "params/clsRelease.h"
 #include "ui/AppIdentity.h"
+#include "ui/FirmwareRefresh.h"
 #include "ui/MainMessages.h"
 #include "ui/MainView.h"
 #include "ui/NavigationDisplay.h"
@@ -24,8 +25,6 @@
 #include <algorithm>
 
 namespace {
-// The firmware code that asks for the version to be read again with ten characters.
-constexpr int16_t kFirmwarePending = 454;
 // The channel decode's result for a serial-link channel that is not a channel.
 constexpr int16_t kNotAChannel = 16;
 } // namespace
@@ -102,20 +101,9 @@ int16_t MainSequence::FirmwareAssign(int16_t intNumOfRxBytes) {
 void MainSequence::IdentifyFirmware() {
     FirmwareAssign(9);
     // Nine characters cannot tell "Vers1.11Ss" from "Vers1.11S ": read ten.
-    if (m_objects.firmware.FWVersion() == kFirmwarePending)
+    if (m_objects.firmware.FWVersion() == clsFirmware::PendingCode)
         FirmwareAssign(10);
-    const int16_t fw = m_objects.firmware.FWVersion();
-    m_objects.general.setFWVersion(fw);
-    m_objects.generalEdit.setFWVersion(fw);
-    // Values read from a unit whose firmware does not hold a group are not kept as read.
-    if (fw != 0) {
-        if (!m_objects.depth.EnableOK(fw, clsDepth::OnOffParam))
-            m_objects.depth.setHasBeenRead(false);
-        if (!m_objects.multiTAT.EnableOK(fw))
-            m_objects.multiTAT.setHasBeenRead(false);
-        if (!m_objects.general.EnableOK(fw, 2) || !m_objects.general.EnableOK(fw, 3))
-            m_objects.general.setHasBeenRead(false);
-    }
+    ForgetUnsupportedReads(m_objects);
 }
 
 // ---- status ----------------------------------------------------------------------------
