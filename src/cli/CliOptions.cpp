@@ -71,6 +71,10 @@ void DefineOptions(QCommandLineParser& parser) {
                       "yes|no"});
     parser.addOption({"listen", "download: listen for the transponder's request instead of "
                                 "starting the download."});
+    parser.addOption({"timeout",
+                      "download: give up when the transponder has not said \"Downl\" within S "
+                      "seconds (default: 120 after Start, no limit with --listen).",
+                      "S"});
     parser.addOption({"password-file",
                       "download, depth: read the password from FILE "
                       "(first line) instead of the terminal.",
@@ -166,6 +170,20 @@ CliOptions ParseCliArguments(const QStringList& args, const QString& defaultSett
         options.error = "--listen belongs to the download command.";
         return options;
     }
+    if (parser.isSet("timeout")) {
+        if (options.command != QLatin1String("download")) {
+            options.error = "--timeout belongs to the download command.";
+            return options;
+        }
+        bool ok = false;
+        const double seconds = parser.value("timeout").toDouble(&ok);
+        if (!ok || !(seconds > 0.0) || seconds > 86400.0) {
+            options.error = "Invalid --timeout value \"" + parser.value("timeout") +
+                            "\": expected seconds from 0 to 86400.";
+            return options;
+        }
+        options.waitTimeout = seconds;
+    }
     if (options.command != QLatin1String("download") && options.command != QLatin1String("depth") &&
         !options.passwordFile.isEmpty()) {
         options.error = "--password-file belongs to the download and depth commands.";
@@ -230,9 +248,11 @@ QString CliUsageText(const QString& programName) {
             "  2  usage error (bad command line, no VUZedurivez.INI in the settings folder)\n"
             "  3  link failure (no reply, port fault, a fault reported by the program)\n"
             "  4  rejected reply (an invalid or unsupported reply, a failed read)\n"
-            "  5  validation message (a value refused before writing, \"Nothing Written\",\n"
-            "     a missing or invalid file, a wrong password)\n"
+            "  5  validation message (a value refused before writing, a missing or invalid\n"
+            "     file, a wrong password)\n"
             "  6  unanswered question (a question came up without --answer)\n"
+            "  7  declined (--answer no turned down a step, so part of the command was not\n"
+            "     done)\n"
             "  130  interrupted: Ctrl-C or SIGTERM cancelled the command (a download is\n"
             "       aborted as by its Abort button); a second Ctrl-C ends at once\n";
     return text;

@@ -20,6 +20,8 @@ struct CliOptions {
     QString pingRate;             // ping: seconds between pings, as typed
     bool confirm = false;         // release arm-and-release: the operator means it
     bool help = false;
+    // download: seconds to wait for the unit's "Downl" (--timeout)
+    std::optional<double> waitTimeout;
     QString error; // non-empty when the command line is unusable
 };
 

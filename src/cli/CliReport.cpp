@@ -1,6 +1,7 @@
 #include "cli/CliReport.h"
 
 #include "cli/MessageKind.h"
+#include "cli/TerminalText.h"
 #include "ui/NavigationDisplay.h"
 
 #include <QJsonArray>
@@ -158,6 +159,6 @@ void PrintReport(const Report& report, const QString& command, ExitCode code,
         Print(stdout, QString::fromUtf8(QJsonDocument(doc).toJson(QJsonDocument::Indented)));
     } else {
         for (const QString& line : report.text)
-            Print(stdout, line + QLatin1Char('\n'));
+            Print(stdout, TerminalText(line) + QLatin1Char('\n'));
     }
 }

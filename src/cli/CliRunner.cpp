@@ -20,6 +20,7 @@
 #include "cli/Interrupts.h"
 #include "cli/PasswordReader.h"
 #include "cli/SetFields.h"
+#include "config/PortMap.h"
 #include "config/Secrets.h"
 #include "config/clsSettings.h"
 #include "core/CommonProcs.h"
@@ -29,6 +30,7 @@
 #include "ui/MainSequence.h"
 #include "ui/ProgramObjects.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -46,6 +48,21 @@ namespace {
 void Print(FILE* stream, const QString& text) {
     std::fputs(text.toLocal8Bit().constData(), stream);
     std::fflush(stream);
+}
+
+// How long the console waits for "Downl" after the download command, unless --timeout says.
+constexpr double kEraseWaitSeconds = 120.0;
+
+// "COM1 (/dev/ttyUSB0)", or "Not Used".
+QString PortDescription(int32_t number) {
+    if (number == 0)
+        return QStringLiteral("Not Used");
+    return QStringLiteral("COM%1 (%2)").arg(number).arg(PortMap::instance().deviceFor(number));
+}
+
+// Commands that drive the Tonebox as well as the transponder.
+bool UsesTonebox(const QString& command) {
+    return command == QLatin1String("chantest");
 }
 
 class Run {
@@ -212,8 +229,17 @@ void Run::Set() {
     }
     const bool written = m_sequence->SetNavParams();
     m_view.ClearChosenEntries();
+    // "Nothing Written" only says the unit already holds every value asked for: for a script
+    // that is the wanted end state, not a failure.
+    const QList<ShownMessage>& shown = m_prompter.messages();
+    const bool unchanged =
+        !written && !shown.isEmpty() && shown.last().title == QLatin1String("Nothing Written");
     m_report.json["written"] = written;
-    m_report.text << (written ? QStringLiteral("Written") : QStringLiteral("Not written"));
+    m_report.json["unchanged"] = unchanged;
+    m_report.text << (written     ? QStringLiteral("Written")
+                      : unchanged ? QStringLiteral("Nothing written: the unit already holds "
+                                                   "these values")
+                                  : QStringLiteral("Not written"));
     ReportNavigation("navigation");
 }
 
@@ -244,6 +270,7 @@ void Run::Download() {
     ConsoleDownloadTimer timer;
     bool started = false;
     bool complete = false;
+    bool timedOut = false;
     {
         DownloadProcedure procedure(view, timer, download, m_objects.firmware);
         m_download = &procedure;
@@ -261,7 +288,24 @@ void Run::Download() {
                 procedure.Start();
             if (procedure.Busy()) {
                 QEventLoop loop;
+                // The wait for "Downl" (erasing, or listening) has an end on the console: no
+                // operator watches the blinking text to give up by hand.
+                const std::optional<double> limit = m_options.waitTimeout ? m_options.waitTimeout
+                                                    : m_options.listen
+                                                        ? std::nullopt
+                                                        : std::optional<double>(kEraseWaitSeconds);
+                QElapsedTimer waiting;
+                waiting.start();
                 timer.AfterTick = [&] {
+                    const DownloadState state = procedure.State();
+                    const bool awaiting =
+                        state == DownloadState::Erasing || state == DownloadState::Listening;
+                    if (!awaiting)
+                        waiting.restart();
+                    else if (limit && !timedOut && waiting.elapsed() > *limit * 1000.0) {
+                        timedOut = true;
+                        procedure.Abort();
+                    }
                     if (!procedure.Busy() || timer.Stopped())
                         loop.quit();
                 };
@@ -282,6 +326,14 @@ void Run::Download() {
     m_report.json["file"] = m_options.arguments.value(0);
     m_report.json["log"] = log;
     m_report.json["complete"] = complete;
+    m_report.json["timedOut"] = timedOut;
+    if (timedOut) {
+        m_prompter.message(QStringLiteral("Communication Error"),
+                           QStringLiteral("The transponder did not announce \"Downl\" within %1 "
+                                          "seconds; the download was abandoned.")
+                               .arg(m_options.waitTimeout.value_or(kEraseWaitSeconds)),
+                           MsgButtons::Ok, MsgIcon::Critical);
+    }
     m_report.json["result"] = view.PanelText();
     m_report.text << view.PanelText();
     // A download that never began (declined, no file, a file that does not verify) has told
@@ -361,6 +413,12 @@ int Run::Execute() {
             Print(stderr, QStringLiteral("No transponder port is set in the settings file.\n"));
             code = ExitCode::Usage;
         } else {
+            QString ports =
+                QStringLiteral("transponder on ") + PortDescription(m_settings.TpdrComPort());
+            if (UsesTonebox(m_options.command))
+                ports +=
+                    QStringLiteral(", Tonebox on ") + PortDescription(m_settings.ToneboxComPort());
+            m_prompter.setPortNote(ports);
             RunCommand();
             code = WorseOf(m_prompter.WorstExitCode(), m_report.commandCode);
         }

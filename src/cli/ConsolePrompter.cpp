@@ -1,5 +1,7 @@
 #include "cli/ConsolePrompter.h"
 
+#include "cli/TerminalText.h"
+
 #include <QRegularExpression>
 
 QString ConsolePrompter::OneLine(const QString& text) {
@@ -16,7 +18,7 @@ QString ConsolePrompter::OneLine(const QString& text) {
 void ConsolePrompter::writeLine(const QString& line) {
     if (m_progress)
         m_progress->Clear();
-    std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), m_err);
+    std::fputs((TerminalText(line) + QLatin1Char('\n')).toLocal8Bit().constData(), m_err);
     std::fflush(m_err);
 }
 
@@ -32,6 +34,8 @@ MsgResult ConsolePrompter::message(const QString& title, const QString& text, Ms
     if (!shown.question) {
         m_messages << shown;
         writeLine(line);
+        if (shown.kind == MessageKind::LinkFailure && !m_portNote.isEmpty())
+            writeLine(QStringLiteral("  (") + m_portNote + QStringLiteral(")"));
         return MsgResult::Ok;
     }
     if (!m_answer) {
@@ -73,9 +77,19 @@ QString ConsolePrompter::saveFileName(const FileDialogRequest& request) {
     return {};
 }
 
+namespace {
+// Questions whose "no" still lets the command do all it was asked (it only picks another way).
+bool DeclineLeavesWorkUndone(const QString& title) {
+    return title != QLatin1String("Spanwave Type NOT IRS");
+}
+} // namespace
+
 ExitCode ConsolePrompter::WorstExitCode() const {
     ExitCode worst = ExitCode::Success;
-    for (const ShownMessage& m : m_messages)
+    for (const ShownMessage& m : m_messages) {
         worst = WorseOf(worst, ExitCodeFor(m.kind));
+        if (m.question && m.answer == QLatin1String("no") && DeclineLeavesWorkUndone(m.title))
+            worst = WorseOf(worst, ExitCode::Declined);
+    }
     return worst;
 }

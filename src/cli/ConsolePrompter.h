@@ -28,6 +28,9 @@ public:
 
     // yes / no for every question of this run; nullopt: questions end the run.
     void setAnswer(std::optional<bool> yes) { m_answer = yes; }
+    // Which ports the run uses ("transponder on COM1 (/dev/ttyUSB0)"): said after every link
+    // failure, whose catalogue text names neither.
+    void setPortNote(const QString& note) { m_portNote = note; }
     // The progress line is cleared before a message is written.
     void setProgress(ConsoleProgress* progress) { m_progress = progress; }
 
@@ -51,5 +54,6 @@ private:
     FILE* m_err;
     ConsoleProgress* m_progress = nullptr;
     std::optional<bool> m_answer;
+    QString m_portNote;
     QList<ShownMessage> m_messages;
 };

@@ -1,6 +1,7 @@
 #include "cli/ConsoleTrace.h"
 
 #include "cli/ConsoleProgress.h"
+#include "cli/TerminalText.h"
 
 namespace {
 const char* const kReplyJoin = "  >>  ";
@@ -9,7 +10,7 @@ const char* const kReplyJoin = "  >>  ";
 void ConsoleTrace::Write(const QString& line) {
     if (m_progress)
         m_progress->Clear();
-    std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), m_err);
+    std::fputs((TerminalText(line) + QLatin1Char('\n')).toLocal8Bit().constData(), m_err);
     std::fflush(m_err);
 }
 

@@ -4,18 +4,20 @@ int ExitSeverity(ExitCode code) {
     switch (code) {
     case ExitCode::Success:
         return 0;
-    case ExitCode::Validation:
+    case ExitCode::Declined:
         return 1;
-    case ExitCode::RejectedReply:
+    case ExitCode::Validation:
         return 2;
-    case ExitCode::LinkFailure:
+    case ExitCode::RejectedReply:
         return 3;
-    case ExitCode::Usage:
+    case ExitCode::LinkFailure:
         return 4;
-    case ExitCode::Unanswered:
+    case ExitCode::Usage:
         return 5;
-    case ExitCode::Interrupted:
+    case ExitCode::Unanswered:
         return 6;
+    case ExitCode::Interrupted:
+        return 7;
     }
     return 0;
 }
@@ -38,6 +40,8 @@ const char* ExitCodeName(ExitCode code) {
         return "validation message";
     case ExitCode::Unanswered:
         return "unanswered question";
+    case ExitCode::Declined:
+        return "declined";
     case ExitCode::Interrupted:
         return "interrupted";
     }

@@ -7,8 +7,9 @@ enum class ExitCode : int {
     Usage = 2,         // bad command line, settings folder without VUZedurivez.INI
     LinkFailure = 3,   // no reply, port fault, a fault reported by the error policy
     RejectedReply = 4, // the transponder answered, but not acceptably (or a read failed)
-    Validation = 5,    // a value was refused before anything was written ("Nothing Written" too)
+    Validation = 5,    // a value was refused before anything was written
     Unanswered = 6,    // a question came up and --answer was not given
+    Declined = 7,      // --answer no declined a step, so part of the command was not done
     Interrupted = 130, // stopped by Ctrl-C or SIGTERM (the command was cancelled or aborted)
 };
 

@@ -20,7 +20,7 @@ constexpr std::array<CodeKind, 27> kMainCatalogue{{
     {6, MessageKind::RejectedReply},  {7, MessageKind::Validation},
     {8, MessageKind::Validation},     {9, MessageKind::Validation},
     {11, MessageKind::Validation},    {12, MessageKind::Validation},
-    {13, MessageKind::Validation},    {14, MessageKind::Validation},
+    {13, MessageKind::Validation},    {14, MessageKind::Information},
     {15, MessageKind::RejectedReply}, {16, MessageKind::RejectedReply},
     {17, MessageKind::RejectedReply}, {18, MessageKind::RejectedReply},
     {19, MessageKind::RejectedReply}, {20, MessageKind::RejectedReply},

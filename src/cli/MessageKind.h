@@ -9,7 +9,7 @@ enum class MessageKind {
     Information,   // nothing failed (a confirmation, a note)
     LinkFailure,   // no reply, a port fault, a fault through the error reporter
     RejectedReply, // the transponder's answer was refused, or the firmware lacks the function
-    Validation,    // a value was refused before writing; "Nothing Written"; a bad file
+    Validation,    // a value was refused before writing; a bad file
     Usage,         // the settings file is missing
 };
 

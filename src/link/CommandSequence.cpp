@@ -30,12 +30,17 @@ StepReply CommandSequence::Exchange(const Encoded& command, ExchangeOptions opti
 }
 
 StepReply CommandSequence::Exchange(const Encoded& command, float wait, ExchangeOptions options) {
-    if (m_cancel)
+    if (m_cancel) {
+        if (m_firstFault == 0)
+            m_firstFault = code(LinkOutcome::Cancelled);
         return {code(LinkOutcome::Cancelled), {}};
+    }
     clsTpdrComms link(Port());
     link.PercentDone = [this](float percent, bool& cancel) { OnPercentDone(percent, cancel); };
     link.CancelRequested = [this] { return m_cancel; };
     const LinkOutcome outcome = link.SendAndReceive(command, wait, options);
+    if (outcome != LinkOutcome::Complete && m_firstFault == 0)
+        m_firstFault = code(outcome);
     return {code(outcome), link.TpdrReply()};
 }
 

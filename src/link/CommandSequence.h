@@ -73,6 +73,10 @@ public:
     void Cancel() { m_cancel = true; }
     void ClearCancel() { m_cancel = false; }
     bool CancelRequested() const { return m_cancel; }
+    // The first exchange of the command that did not complete (its outcome code), so the
+    // command can end on a status text that says so; 0 while all went well.
+    int16_t FirstFault() const { return m_firstFault; }
+    void ForgetFault() { m_firstFault = 0; }
 
     // ---- steps ---------------------------------------------------------------------------
     // The pause before each command (DelayBetweenCmds).
@@ -147,4 +151,5 @@ private:
     Device m_device;
     bool m_busy = false;
     bool m_cancel = false;
+    int16_t m_firstFault = 0;
 };

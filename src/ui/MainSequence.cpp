@@ -8,6 +8,7 @@
 #include "core/Clock.h"
 #include "core/CommonProcs.h"
 #include "core/ErrorHandler.h"
+#include "core/LinkOutcome.h"
 #include "core/Notice.h"
 #include "core/Services.h"
 #include "link/LinkProcs.h"
@@ -471,6 +472,17 @@ void MainSequence::SaveOperatorMode() {
     registry.setValue(kEngineeringValue, RegValue(value));
 }
 
+const char* MainText::FaultStatus(int16_t code) {
+    switch (static_cast<LinkOutcome>(code)) {
+    case LinkOutcome::Cancelled:
+        return "Cancelled";
+    case LinkOutcome::NoReply:
+        return "No reply from Transponder.";
+    default:
+        return "Command not completed: a communication fault was reported.";
+    }
+}
+
 // ---- commands --------------------------------------------------------------------------
 
 void MainSequence::ProcessEvents() {
@@ -741,6 +753,9 @@ bool MainSequence::SetNavParams() {
 }
 
 void MainSequence::EndCommand() {
+    // The status bar last showed the trace of a frame; after a failure it says what happened.
+    if (const int16_t fault = m_seq.FirstFault(); fault != 0)
+        m_view.ShowStatus(QString::fromLatin1(MainText::FaultStatus(fault)));
     m_seq.SetBusy(false);
     m_view.ApplyEnabling(DecideEnabling(Enabling(false)));
 }

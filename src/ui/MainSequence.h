@@ -156,7 +156,10 @@ private:
     // command (the Get that ends a Set) run inside the outer one.
     class CommandScope {
     public:
-        explicit CommandScope(MainSequence& main) : m_main(main) { ++m_main.m_commandDepth; }
+        explicit CommandScope(MainSequence& main) : m_main(main) {
+            if (m_main.m_commandDepth++ == 0)
+                m_main.m_seq.ForgetFault();
+        }
         ~CommandScope() {
             if (--m_main.m_commandDepth == 0)
                 m_main.EndCommand();
@@ -203,4 +206,6 @@ inline const char* const NotApplicable = "N/A";
 inline const char* const Invalid = "Invalid";
 inline const char* const NotFitted = "Not fitted";
 inline const char* const EngineeringSuffix = " : Engineering Mode";
+// The status bar after a command whose exchange ended with this outcome code.
+const char* FaultStatus(int16_t code);
 } // namespace MainText

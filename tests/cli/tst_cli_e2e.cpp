@@ -145,6 +145,19 @@ private slots:
         QCOMPARE(bench.simulator.receivedFrames().first().mid(1, 1), QByteArray("V"));
     }
 
+    // Text from the unit reaches the terminal with its control bytes escaped; JSON keeps it whole.
+    void deviceTextIsEscapedOnTheTerminal() {
+        sim::TransponderProfile profile;
+        profile.typeNumber = QStringLiteral("\x1b[2J5130\x07");
+        Bench bench(profile);
+        Result r = bench.run({"status"});
+        QVERIFY2(r.exitCode == 0, (r.out + r.err).constData());
+        QVERIFY2(r.out.contains("\\x1b[2J5130\\x07"), r.out.constData());
+        QVERIFY(!r.out.contains('\x1b') && !r.out.contains('\x07'));
+        r = bench.run({"--json", "status"});
+        QCOMPARE(r.json()["typeNumber"].toObject()["text"].toString(), profile.typeNumber);
+    }
+
     // A firmware file for a unit that is F family: records before 0x0200 stay with the loader,
     // the next-to-last line is never sent, the end-of-file record always is.
     static QStringList FirmwareLines() {
@@ -269,9 +282,19 @@ private slots:
         QCOMPARE(messages[0].toObject()["answer"].isNull(), true);
         QVERIFY(bench.simulator.receivedFrames().isEmpty());
 
+        // Declining leaves the download undone: a script must not take that for success.
         r = bench.run({"--json", "--listen", "--answer", "no", "download", hex}, "brine\n");
-        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.exitCode, 7);
         QCOMPARE(r.json()["messages"].toArray()[0].toObject()["answer"].toString(), QString("no"));
+        QVERIFY(bench.simulator.downloadedRecords().isEmpty());
+
+        // Nobody asks: --timeout ends the listen as a link failure, and nothing was sent.
+        r = bench.run({"--json", "--listen", "--timeout", "1", "--answer", "yes", "download", hex},
+                      "brine\n");
+        QCOMPARE(r.exitCode, 3);
+        QCOMPARE(r.json()["timedOut"].toBool(), true);
+        QVERIFY2(r.err.contains("The transponder did not announce \"Downl\" within 1 seconds"),
+                 r.err.constData());
         QVERIFY(bench.simulator.downloadedRecords().isEmpty());
 
         bench.simulator.announceDownload(800);
@@ -329,6 +352,9 @@ private slots:
         QVERIFY2(r.exitCode == exitCode, (r.out + r.err).constData());
         if (!line.isEmpty())
             QVERIFY2(QString::fromLocal8Bit(r.err).split('\n').contains(line), r.err.constData());
+        // A link failure says which port and device it happened on.
+        if (exitCode == 3)
+            QVERIFY2(r.err.contains("  (transponder on COM1 (/dev/"), r.err.constData());
     }
 
     // general get and set on the window's sequence: the frames after the firmware read, the
@@ -589,6 +615,22 @@ private slots:
                                "set the Interrogation and Reply to the same channel"));
         QCOMPARE(r.json()["written"].toBool(), false);
         // Only the read before and the read after.
+        QCOMPARE(bench.simulator.receivedFrames().size(), 2 * getFrames);
+    }
+
+    // Values the unit already holds: nothing goes out, the run says so and succeeds.
+    void setOfHeldValuesSucceeds() {
+        Bench bench(sim::TransponderProfile::toneFirmware());
+        Result r = bench.run({"--json", "get"});
+        const QJsonObject held = r.json()["navigation"].toObject();
+        const int getFrames = bench.simulator.receivedFrames().size();
+        bench.simulator.clearReceivedFrames();
+        r = bench.run({"--json", "set", "interrogate=" + held["interrogate"].toString(),
+                       "reply=" + held["reply"].toString()});
+        QVERIFY2(r.exitCode == 0, (r.out + r.err).constData());
+        QCOMPARE(r.json()["written"].toBool(), false);
+        QCOMPARE(r.json()["unchanged"].toBool(), true);
+        QVERIFY(r.err.contains("Nothing Written: No parameters were changed since the last Read"));
         QCOMPARE(bench.simulator.receivedFrames().size(), 2 * getFrames);
     }
 

@@ -137,6 +137,23 @@ private slots:
         QVERIFY(f.view.statusTexts.contains("Transponder initialised."));
     }
 
+    // A command that failed ends on a status text that says why, not on the trace of its
+    // last frame; one that went well keeps its own last text.
+    void failedCommandSaysSoInTheStatusBar() {
+        Fixture f; // nothing answers
+        f.seq.GetVoltage();
+        QCOMPARE(f.view.statusTexts.last(), QString("No reply from Transponder."));
+        QVERIFY(!f.seq.Busy());
+
+        f.clock.onProcessEvents = [&] { f.seq.Cancel(); };
+        f.seq.Get();
+        QCOMPARE(f.view.statusTexts.last(), QString("Cancelled"));
+
+        f.clock.onProcessEvents = nullptr;
+        f.seq.InitialiseCommand();
+        QCOMPARE(f.view.statusTexts.last(), QString("Transponder initialised."));
+    }
+
     void initialiseCommand() {
         Fixture f;
         f.seq.InitialiseCommand();
