@@ -107,8 +107,11 @@ void tst_ToneboxE2E::configureOnTheWire() {
     QCOMPARE(written.at(1), QByteArray("2390/08,01,08,01,17,40," + QByteArray(10, ',')));
     QVERIFY2(written.at(2).startsWith("2400/06,04,00,02,66,00,00,70,30,02,"), written.at(2));
     const auto log = simulator().toneboxCommands();
+    // The write time is counted on the program's clock of about 2 ms steps, and the arrival
+    // stamps carry the delivery delay of a busy machine: 10 ms of slack, as above.
     for (int i = 0; i + 1 < log.size(); ++i)
-        QVERIFY(log.at(i + 1).timeMs - log.at(i).timeMs >= 200.0);
+        QVERIFY2(log.at(i + 1).timeMs - log.at(i).timeMs > 190.0,
+                 qPrintable(QString::number(log.at(i + 1).timeMs - log.at(i).timeMs)));
     QCOMPARE(simulator().toneboxMemory(0x23DA, 3), QByteArray("\x00\x00\x40", 3));
 
     // 60 dB each way.
