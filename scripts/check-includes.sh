@@ -32,7 +32,7 @@ layer_of() {
   case "$area" in
     core | config | link | params | cli | app)
       if [[ $area == config && $file == frm* ]]; then echo windows
-      elif [[ $area == app && $file == ProgramSession* ]]; then echo session
+      elif [[ $area == app && ( $file == ProgramSession* || $file == SettingsFolder* ) ]]; then echo session
       else echo "$area"; fi ;;
     ui | download | testbench | transceiver)
       if [[ $file == frm* || $file == Qt* || $file == WidgetKit* ]]; then echo windows

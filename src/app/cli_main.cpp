@@ -1,10 +1,10 @@
 // vuzedurivez-cli: the console front end. Runs one command of the main window on the
 // transponder without a display and reports on standard output and standard error.
 
+#include "app/SettingsFolder.h"
 #include "cli/CliRunner.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 namespace {
 
@@ -15,14 +15,6 @@ QStringList Arguments(int argc, char** argv) {
     return args;
 }
 
-// The program's folder, where VUZedurivez.INI is looked for by default.
-QString ProgramFolder(const QStringList& args) {
-    const QFileInfo self(QStringLiteral("/proc/self/exe"));
-    if (self.exists())
-        return QFileInfo(self.canonicalFilePath()).absolutePath();
-    return QFileInfo(args.value(0)).absolutePath();
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -30,5 +22,5 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral(VUZ_COMPANY));
     QCoreApplication::setApplicationName(QStringLiteral(VUZ_TITLE));
-    return RunCli(args, ProgramFolder(args));
+    return RunCli(args, DefaultSettingsFolder(ProgramFolder(args.value(0))));
 }

@@ -2,6 +2,7 @@
 // prompter, settings, optionally the bench simulator) and runs the main window.
 
 #include "app/ProgramSession.h"
+#include "app/SettingsFolder.h"
 #include "ui/CommandLine.h"
 #include "ui/QtPrompter.h"
 #include "ui/frmMain.h"
@@ -19,14 +20,6 @@ QStringList Arguments(int argc, char** argv) {
     return args;
 }
 
-// The program's folder, known before the application object exists.
-QString ProgramFolder(const QStringList& args) {
-    const QFileInfo self(QStringLiteral("/proc/self/exe"));
-    if (self.exists())
-        return QFileInfo(self.canonicalFilePath()).absolutePath();
-    return QFileInfo(args.value(0)).absolutePath();
-}
-
 void Print(FILE* stream, const QString& text) {
     std::fputs(text.toLocal8Bit().constData(), stream);
     std::fflush(stream);
@@ -38,7 +31,8 @@ int main(int argc, char** argv) {
     // The command line is read before any window system is needed, so --help works anywhere.
     const QStringList args = Arguments(argc, argv);
     const QString programName = QFileInfo(args.value(0, QStringLiteral("vuzedurivez"))).fileName();
-    const StartupOptions options = ParseCommandLine(args, ProgramFolder(args));
+    const StartupOptions options =
+        ParseCommandLine(args, DefaultSettingsFolder(ProgramFolder(args.value(0))));
     if (!options.error.isEmpty()) {
         Print(stderr, options.error + "\n\n" + UsageText(programName));
         return 2;

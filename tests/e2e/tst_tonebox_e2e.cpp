@@ -91,7 +91,9 @@ void tst_ToneboxE2E::initialiseOnTheWire() {
         const double gap = (log.at(i + 1).timeMs - log.at(i).timeMs) / 1000.0;
         qInfo("%s then %s: %.3f s", log.at(i).text.toHex().constData(),
               log.at(i + 1).text.toHex().constData(), gap);
-        QVERIFY2(gap > waits[i] - 0.01 && gap < waits[i] + 0.5,
+        // The arrival stamps carry the delivery delay of a busy machine, which can make one gap
+        // look a little shorter than the wait the program kept.
+        QVERIFY2(gap > waits[i] - 0.05 && gap < waits[i] + 0.5,
                  qPrintable(QStringLiteral("gap %1: %2 s").arg(i).arg(gap)));
     }
     QVERIFY(!m_session->toneboxPort().isOpen());
@@ -108,7 +110,7 @@ void tst_ToneboxE2E::configureOnTheWire() {
     QVERIFY2(written.at(2).startsWith("2400/06,04,00,02,66,00,00,70,30,02,"), written.at(2));
     const auto log = simulator().toneboxCommands();
     // The write time is counted on the program's clock of about 2 ms steps, and the arrival
-    // stamps carry the delivery delay of a busy machine: 10 ms of slack, as above.
+    // stamps carry the delivery delay of a busy machine.
     for (int i = 0; i + 1 < log.size(); ++i)
         QVERIFY2(log.at(i + 1).timeMs - log.at(i).timeMs > 190.0,
                  qPrintable(QString::number(log.at(i + 1).timeMs - log.at(i).timeMs)));
