@@ -260,7 +260,10 @@ void frmGenSettings::Connect() {
     connect(button("cmdGenCancel"), &QPushButton::clicked, this, [this] { m_seq.CancelEdits(); });
     connect(button("cmdAdvanced"), &QPushButton::clicked, this,
             [this] { ShowPage(Page::Advanced); });
-    connect(button("cmdQuickSet"), &QPushButton::clicked, this, [this] { ShowPage(Page::Quick); });
+    connect(button("cmdQuickSet"), &QPushButton::clicked, this, [this] {
+        m_seq.MatchPresets();
+        ShowPage(Page::Quick);
+    });
     connect(m_progressCancel, &QPushButton::clicked, this, [this] { m_seq.Cancel(); });
     connect(button("cmdMultiTATs"), &QPushButton::clicked, this,
             [this] { frmMultiTAT::Run(this, m_objects); });
@@ -431,8 +434,30 @@ void frmGenSettings::ShowValues() {
         font.setBold(n == preset);
         m_quick[n - 1]->setFont(font);
     }
+    ApplyToolTips();
     ApplyEnabling();
     m_showing = false;
+}
+
+void frmGenSettings::ApplyToolTips() {
+    // The address texts depend on the firmware (with or without a channel code) and, in the
+    // spanwave scheme, on the kind of command address.
+    const clsGeneral& g = m_objects.generalEdit;
+    const int16_t fw = m_seq.Firmware();
+    for (QComboBox* box : m_gain)
+        box->setToolTip(g.ToolTip(kGain, fw));
+    for (QComboBox* box : m_power)
+        box->setToolTip(g.ToolTip(kPowerLevel, fw));
+    const QString address =
+        m_seq.SpanwaveMode() ? m_objects.spanwave.CmdAddressToolTip() : g.ToolTip(kAddress, fw);
+    m_address->setToolTip(address);
+    m_txtAddress->setToolTip(address);
+    m_identity->setToolTip(g.ToolTip(kIdentity, fw));
+    m_tat->setToolTip(g.ToolTip(kTAT, fw));
+    m_pulseWidth->setToolTip(g.ToolTip(kPulseWidth, fw));
+    m_block->setToolTip(g.ToolTip(kBlock, fw));
+    m_relayOnTime->setToolTip(g.ToolTip(kRelayOnTime, fw));
+    m_variableTAT->setToolTip(g.ToolTip(kVariableTAT, fw));
 }
 
 void frmGenSettings::ApplyEnabling() {
