@@ -262,6 +262,18 @@ private slots:
         QCOMPARE(f.Titles(), QStringList{"Read Parameters"});
     }
 
+    // A click in the hours box selects the whole value.
+    void timedReleaseClickSelectsTheHours() {
+        TaskFixture f;
+        frmTimedRelease w(f.objects);
+        w.SetState(TimedReleaseView::State::Ready);
+        auto* box = w.findChild<QLineEdit*>("txtTimedRelease");
+        box->setText("12.3");
+        box->deselect();
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTRY_COMPARE(box->selectedText(), QString("12.3"));
+    }
+
     // ---- battery life -------------------------------------------------------------------
     // Idle, pinging and measuring as the operator sees them; Cancel answers in both busy
     // states.
