@@ -235,10 +235,8 @@ void frmGenSettings::FillLists() {
 void frmGenSettings::Connect() {
     auto button = [this](const QString& name) { return findChild<QPushButton*>(name); };
     for (int p = 0; p < 2; ++p) {
-        connect(button(QStringLiteral("cmdGenRead%1").arg(p)), &QPushButton::clicked, this, [this] {
-            FillLists();
-            m_seq.Read();
-        });
+        connect(button(QStringLiteral("cmdGenRead%1").arg(p)), &QPushButton::clicked, this,
+                [this] { m_seq.Read(); });
         connect(button(QStringLiteral("cmdGenWrite%1").arg(p)), &QPushButton::clicked, this,
                 [this, p] { WriteClicked(Page(p)); });
         connect(button(QStringLiteral("cmdExit%1").arg(p)), &QPushButton::clicked, this,
@@ -367,8 +365,19 @@ void frmGenSettings::Paint(QWidget* control, GenColour colour) {
     control->setStyleSheet(WidgetKit::EditColourStyle(colour));
 }
 
+bool frmGenSettings::ListsFitFirmware() const {
+    const clsGeneral& g = m_objects.generalEdit;
+    const int gains = m_seq.TwoStep() ? 2 : 4;
+    return m_gain[0]->count() == gains && m_variableTAT->itemText(m_variableTAT->count() - 1) ==
+                                              Number(g.VariableTATLimit(false), "##0.0");
+}
+
 void frmGenSettings::ShowValues() {
     m_showing = true;
+    // A read begins with the firmware, which decides the gain steps and the variable TAT
+    // range: the lists follow it before any value is shown in them.
+    if (!ListsFitFirmware())
+        FillLists();
     const clsGeneral& e = m_objects.generalEdit;
     const clsSpanwaveParams& sw = m_objects.spanwave;
     for (QComboBox* box : m_gain) {

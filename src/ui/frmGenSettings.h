@@ -47,6 +47,7 @@ private:
     QWidget* BuildAdvancedPage();
     QWidget* BuildQuickPage();
     void FillLists();
+    bool ListsFitFirmware() const;
     void Connect();
     void Paint(QWidget* control, GenColour colour);
     void ApplyEnabling();

@@ -436,6 +436,31 @@ private slots:
         QCOMPARE(w.findChild<QWidget*>(control)->toolTip(), tip);
     }
 
+    // The gain steps and the variable TAT range come with the firmware the read finds.
+    void genSettingsListsFollowTheFirmware() {
+        TaskFixture f;
+        NullMainView mainView;
+        MainSequence main(mainView, f.objects);
+        frmGenSettings w(f.objects, main, false);
+        auto items = [&w](const char* name) {
+            auto* box = w.findChild<QComboBox*>(name);
+            QStringList out;
+            for (int i = 0; i < box->count(); ++i)
+                out << box->itemText(i);
+            return out;
+        };
+        QCOMPARE(items("cboGain0"), (QStringList{"Very Low", "Low", "Medium", "High"}));
+        f.Unit("Vers9.00F"); // 442: two-step gain, variable TAT up to 125 ms
+        w.sequence().Read();
+        QCOMPARE(items("cboGain0"), (QStringList{"Low", "High"}));
+        QCOMPARE(items("cboGain1"), (QStringList{"Low", "High"}));
+        QCOMPARE(items("cboVariableTAT").last(), QString("125.0"));
+        f.Unit("Vers4.13P"); // 300: four-step gain
+        w.sequence().Read();
+        QCOMPARE(items("cboGain0"), (QStringList{"Very Low", "Low", "Medium", "High"}));
+        QCOMPARE(items("cboVariableTAT").last(), QString("30.0"));
+    }
+
     // cmdQuickSet matches the presets again: after an edit the highlight follows the values.
     void quickSetMatchesThePresetsAgain() {
         TaskFixture f;
