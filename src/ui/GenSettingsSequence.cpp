@@ -390,6 +390,10 @@ void GenSettingsSequence::CancelEdits() {
             CopyReadToEdit(i);
     m_objects.spanwave.setVendrakosIntChan(m_storedIntChan);
     m_objects.spanwave.setCmdAddressString(m_storedCmdAddress);
+    MatchPresets();
+}
+
+void GenSettingsSequence::MatchPresets() {
     m_preset = spanwavePresets().MatchCurrent(m_objects.spanwave, m_objects.generalEdit);
     m_view.ShowValues();
 }

@@ -40,6 +40,8 @@ public:
     void CancelEdits();
     // cmdQuick(n): applies preset n (1..9) to the edit copy and the spanwave values.
     void ApplyPreset(int16_t index);
+    // cmdQuickSet: which preset, if any, the values on show match now.
+    void MatchPresets();
     // cmdProgressCancel: the running exchange ends; no later write or initialise is sent.
     void Cancel() { m_seq.Cancel(); }
 

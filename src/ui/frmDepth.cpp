@@ -205,6 +205,14 @@ void frmDepth::ShowValues() {
         m_byte400->setText(e.HiPapShow() ? Shown(e.OKToWrite(clsDepth::HiPapParam), e.HiPap())
                                          : Shown(e.OKToWrite(clsDepth::Byte400Param), e.Byte400()));
     m_byte400Button->setText(e.HiPapCaption());
+    // The scale ranges follow the sensor, so the tips change with it.
+    clsDepth& tips = m_objects.depthEdit;
+    m_zeroOffset->setToolTip(tips.ToolTip(clsDepth::ZeroOffsetParam, status));
+    m_sensor->setToolTip(tips.ToolTip(clsDepth::SensorParam, status));
+    m_scale300->setToolTip(tips.ToolTip(clsDepth::Scale300Param, status));
+    m_scale400->setToolTip(tips.ToolTip(clsDepth::Scale400Param, status));
+    m_byte400->setToolTip(
+        tips.ToolTip(e.HiPapShow() ? clsDepth::HiPapParam : clsDepth::Byte400Param, status));
 
     Paint(m_onOff, m_seq.Colour(clsDepth::OnOffParam));
     Paint(m_zeroOffset, m_seq.Colour(clsDepth::ZeroOffsetParam));

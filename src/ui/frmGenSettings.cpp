@@ -235,10 +235,8 @@ void frmGenSettings::FillLists() {
 void frmGenSettings::Connect() {
     auto button = [this](const QString& name) { return findChild<QPushButton*>(name); };
     for (int p = 0; p < 2; ++p) {
-        connect(button(QStringLiteral("cmdGenRead%1").arg(p)), &QPushButton::clicked, this, [this] {
-            FillLists();
-            m_seq.Read();
-        });
+        connect(button(QStringLiteral("cmdGenRead%1").arg(p)), &QPushButton::clicked, this,
+                [this] { m_seq.Read(); });
         connect(button(QStringLiteral("cmdGenWrite%1").arg(p)), &QPushButton::clicked, this,
                 [this, p] { WriteClicked(Page(p)); });
         connect(button(QStringLiteral("cmdExit%1").arg(p)), &QPushButton::clicked, this,
@@ -260,7 +258,10 @@ void frmGenSettings::Connect() {
     connect(button("cmdGenCancel"), &QPushButton::clicked, this, [this] { m_seq.CancelEdits(); });
     connect(button("cmdAdvanced"), &QPushButton::clicked, this,
             [this] { ShowPage(Page::Advanced); });
-    connect(button("cmdQuickSet"), &QPushButton::clicked, this, [this] { ShowPage(Page::Quick); });
+    connect(button("cmdQuickSet"), &QPushButton::clicked, this, [this] {
+        m_seq.MatchPresets();
+        ShowPage(Page::Quick);
+    });
     connect(m_progressCancel, &QPushButton::clicked, this, [this] { m_seq.Cancel(); });
     connect(button("cmdMultiTATs"), &QPushButton::clicked, this,
             [this] { frmMultiTAT::Run(this, m_objects); });
@@ -364,8 +365,19 @@ void frmGenSettings::Paint(QWidget* control, GenColour colour) {
     control->setStyleSheet(WidgetKit::EditColourStyle(colour));
 }
 
+bool frmGenSettings::ListsFitFirmware() const {
+    const clsGeneral& g = m_objects.generalEdit;
+    const int gains = m_seq.TwoStep() ? 2 : 4;
+    return m_gain[0]->count() == gains && m_variableTAT->itemText(m_variableTAT->count() - 1) ==
+                                              Number(g.VariableTATLimit(false), "##0.0");
+}
+
 void frmGenSettings::ShowValues() {
     m_showing = true;
+    // A read begins with the firmware, which decides the gain steps and the variable TAT
+    // range: the lists follow it before any value is shown in them.
+    if (!ListsFitFirmware())
+        FillLists();
     const clsGeneral& e = m_objects.generalEdit;
     const clsSpanwaveParams& sw = m_objects.spanwave;
     for (QComboBox* box : m_gain) {
@@ -431,8 +443,30 @@ void frmGenSettings::ShowValues() {
         font.setBold(n == preset);
         m_quick[n - 1]->setFont(font);
     }
+    ApplyToolTips();
     ApplyEnabling();
     m_showing = false;
+}
+
+void frmGenSettings::ApplyToolTips() {
+    // The address texts depend on the firmware (with or without a channel code) and, in the
+    // spanwave scheme, on the kind of command address.
+    const clsGeneral& g = m_objects.generalEdit;
+    const int16_t fw = m_seq.Firmware();
+    for (QComboBox* box : m_gain)
+        box->setToolTip(g.ToolTip(kGain, fw));
+    for (QComboBox* box : m_power)
+        box->setToolTip(g.ToolTip(kPowerLevel, fw));
+    const QString address =
+        m_seq.SpanwaveMode() ? m_objects.spanwave.CmdAddressToolTip() : g.ToolTip(kAddress, fw);
+    m_address->setToolTip(address);
+    m_txtAddress->setToolTip(address);
+    m_identity->setToolTip(g.ToolTip(kIdentity, fw));
+    m_tat->setToolTip(g.ToolTip(kTAT, fw));
+    m_pulseWidth->setToolTip(g.ToolTip(kPulseWidth, fw));
+    m_block->setToolTip(g.ToolTip(kBlock, fw));
+    m_relayOnTime->setToolTip(g.ToolTip(kRelayOnTime, fw));
+    m_variableTAT->setToolTip(g.ToolTip(kVariableTAT, fw));
 }
 
 void frmGenSettings::ApplyEnabling() {

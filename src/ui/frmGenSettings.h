@@ -47,9 +47,11 @@ private:
     QWidget* BuildAdvancedPage();
     QWidget* BuildQuickPage();
     void FillLists();
+    bool ListsFitFirmware() const;
     void Connect();
     void Paint(QWidget* control, GenColour colour);
     void ApplyEnabling();
+    void ApplyToolTips();
     // The combo box of parameter i changed to list position index.
     void ComboEntered(int16_t i, QComboBox* box);
     bool TextEntered(QLineEdit* box);

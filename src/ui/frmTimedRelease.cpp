@@ -27,6 +27,7 @@ frmTimedRelease::frmTimedRelease(ProgramObjects& objects, QWidget* parent)
     m_hours->setObjectName(QStringLiteral("txtTimedRelease"));
     m_hours->setMaxLength(timed.TimedReleaseMaxLength());
     m_hours->setToolTip(timed.TimedReleaseToolTip());
+    m_hours->installEventFilter(this);
     m_timeLeft = Label(this, QStringLiteral("lblTimeLeft"), "");
     m_timeLeft->setToolTip(timed.TimeLeftToolTip());
     auto* group = new QButtonGroup(this);
@@ -130,6 +131,14 @@ void frmTimedRelease::ShowOption(int index) {
 void frmTimedRelease::SetWritten() {
     m_write->setEnabled(false);
     m_read->setFocus();
+}
+
+bool frmTimedRelease::eventFilter(QObject* watched, QEvent* event) {
+    // A click in the hours box selects all of it, so a new value replaces the old. The box
+    // places its cursor on the press first; the selection follows once that is done.
+    if (watched == m_hours && event->type() == QEvent::MouseButtonPress)
+        QTimer::singleShot(0, m_hours, &QLineEdit::selectAll);
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmTimedRelease::closeEvent(QCloseEvent* event) {

@@ -1,3 +1,4 @@
+#include "TaskFixture.h"
 #include "support/FakeServices.h"
 #include "ui/GenSettingsSequence.h"
 #include "ui/GenSettingsView.h"
@@ -6,30 +7,27 @@
 #include "ui/ProgramObjects.h"
 
 #include <QtTest>
+#include <stdexcept>
 
 Q_DECLARE_METATYPE(GenColour)
 
 namespace {
-struct NullMainView : MainView {
-    void ShowField(const QString&, const QString&, FieldColour) override {}
-    void ColourField(const QString&, FieldColour) override {}
-    void ShowStatus(const QString&) override {}
-    void ShowProgress(float) override {}
-    void ApplyEnabling(const QMap<QString, ControlState>&) override {}
-    void ShowCaption(const QString&) override {}
-    void SetHourglass(bool) override {}
-    void FocusControl(const QString&) override {}
-    void CloseTraceWindow() override {}
-};
-
 struct RecorderView : GenSettingsView {
     QStringList statusTexts;
     QList<bool> busy;
     int shown = 0;
+    // The next repaint during a command fails.
+    bool failShow = false;
     void ShowStatus(const QString& text) override { statusTexts << text; }
     void ShowProgress(float) override {}
     void SetBusy(bool b) override { busy << b; }
-    void ShowValues() override { ++shown; }
+    void ShowValues() override {
+        ++shown;
+        if (failShow && !busy.isEmpty() && busy.last()) {
+            failShow = false;
+            throw std::runtime_error("repaint failed");
+        }
+    }
 };
 
 constexpr int16_t kS450 = 152; // Vers4.50S: no power level
@@ -155,6 +153,26 @@ private slots:
         QVERIFY2(f.prompter.messages()[0].text.contains("cmdGenWriteErrorHandler (frmGenSettings)"),
                  qPrintable(f.prompter.messages()[0].title + " " + f.prompter.messages()[0].text));
         QCOMPARE(f.view.busy.last(), false);
+    }
+
+    // A fault while a group's values are handed to the window is reported with the source of
+    // that step, and the window comes back idle.
+    void handleReadFaultIsReportedWithItsSource() {
+        Fixture f;
+        f.tpdrPort.addReply(FirmwareRead(), UnitText::TestMode);
+        f.tpdrPort.addReply(QByteArray("!R") + Bytes({0xE0, 0x00, 0x00, 0x01, 0x00}),
+                            Bytes({0x08}));
+        f.view.failShow = true;
+        f.seq.Read();
+        QStringList sources;
+        for (const ScriptedPrompter::Message& m : f.prompter.messages())
+            if (m.text.contains("ErrorHandler"))
+                sources << m.text;
+        QCOMPARE(sources.size(), 1);
+        QVERIFY2(sources[0].contains("HandleReadParamsErrorHandler (frmGenSettings)"),
+                 qPrintable(sources[0]));
+        QCOMPARE(f.view.busy.last(), false);
+        QVERIFY(!f.seq.Busy());
     }
 };
 
