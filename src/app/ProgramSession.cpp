@@ -1,6 +1,8 @@
 #include "app/ProgramSession.h"
 
 #include "config/PortMap.h"
+#include "core/LoggedPrompter.h"
+#include "core/SessionLog.h"
 #include "link/LinkProcs.h"
 #include "sim/BenchSimulator.h"
 
@@ -27,6 +29,8 @@ ProgramSession::~ProgramSession() {
     if (m_mapped)
         PortMap::instance().clearOverrides();
     services() = m_saved;
+    m_logPrompter.reset();
+    m_log.reset();
     IOListActive = m_savedIOList;
 }
 
@@ -65,7 +69,22 @@ QString ProgramSession::simulatorBanner() const {
 }
 
 void ProgramSession::setPrompter(Prompter* prompter) {
-    services().prompter = prompter;
+    m_prompter = prompter;
+    if (m_logPrompter && prompter) {
+        m_logPrompter->setInner(prompter);
+        services().prompter = m_logPrompter.get();
+    } else {
+        services().prompter = prompter;
+    }
+}
+
+SessionLog* ProgramSession::startSessionLog(const QString& folder, int keepDays) {
+    m_log = std::make_unique<SessionLog>(folder, keepDays);
+    m_log->Prune();
+    m_logPrompter = std::make_unique<LoggedPrompter>(m_prompter, m_log.get());
+    services().sessionLog = m_log.get();
+    setPrompter(m_prompter);
+    return m_log.get();
 }
 
 void ProgramSession::setTrace(TraceSink* trace) {

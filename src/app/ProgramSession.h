@@ -8,7 +8,9 @@
 #include <QString>
 #include <memory>
 
+class LoggedPrompter;
 class Prompter;
+class SessionLog;
 class TraceSink;
 namespace sim {
 class BenchSimulator;
@@ -39,6 +41,9 @@ public:
     QString simulatorBanner() const;
 
     void setPrompter(Prompter* prompter);
+    // Keeps the operator's record of the session in daily files in folder, for keepDays days:
+    // every command through the main window's sequence and every message shown.
+    SessionLog* startSessionLog(const QString& folder, int keepDays);
     // A trace sink switches the command and reply trace on; null switches it off.
     void setTrace(TraceSink* trace);
     // Tests and benches put their own clock or ports in place of the real ones.
@@ -61,5 +66,8 @@ private:
     SystemClock m_clock;
     clsSettings m_settings;
     std::unique_ptr<sim::BenchSimulator> m_simulator;
+    Prompter* m_prompter = nullptr;
+    std::unique_ptr<SessionLog> m_log;
+    std::unique_ptr<LoggedPrompter> m_logPrompter;
     bool m_mapped = false;
 };

@@ -3,12 +3,17 @@
 
 #include "app/ProgramSession.h"
 #include "app/SettingsFolder.h"
+#include "config/RegOp.h"
+#include "core/SessionLog.h"
+#include "ui/AppIdentity.h"
 #include "ui/CommandLine.h"
 #include "ui/QtPrompter.h"
 #include "ui/frmMain.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <cstdio>
 
 namespace {
@@ -23,6 +28,21 @@ QStringList Arguments(int argc, char** argv) {
 void Print(FILE* stream, const QString& text) {
     std::fputs(text.toLocal8Bit().constData(), stream);
     std::fflush(stream);
+}
+
+// The daily session log files: the user's data folder.
+QString SessionLogFolder() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
+        .filePath(QStringLiteral("log"));
+}
+
+// How many days of session log are kept: the per-user value SessionLogDays (1 to 3650).
+int SessionLogDays() {
+    RegOp registry;
+    registry.setKey(AppIdentity::RegistryKey());
+    bool ok = false;
+    const int days = registry.Value(QStringLiteral("SessionLogDays")).toText().toInt(&ok);
+    return ok && days >= 1 && days <= 3650 ? days : SessionLog::DefaultKeepDays;
 }
 
 } // namespace
@@ -60,6 +80,7 @@ int main(int argc, char** argv) {
 
     QtPrompter prompter;
     session.setPrompter(&prompter);
+    session.startSessionLog(SessionLogFolder(), SessionLogDays());
     int result = 1;
     {
         frmMain window;

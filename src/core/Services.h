@@ -8,6 +8,7 @@ class Clock;
 class Prompter;
 class TraceSink;
 class clsSettings;
+class SessionLog;
 
 // The program-wide objects that the link, the error policy and the windows reach: the two
 // serial ports, the clock, the prompter, the settings and the trace window. The program
@@ -18,7 +19,8 @@ struct Services {
     Clock* clock = nullptr;
     Prompter* prompter = nullptr;
     clsSettings* settings = nullptr;
-    TraceSink* trace = nullptr; // the trace window while it is open
+    TraceSink* trace = nullptr;       // the trace window while it is open
+    SessionLog* sessionLog = nullptr; // the operator's record of the session, when kept
     // (Re)opens the transponder port with the normal (0) or download settings; 0 on success,
     // 3 or 4 on a fault. The link provides it; the settings window calls it.
     std::function<int16_t(int16_t mode)> openTpdrPort;

@@ -11,6 +11,7 @@
 #include "core/LinkOutcome.h"
 #include "core/Notice.h"
 #include "core/Services.h"
+#include "core/SessionLog.h"
 #include "link/LinkProcs.h"
 #include "link/clsTpdrComms.h"
 #include "params/clsRelease.h"
@@ -53,6 +54,7 @@ void MainSequence::Show(StatusField field, const QString& text, FieldColour colo
     value.state = colour;
     value.shown = true;
     value.notRead = false;
+    m_shownInCommand[static_cast<size_t>(field)] = true;
     m_view.ShowField(StatusFieldControl(field), text, colour);
 }
 
@@ -491,7 +493,7 @@ void MainSequence::ProcessEvents() {
 }
 
 void MainSequence::GetStatus() {
-    const CommandScope command(*this);
+    const CommandScope command(*this, "Get Status");
     m_view.SetHourglass(true);
     m_engineering.clearTypedKeys();
     m_seq.ClearCancel();
@@ -535,7 +537,7 @@ void MainSequence::GetStatus() {
 }
 
 void MainSequence::Get() {
-    const CommandScope command(*this);
+    const CommandScope command(*this, "Get");
     m_view.SetHourglass(true);
     m_engineering.clearTypedKeys();
     m_objects.navSchemeRead = 0;
@@ -557,7 +559,7 @@ void MainSequence::Get() {
 }
 
 void MainSequence::GetVoltage() {
-    const CommandScope command(*this);
+    const CommandScope command(*this, "Get Voltage");
     m_engineering.clearTypedKeys();
     Show(StatusField::Voltage, MainText::Unknown, FieldColour::Awaiting);
     m_seq.ClearCancel();
@@ -569,7 +571,7 @@ void MainSequence::GetVoltage() {
 }
 
 void MainSequence::InitialiseCommand() {
-    const CommandScope command(*this);
+    const CommandScope command(*this, "Initialise");
     m_seq.ClearCancel();
     EnterBusy();
     m_view.ShowStatus(MainText::Initialising);
@@ -579,7 +581,7 @@ void MainSequence::InitialiseCommand() {
 }
 
 void MainSequence::ResetTransponderCommand() {
-    const CommandScope command(*this);
+    const CommandScope command(*this, "Reset Transponder");
     if (ShowMainMessage(MainMsg::WriteHPRChannel) == MsgResult::Yes) {
         m_seq.ClearCancel();
         EnterBusy();
@@ -748,14 +750,57 @@ void MainSequence::EnterBusy() {
 }
 
 bool MainSequence::SetNavParams() {
-    const CommandScope command(*this);
+    const CommandScope command(*this, "Set");
     return m_set.SetNavParams();
+}
+
+void MainSequence::BeginCommand(const char* name) {
+    m_seq.ForgetFault();
+    m_shownInCommand.fill(false);
+    if (SessionLog* log = services().sessionLog)
+        log->CommandStarted(QString::fromLatin1(name));
+}
+
+void MainSequence::LogCommandEnd(int16_t fault) {
+    SessionLog* log = services().sessionLog;
+    if (!log)
+        return;
+    for (int i = 0; i < kStatusFieldCount; ++i) {
+        const StatusValue& v = m_report.values[static_cast<size_t>(i)];
+        if (m_shownInCommand[static_cast<size_t>(i)] && v.state != FieldColour::Awaiting &&
+            !v.notRead)
+            log->Value(StatusFieldControl(static_cast<StatusField>(i)).mid(3),
+                       v.state == FieldColour::Failed ? v.text + QStringLiteral(" (failed)")
+                                                      : v.text);
+    }
+    if (m_navigationRead) {
+        const NavigationDisplay& nav = m_report.navigation;
+        const auto selected = [](const NavList& list) {
+            return list.selected >= 0 && list.selected < list.items.size()
+                       ? list.items.at(list.selected)
+                       : QString();
+        };
+        QStringList parts;
+        for (const auto& [name, text] :
+             {std::pair{"programmed", selected(nav.programmed)},
+              std::pair{"dual mode", selected(nav.dualMode)}, std::pair{"endcap", nav.endcapText},
+              std::pair{"HPR channel", selected(nav.hprChans)},
+              std::pair{"interrogate", selected(nav.intChans)},
+              std::pair{"reply", selected(nav.replyChans)}, std::pair{"address", nav.addressText}})
+            if (!text.isEmpty())
+                parts << QString::fromLatin1(name) + QLatin1Char(' ') + text;
+        log->Value(QStringLiteral("Navigation"), parts.join(QStringLiteral(", ")));
+    }
+    log->CommandEnded(fault == 0 ? QStringLiteral("completed")
+                                 : QString::fromLatin1(MainText::FaultStatus(fault)));
 }
 
 void MainSequence::EndCommand() {
     // The status bar last showed the trace of a frame; after a failure it says what happened.
-    if (const int16_t fault = m_seq.FirstFault(); fault != 0)
+    const int16_t fault = m_seq.FirstFault();
+    if (fault != 0)
         m_view.ShowStatus(QString::fromLatin1(MainText::FaultStatus(fault)));
+    LogCommandEnd(fault);
     m_seq.SetBusy(false);
     m_view.ApplyEnabling(DecideEnabling(Enabling(false)));
 }

@@ -156,9 +156,9 @@ private:
     // command (the Get that ends a Set) run inside the outer one.
     class CommandScope {
     public:
-        explicit CommandScope(MainSequence& main) : m_main(main) {
+        CommandScope(MainSequence& main, const char* name) : m_main(main) {
             if (m_main.m_commandDepth++ == 0)
-                m_main.m_seq.ForgetFault();
+                m_main.BeginCommand(name);
         }
         ~CommandScope() {
             if (--m_main.m_commandDepth == 0)
@@ -170,8 +170,12 @@ private:
     private:
         MainSequence& m_main;
     };
+    // A command starts: its faults are counted afresh and the session log notes it.
+    void BeginCommand(const char* name);
     // The idle state once the last frame of a command has gone.
     void EndCommand();
+    // The values the command leaves on show, and its result, for the session log.
+    void LogCommandEnd(int16_t fault);
 
     int16_t ReadIdentity(bool serialNumber);
     int16_t ReadSpanwaveBlock(bool parameterBlock);
@@ -191,6 +195,8 @@ private:
     QSet<QString> m_available;
     bool m_modeLoaded = false;
     int m_commandDepth = 0;
+    // The values the running command has shown, for the session log.
+    std::array<bool, kStatusFieldCount> m_shownInCommand{};
     bool m_statusMode = false;
     bool m_navigationRead = false;
     bool m_depthEnabled = false;

@@ -1,21 +1,27 @@
 #pragma once
 
 #include "core/TraceSink.h"
+#include "ui/TraceLog.h"
 
 #include <QWidget>
+#include <memory>
 
-class QListWidget;
 class QPushButton;
+class QTreeWidget;
 
 // The engineering command/reply list: one line per exchange with the transponder, fed by the
-// link while the window is open (IOListActive). Modeless; the main window toggles it.
+// link while the window is open (IOListActive). Modeless; the main window toggles it. The
+// lines live in a TraceLog that the main window keeps, so closing the window loses nothing;
+// each line shows the time its command went out, whole (the list scrolls sideways), and the
+// list can be copied and saved.
 class frmIOlist : public QWidget, public TraceSink {
     Q_OBJECT
 public:
     // The list never holds more lines than this.
-    static constexpr int MaxLines = 499;
+    static constexpr int MaxLines = TraceLog::MaxLines;
 
-    explicit frmIOlist(QWidget* parent = nullptr);
+    // log: the lines to show and add to; null for lines of the window's own.
+    explicit frmIOlist(QWidget* parent = nullptr, TraceLog* log = nullptr);
     ~frmIOlist() override;
 
     void IO_Command(const QString& command) override;
@@ -34,13 +40,20 @@ protected:
 private:
     void cmdInit_Click();
     void cmdClear_Click();
+    void cmdCopy_Click();
+    void cmdSave_Click();
     void unload();
+    // Shows the log's lines from first on.
+    void ShowFrom(int first);
 
-    QListWidget* lstIO = nullptr;
+    std::unique_ptr<TraceLog> m_ownLog;
+    TraceLog* m_log;
+    QTreeWidget* lstIO = nullptr;
     QPushButton* cmdClear = nullptr;
+    QPushButton* cmdCopy = nullptr;
+    QPushButton* cmdSave = nullptr;
     QPushButton* cmdClose = nullptr;
     QPushButton* cmdInit = nullptr;
-    bool m_awaitingReply = false;
     bool m_skipInit = true;
     bool m_unloaded = false;
 };

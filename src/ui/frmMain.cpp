@@ -11,6 +11,7 @@
 #include "core/Prompter.h"
 #include "core/SerialPort.h"
 #include "core/Services.h"
+#include "core/SessionLog.h"
 #include "download/frmDownload.h"
 #include "testbench/frmPingTest.h"
 #include "testbench/frmToneboxParams.h"
@@ -19,6 +20,7 @@
 #include "ui/ProgramObjects.h"
 #include "ui/frmAbout.h"
 #include "ui/frmIOlist.h"
+#include "ui/frmSessionLog.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -144,6 +146,7 @@ void frmMain::BuildMenus() {
     setup->setObjectName("mnuSetup");
     AddAction(setup, "mnuComms", "&Serial Port Settings...");
     AddAction(setup, "mnuSetupUsermode", "&User Mode...");
+    AddAction(setup, "mnuSessionLog", "Session &Log...");
 
     QMenu* diagnostics = menuBar()->addMenu("&Diagnostics");
     diagnostics->setObjectName("mnuDiagnostics");
@@ -365,6 +368,7 @@ void frmMain::ConnectCommands() {
             [this] { m_sequence->InitialiseCommand(); });
     connect(action("mnuDiagnosticsIO"), &QAction::triggered, this,
             [this] { mnuDiagnosticsIO_Click(); });
+    connect(action("mnuSessionLog"), &QAction::triggered, this, [this] { mnuSessionLog_Click(); });
     connect(action("mnuSetupUsermode"), &QAction::triggered, this,
             [this] { mnuSetupUsermode_Click(); });
     connect(action("mnuAbout"), &QAction::triggered, this, [this] { mnuAbout_Click(); });
@@ -464,7 +468,7 @@ void frmMain::mnuDiagnosticsIO_Click() {
     if (IOListActive && m_ioList) {
         m_ioList->close();
     } else {
-        m_ioList = new frmIOlist(this);
+        m_ioList = new frmIOlist(this, &m_traceLog);
         m_ioList->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_ioList, &frmIOlist::unloaded, this, [this] {
             if (auto* io = findChild<QAction*>("mnuDiagnosticsIO"))
@@ -475,6 +479,21 @@ void frmMain::mnuDiagnosticsIO_Click() {
     QApplication::processEvents();
     if (auto* io = findChild<QAction*>("mnuDiagnosticsIO"))
         io->setChecked(IOListActive);
+}
+
+void frmMain::mnuSessionLog_Click() {
+    SessionLog* log = services().sessionLog;
+    if (!log) {
+        services().prompter->message("Session Log", "This session keeps no log.", MsgButtons::Ok,
+                                     MsgIcon::Information);
+        return;
+    }
+    if (!m_sessionLog) {
+        m_sessionLog = new frmSessionLog(*log, this);
+        m_sessionLog->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_sessionLog->show();
+    m_sessionLog->raise();
 }
 
 void frmMain::mnuSetupUsermode_Click() {

@@ -8,6 +8,7 @@
 #include <memory>
 
 class MainSequence;
+class frmSessionLog;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -65,6 +66,7 @@ private:
     void ConnectCommands();
 
     void mnuDiagnosticsIO_Click();
+    void mnuSessionLog_Click();
     void mnuSetupUsermode_Click();
     void mnuAbout_Click();
     void cmdExit_Click();
@@ -78,6 +80,9 @@ private:
     std::unique_ptr<ProgramObjects> m_objects;
     std::unique_ptr<MainSequence> m_sequence;
     QPointer<frmIOlist> m_ioList;
+    QPointer<frmSessionLog> m_sessionLog;
+    // The trace window's lines, kept while the window is closed.
+    TraceLog m_traceLog;
     QLabel* m_statusPanel = nullptr;
     QProgressBar* prgMain = nullptr;
     // The shared address box and interrogation list move to the frame of the scheme shown.

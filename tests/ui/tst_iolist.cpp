@@ -2,7 +2,11 @@
 #include "support/FakeServices.h"
 #include "ui/frmIOlist.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QtTest>
 
 // The command/reply list: one line per exchange, initialise commands skipped by default,
@@ -111,6 +115,41 @@ private slots:
         QVERIFY(!cmdClear->isEnabled());
         w.IO_Reply("Rx  <?>");
         QVERIFY(cmdClear->isEnabled());
+    }
+
+    // The lines outlive the window (leaving engineering mode closes it); each has the time its
+    // command went out; Copy and Save give them whole, with their times.
+    void linesKeptWithTimesCopiedAndSaved() {
+        FakeServices fakes;
+        QTime now(10, 20, 30, 250);
+        TraceLog log([&] { return now; });
+        {
+            frmIOlist w(nullptr, &log);
+            w.IO_Command("!V|A0|00|00|09|");
+            now = now.addMSecs(500);
+            w.IO_Reply("Rx  <Vers2.05F, ready>");
+            w.close();
+        }
+        QVERIFY(!IOListActive);
+        frmIOlist again(nullptr, &log);
+        const QStringList joined{"!V|A0|00|00|09|  >>  Rx  <Vers2.05F, ready>"};
+        QCOMPARE(again.lines(), joined);
+        auto* list = again.findChild<QTreeWidget*>("lstIO");
+        QCOMPARE(list->topLevelItem(0)->text(0), QString("10:20:30.250"));
+        QCOMPARE(list->textElideMode(), Qt::ElideNone);
+
+        Button(again, "cmdCopy")->click();
+        QCOMPARE(QApplication::clipboard()->text(), "10:20:30.250\t" + joined[0] + "\n");
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath("TRACE.CSV");
+        fakes.prompter.queueFileName(path);
+        Button(again, "cmdSave")->click();
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(),
+                 QByteArray("time,line\n10:20:30.250,\"") + joined[0].toUtf8() + "\"\n");
+        QVERIFY(fakes.prompter.unexpected().isEmpty());
     }
 };
 

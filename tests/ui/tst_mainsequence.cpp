@@ -1,3 +1,4 @@
+#include "core/SessionLog.h"
 #include "support/FakeServices.h"
 #include "ui/MainSequence.h"
 #include "ui/MainView.h"
@@ -152,6 +153,28 @@ private slots:
         f.clock.onProcessEvents = nullptr;
         f.seq.InitialiseCommand();
         QCOMPARE(f.view.statusTexts.last(), QString("Transponder initialised."));
+    }
+
+    // Each command of the window is one entry of the session log: started, the values it left
+    // on show, and how it ended.
+    void commandsAreLogged() {
+        Fixture f;
+        SessionLog log(QString(), 30); // no folder: the panel's lines only
+        services().sessionLog = &log;
+        f.seq.GetVoltage();
+        f.seq.InitialiseCommand();
+        services().sessionLog = nullptr;
+        QStringList texts;
+        for (const QString& line : log.Lines())
+            texts << line.mid(10); // after "hh:mm:ss  "
+        QCOMPARE(texts.value(0), QString("Get Voltage: started"));
+        QVERIFY2(texts.contains("  Voltage = Invalid (failed)"), qPrintable(texts.join('|')));
+        QVERIFY(texts.contains("Initialise: started"));
+        QVERIFY(texts.value(texts.indexOf("Initialise: started") - 1)
+                    .startsWith("Get Voltage: No reply from Transponder."));
+        // Initialise reads no value: its entry holds none.
+        QVERIFY2(texts.last().startsWith("Initialise: completed"), qPrintable(texts.join('|')));
+        QCOMPARE(texts.at(texts.size() - 2), QString("Initialise: started"));
     }
 
     void initialiseCommand() {
