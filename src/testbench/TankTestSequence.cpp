@@ -153,6 +153,7 @@ int16_t TankTestSequence::ReadFirmware() {
     const int16_t code = m_seq.Trap(
         "FirmwareAssignErrorHandler", [&] { return RefreshFirmware(m_seq, m_objects); },
         Result::FaultReported);
+    m_firmwareFailed = code != 0;
     if (code != 0) {
         m_objects.firmware.setCaption(QStringLiteral("Unrecognised"));
         return FirmwareFailed;

@@ -78,6 +78,8 @@ public:
     static int32_t WrittenReplyFrequency(int16_t row);
 
     CommandSequence& Sequence() { return m_seq; }
+    // The last firmware read of a step failed: the firmware is "Unrecognised".
+    bool FirmwareReadFailed() const { return m_firmwareFailed; }
 
 private:
     int16_t Prepare();
@@ -114,4 +116,5 @@ private:
     bool m_declined = false;
     QList<TankLogEntry> m_log;
     bool m_logging = false;
+    bool m_firmwareFailed = false;
 };

@@ -106,9 +106,10 @@ frmKTXTankTest::frmKTXTankTest(ProgramObjects& objects, QWidget* parent)
 
 frmKTXTankTest::~frmKTXTankTest() = default;
 
-void frmKTXTankTest::Run(QWidget* parent, ProgramObjects& objects) {
+bool frmKTXTankTest::Run(QWidget* parent, ProgramObjects& objects) {
     frmKTXTankTest window(objects, parent);
     window.exec();
+    return window.sequence().FirmwareReadFailed();
 }
 
 QList<frmKTXTankTest::Row>& frmKTXTankTest::Rows(TankGroup group) {

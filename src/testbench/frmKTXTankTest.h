@@ -21,7 +21,9 @@ public:
     frmKTXTankTest(ProgramObjects& objects, QWidget* parent = nullptr);
     ~frmKTXTankTest() override;
 
-    static void Run(QWidget* parent, ProgramObjects& objects);
+    // Opens the window modally. True when its last firmware read failed (the main window
+    // then shows the firmware as "Unrecognised" on red).
+    static bool Run(QWidget* parent, ProgramObjects& objects);
 
     TankTestSequence& sequence() { return *m_seq; }
 

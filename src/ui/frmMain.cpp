@@ -369,8 +369,9 @@ void frmMain::ConnectCommands() {
             frmCalSelectors::Run(this);
     });
     connect(action("mnuDiagnosticsTankTest"), &QAction::triggered, this, [this] {
-        if (m_sequence->EngineeringOn())
-            frmKTXTankTest::Run(this, *m_objects);
+        if (m_sequence->EngineeringOn() && frmKTXTankTest::Run(this, *m_objects))
+            ShowField(StatusFieldControl(StatusField::Firmware), m_objects->firmware.Caption(),
+                      FieldColour::Failed);
         m_sequence->Refresh();
     });
     connect(button("cmdCancel"), &QPushButton::clicked, this, [this] { m_sequence->Cancel(); });

@@ -444,6 +444,22 @@ private slots:
         QVERIFY(!view.active);
     }
 
+    void silentFirmwareReadWritesNothing() {
+        Bench b(TransponderProfile::toneFirmware());
+        QVERIFY2(b.link.isReady(), qPrintable(b.link.error()));
+        b.link.simulator().injectFault(Fault::noReply().only("V"));
+        ProgramObjects objects;
+        TankRecorder view;
+        TankTestSequence tank(view, objects);
+        QCOMPARE(tank.Go(TankGroup::SourceLevel, 0), TankTestSequence::FirmwareFailed);
+        QVERIFY(tank.FirmwareReadFailed());
+        QCOMPARE(objects.firmware.Caption(), QString("Unrecognised"));
+        QCOMPARE(b.frames(), QStringList{kFirmwareRead});
+        QCOMPARE(b.link.prompter().messages().first().text, QString("No reply from Transponder."));
+        QVERIFY(!view.active);
+        QVERIFY(!tank.RestorePending());
+    }
+
     void refusedWriteStopsWithItsMessage() {
         Bench b(TransponderProfile::toneFirmware());
         QVERIFY2(b.link.isReady(), qPrintable(b.link.error()));
@@ -462,7 +478,6 @@ private slots:
         QCOMPARE(tank.Log().last().result, QString("Failed (21)"));
     }
 };
-
 
 QTEST_MAIN(tst_EngineeringSim)
 #include "tst_engineering_sim.moc"
