@@ -34,8 +34,12 @@ struct CalRecorder : CalSelectorsView {
     int16_t position = -1;
     QString caption;
     int asked = 0;
+    std::function<void()> onProgress;
     void ShowStatus(const QString&) override {}
-    void ShowProgress(float) override {}
+    void ShowProgress(float) override {
+        if (onProgress)
+            onProgress();
+    }
     void ShowState(CalState s, const QString& text) override {
         state = s;
         status = text;
@@ -84,8 +88,12 @@ struct TankRecorder : TankTestView {
     bool active = false;
     QStringList events;
     QStringList statuses;
+    std::function<void()> onProgress;
     void ShowStatus(const QString& text) override { statuses << text; }
-    void ShowProgress(float) override {}
+    void ShowProgress(float) override {
+        if (onProgress)
+            onProgress();
+    }
     void SetActive(bool a) override { active = a; }
     void ResetHighlights() override { events << "reset highlights"; }
     void HighlightLevel(TankGroup g, int16_t row) override {
@@ -238,6 +246,42 @@ private slots:
         const auto messages = b.link.prompter().messages();
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages.first().title, message);
+    }
+
+    // Cancel during a write ends it as cancelled: the step fails, the window is usable.
+    void cancelDuringAWrite() {
+        Bench b;
+        QVERIFY2(b.link.isReady(), qPrintable(b.link.error()));
+        b.link.simulator().injectFault(Fault::delay(3000).only("C"));
+        CalRecorder view;
+        CalSelectorsSequence seq(view);
+        view.onProgress = [&seq] { seq.Cancel(); };
+        seq.Start();
+        seq.OK();
+        QCOMPARE(seq.Calibrate(), int16_t(6));
+        QCOMPARE(view.status, QString("Calibration procedure failed."));
+        QCOMPARE(seq.Position(), int16_t(0));
+        QVERIFY(!seq.Busy());
+        QVERIFY(b.link.prompter().messages().isEmpty());
+        QVERIFY(view.partial.isEmpty());
+    }
+
+    void cancelDuringATankStep() {
+        Bench b;
+        QVERIFY2(b.link.isReady(), qPrintable(b.link.error()));
+        b.link.simulator().injectFault(Fault::delay(3000).only("w"));
+        ProgramObjects objects;
+        TankRecorder tankView;
+        TankTestSequence tank(tankView, objects);
+        tankView.onProgress = [&tank, &b] {
+            if (b.link.simulator().receivedFrames().last().at(1) == 'w')
+                tank.Cancel();
+        };
+        QCOMPARE(tank.GoAll(TankGroup::SourceLevel), TankTestSequence::Cancelled);
+        QCOMPARE(tank.Log().last().result, QString("Cancelled"));
+        QVERIFY(!b.frames().contains(kInitialise));
+        QVERIFY(!tankView.active);
+        QVERIFY(b.link.prompter().messages().isEmpty());
     }
 
     void abortAsksAndKeepsTheNote() {
