@@ -9,10 +9,12 @@
 #include "testbench/frmKTXTankTest.h"
 #include "ui/ProgramObjects.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -245,6 +247,18 @@ private slots:
         const QString log = child<QPlainTextEdit>(w, "txtLog")->toPlainText();
         QVERIFY2(log.contains("SL 5: , 26882 Hz written, power High  OK"), qPrintable(log));
         QVERIFY2(log.contains("21 57 E0 00 0A 01 FF"), qPrintable(log));
+
+        // The record as CSV, where the operator chose.
+        QTemporaryDir dir;
+        const QString csv = dir.filePath("tank.csv");
+        fx.prompter.queueFileName(csv);
+        child<QPushButton>(w, "cmdSaveLog")->click();
+        QFile saved(csv);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = saved.readAll().split('\n');
+        QCOMPARE(lines.value(0), QByteArray("Time,Step,Result,Frames\r"));
+        QVERIFY2(lines.value(1).contains(",\"Preparation\",\"OK\",\"21 57 E0 00 03 02 0C 20; "),
+                 lines.value(1).constData());
 
         // Exit offers the restore; No closes and writes nothing more.
         const int before = fx.frames().size();
