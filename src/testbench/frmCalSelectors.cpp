@@ -164,7 +164,7 @@ frmCalSelectors::frmCalSelectors(QWidget* parent)
     });
     connect(m_cmdCancel, &QPushButton::clicked, this, [this] { m_seq->Cancel(); });
     connect(m_cmdCheckCal, &QPushButton::clicked, this, [this] { cmdCheckCal(); });
-    connect(m_cmdBack, &QPushButton::clicked, this, [this] { close(); });
+    connect(m_cmdBack, &QPushButton::clicked, this, [this] { reject(); });
     m_seq->Load();
 }
 
@@ -179,18 +179,19 @@ std::array<DialLine, 4> frmCalSelectors::DialLines() const {
     return m_dials->Lines();
 }
 
+// Exit, Escape and the close box: refused while an exchange runs.
 void frmCalSelectors::reject() {
-    close();
+    if (m_seq->Busy())
+        return;
+    QDialog::reject();
 }
 
 void frmCalSelectors::closeEvent(QCloseEvent* event) {
-    // A write under way finishes (or is cancelled) first.
     if (m_seq->Busy()) {
         event->ignore();
         return;
     }
     QDialog::closeEvent(event);
-    QDialog::reject();
 }
 
 void frmCalSelectors::cmdCheckCal() {

@@ -90,14 +90,17 @@ frmCheckSelCal::frmCheckSelCal(QWidget* parent)
             m_cmdBack->setFocus();
     });
     connect(m_cmdCancel, &QPushButton::clicked, this, [this] { m_seq->Cancel(); });
-    connect(m_cmdBack, &QPushButton::clicked, this, [this] { close(); });
+    connect(m_cmdBack, &QPushButton::clicked, this, [this] { reject(); });
     m_seq->Load();
 }
 
 frmCheckSelCal::~frmCheckSelCal() = default;
 
+// Exit, Escape and the close box: refused while an exchange runs.
 void frmCheckSelCal::reject() {
-    close();
+    if (m_seq->Busy())
+        return;
+    QDialog::reject();
 }
 
 void frmCheckSelCal::closeEvent(QCloseEvent* event) {
@@ -106,7 +109,6 @@ void frmCheckSelCal::closeEvent(QCloseEvent* event) {
         return;
     }
     QDialog::closeEvent(event);
-    QDialog::reject();
 }
 
 void frmCheckSelCal::ShowStatus(const QString& text) {

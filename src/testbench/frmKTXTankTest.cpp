@@ -98,7 +98,7 @@ frmKTXTankTest::frmKTXTankTest(ProgramObjects& objects, QWidget* parent)
     connect(m_cmdReset, &QPushButton::clicked, this, [this] { m_seq->Reset(); });
     connect(m_cmdSaveLog, &QPushButton::clicked, this, [this] { SaveLog(); });
     connect(m_cmdCancel, &QPushButton::clicked, this, [this] { m_seq->Cancel(); });
-    connect(m_cmdExit, &QPushButton::clicked, this, [this] { close(); });
+    connect(m_cmdExit, &QPushButton::clicked, this, [this] { reject(); });
 
     m_seq->Load();
     m_txtNumOfInts->setText(QString::number(m_seq->Plan().NumOfInts()));
@@ -196,17 +196,20 @@ void frmKTXTankTest::SaveLog() {
                           MsgIcon::Warning);
 }
 
+// Exit, Escape and the close box: refused while a step runs; otherwise the offer to put
+// back what the test overwrote, then the window closes.
 void frmKTXTankTest::reject() {
-    close();
+    if (m_seq->Busy() || !m_seq->Exit())
+        return;
+    QDialog::reject();
 }
 
 void frmKTXTankTest::closeEvent(QCloseEvent* event) {
-    if (m_seq->Busy() || !m_seq->Exit()) {
+    if (m_seq->Busy()) {
         event->ignore();
         return;
     }
     QDialog::closeEvent(event);
-    QDialog::reject();
 }
 
 // ---- TankTestView ------------------------------------------------------------------------

@@ -263,9 +263,14 @@ private slots:
         // Exit offers the restore; No closes and writes nothing more.
         const int before = fx.frames().size();
         fx.prompter.queueAnswer(MsgResult::No);
-        child<QPushButton>(w, "cmdExit")->click();
+        // The close box asks as Exit does, once.
+        w.close();
         QVERIFY(!w.isVisible());
         QCOMPARE(fx.prompter.messages().last().title, QString("Restore Transponder Settings"));
+        int asked = 0;
+        for (const auto& m : fx.prompter.messages())
+            asked += m.title == QLatin1String("Restore Transponder Settings");
+        QCOMPARE(asked, 1);
         QCOMPARE(fx.frames().size(), before);
     }
 };
