@@ -1,6 +1,7 @@
 #include "sim/DefaultMemory.h"
 
 #include "sim/MemoryMap.h"
+#include "sim/RotarySelectors.h"
 
 #include <cmath>
 
@@ -96,6 +97,11 @@ QList<DefaultMemory::Block> DefaultMemory::contents(const TransponderProfile& p)
         {true, CodewordBank, 0x0000, bytes({0x20, 0x11})},
         {true, SpanwaveParamsBank, 0x0000, spanwaveParameters(p)},
         {true, TimedReleaseBank, 0x0000, bigEndian16(p.timedReleaseCount)},
+        // The channel selectors' calibration tables as the factory left them.
+        {false, RotarySelectors::Bank, RotarySelectors::Table1Address,
+         RotarySelectors::factoryTable()},
+        {false, RotarySelectors::Bank, RotarySelectors::Table2Address,
+         RotarySelectors::factoryTable()},
     };
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sim/RotarySelectors.h"
+
 #include <QStringList>
 #include <optional>
 
@@ -40,6 +42,8 @@ struct TransponderProfile {
     quint8 endcapChannel = 0x01;
     quint8 dualModeChannel = 0xFF;
     quint8 rs232Channel = 0x03;
+    // A fault of one of the channel selectors, whose positions are the endcap channel's digits.
+    SelectorFault selectorFault;
     // Status telemetry switched on (status byte A0:0409 holds "S").
     bool statusTelemetry = false;
     // The spanwave parameter block holds a spanwave reply rather than a tone reply.

@@ -48,6 +48,7 @@ std::span<const VirtualTransponder::Command> VirtualTransponder::normalCommands(
         {'O', Length::Fixed, 7, &VT::releaseOpenCommand},  // release (open), no answer
         {'L', Length::Fixed, 7, &VT::releaseCloseCommand}, // close (load), no answer
         {'E', Length::Fixed, 7, &VT::downloadCommand},
+        {'C', Length::Fixed, 6, &VT::calibrateSelectors}, // selector calibration
     };
     return table;
 }
@@ -79,6 +80,9 @@ void VirtualTransponder::setProfile(const TransponderProfile& profile) {
     m_ccfActive = false;
     m_replied = false;
     m_triggers.clear();
+    m_selectors = RotarySelectors();
+    m_selectors.setFault(profile.selectorFault);
+    m_selectors.turnTo(profile.endcapChannel);
     startCountdown(profile.timeLeftCount);
 }
 
@@ -356,7 +360,30 @@ QByteArray VirtualTransponder::timeLeft(const QByteArray& frame) {
 
 QByteArray VirtualTransponder::endcapChannel(const QByteArray&) {
     // The channel byte comes last.
-    return QByteArray(2, '\0') + char(m_profile.endcapChannel);
+    return QByteArray(2, '\0') + char(selectorChannel());
+}
+
+// The channel the selectors select, as the unit reads them through its calibration tables.
+quint8 VirtualTransponder::selectorChannel() const {
+    using RS = RotarySelectors;
+    return m_selectors.channel(read(m_main, RS::Bank, RS::Table1Address, RS::Positions),
+                               read(m_main, RS::Bank, RS::Table2Address, RS::Positions));
+}
+
+// "!C" with the position p in the fifth byte: stores what each selector reads now as the
+// value of position p of its table.
+QByteArray VirtualTransponder::calibrateSelectors(const QByteArray& frame) {
+    using RS = RotarySelectors;
+    const int position = byteAt(frame, 4);
+    if (position >= RS::Positions)
+        return {}; // no such position: the unit ignores the frame
+    if (m_selectors.turnedForCalibration())
+        m_selectors.turn(position, position);
+    write(m_main, RS::Bank, quint16(RS::Table1Address + position),
+          QByteArray(1, char(m_selectors.reading(1))));
+    write(m_main, RS::Bank, quint16(RS::Table2Address + position),
+          QByteArray(1, char(m_selectors.reading(2))));
+    return QByteArray(1, Acknowledge);
 }
 
 QByteArray VirtualTransponder::rs232ChannelWrite(const QByteArray& frame) {
@@ -423,7 +450,7 @@ int VirtualTransponder::activeChannel() const {
     if (m_ccfActive)
         address = DualModeChannelAddress;
     else if (!m_profile.serialLinkChannel)
-        return ChannelPlan::fromBcd(m_profile.endcapChannel);
+        return ChannelPlan::fromBcd(selectorChannel());
     return ChannelPlan::fromBcd(quint8(read(m_main, DepthBank, address, 1).at(0)));
 }
 

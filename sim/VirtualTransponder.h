@@ -3,6 +3,7 @@
 #include "sim/Acoustics.h"
 #include "sim/DeviceReply.h"
 #include "sim/Fault.h"
+#include "sim/RotarySelectors.h"
 #include "sim/TransponderProfile.h"
 
 #include <QByteArray>
@@ -129,6 +130,10 @@ public:
     QList<qint64> triggerTimes() const { return m_triggers; }
     void clearTriggerTimes() { m_triggers.clear(); }
 
+    // The channel selectors on the endcap: set from the profile (their positions and fault)
+    // when it is applied; "!C" stores their readings, "!P" reports the channel they select.
+    RotarySelectors& selectors() { return m_selectors; }
+
 private:
     using Memory = QHash<quint8, QByteArray>;
 
@@ -147,6 +152,8 @@ private:
     QByteArray batteryVoltage(const QByteArray& frame);
     QByteArray timeLeft(const QByteArray& frame);
     QByteArray endcapChannel(const QByteArray& frame);
+    QByteArray calibrateSelectors(const QByteArray& frame);
+    quint8 selectorChannel() const;
     QByteArray rs232ChannelWrite(const QByteArray& frame);
     QByteArray releaseOpenCommand(const QByteArray& frame);
     QByteArray releaseCloseCommand(const QByteArray& frame);
@@ -188,6 +195,7 @@ private:
     bool m_replied = false; // m_lastReplyMs holds the start of the last reply
     double m_lastReplyMs = 0;
     QList<qint64> m_triggers;
+    RotarySelectors m_selectors;
 };
 
 } // namespace sim

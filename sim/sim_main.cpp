@@ -96,6 +96,12 @@ int main(int argc, char* argv[]) {
     parser.addOptions({unit, firmware, txFirmware, type, serial, eraseTime, downloadBaud,
                        askForDownload, channel, tat, depth, distance, threshold, noCarryQuirk,
                        toneboxFault});
+    const QCommandLineOption selectorFault(
+        QStringLiteral("selector-fault"),
+        QStringLiteral("A faulty channel selector: stuck:S:P (selector S stays at position P) "
+                       "or misread:S:P (position P reads only 15 above the one before)."),
+        QStringLiteral("KIND:S:P"));
+    parser.addOption(selectorFault);
     parser.process(app);
 
     QTextStream err(stderr);
@@ -136,6 +142,14 @@ int main(int argc, char* argv[]) {
         profile.depthMetres = parser.value(depth).toDouble();
     if (parser.isSet(threshold))
         profile.thresholdDb = parser.value(threshold).toDouble();
+    if (parser.isSet(selectorFault)) {
+        const auto fault = sim::SelectorFault::parse(parser.value(selectorFault));
+        if (!fault) {
+            err << "vuzedurivez-sim: a selector fault is stuck:S:P or misread:S:P\n";
+            return 1;
+        }
+        profile.selectorFault = *fault;
+    }
 
     QList<sim::ToneboxFault> faults;
     for (const QString& request : parser.values(toneboxFault)) {

@@ -50,6 +50,15 @@ const CommandRow kCommands[] = {
      "ping                   Responder trigger (ping) test: a zero byte every --rate "
      "seconds\n"
      "                         (PingRate unless given), --count times (until Ctrl-C without it)"},
+    {"calibrate", 0, 0,
+     "calibrate              Calibrate the channel selectors, positions 0 to 9 (engineering;\n"
+     "                         --password-file F, --positions-ready for a fixture)"},
+    {"calcheck", 0, 0,
+     "calcheck               Check the selector calibration (engineering); FAIL exits 4"},
+    {"tanktest", 1, 2,
+     "tanktest sl N|rx N|all|reset\n"
+     "                         Tank test step, all steps, or Configure for HPR 01\n"
+     "                         (engineering; --answer yes|no for the restore of what it changed)"},
 };
 
 void DefineOptions(QCommandLineParser& parser) {
@@ -82,6 +91,13 @@ void DefineOptions(QCommandLineParser& parser) {
     parser.addOption({"count", "ping: stop after N pings.", "N"});
     parser.addOption({"rate", "ping: seconds between pings, 1 to 60 (default: PingRate).", "S"});
     parser.addOption({"confirm", "release arm-and-release: go ahead and release."});
+    parser.addOption({"access-file",
+                      "calibrate, calcheck, tanktest: read the engineering access word from "
+                      "FILE (first line) instead of the terminal.",
+                      "FILE"});
+    parser.addOption({"positions-ready",
+                      "calibrate: the selectors are set by a fixture; nobody is asked to turn "
+                      "them."});
     parser.addOption({{"h", "help"}, "Show this help and end."});
 }
 
@@ -185,9 +201,24 @@ CliOptions ParseCliArguments(const QStringList& args, const QString& defaultSett
         options.waitTimeout = seconds;
     }
     if (options.command != QLatin1String("download") && options.command != QLatin1String("depth") &&
-        !options.passwordFile.isEmpty()) {
-        options.error = "--password-file belongs to the download and depth commands.";
+        options.command != QLatin1String("calibrate") && !options.passwordFile.isEmpty()) {
+        options.error = "--password-file belongs to the download, depth and calibrate commands.";
         return options;
+    }
+    {
+        const bool engineering = options.command == QLatin1String("calibrate") ||
+                                 options.command == QLatin1String("calcheck") ||
+                                 options.command == QLatin1String("tanktest");
+        options.accessFile = parser.value("access-file");
+        if (parser.isSet("access-file") && (!engineering || options.accessFile.isEmpty())) {
+            options.error = "--access-file FILE belongs to calibrate, calcheck and tanktest.";
+            return options;
+        }
+        options.positionsReady = parser.isSet("positions-ready");
+        if (options.positionsReady && options.command != QLatin1String("calibrate")) {
+            options.error = "--positions-ready belongs to the calibrate command.";
+            return options;
+        }
     }
     if (parser.isSet("count") || parser.isSet("rate")) {
         if (options.command != QLatin1String("ping")) {

@@ -19,6 +19,8 @@ struct CliOptions {
     std::optional<int> pingCount; // ping: stop after this many pings
     QString pingRate;             // ping: seconds between pings, as typed
     bool confirm = false;         // release arm-and-release: the operator means it
+    QString accessFile;           // calibrate, calcheck, tanktest: the access word's file
+    bool positionsReady = false;  // calibrate: a fixture sets the selectors
     bool help = false;
     // download: seconds to wait for the unit's "Downl" (--timeout)
     std::optional<double> waitTimeout;

@@ -5,6 +5,7 @@
 #include "cli/CliOptions.h"
 #include "cli/CliReport.h"
 #include "cli/ConsoleBattLife.h"
+#include "cli/ConsoleCalibrate.h"
 #include "cli/ConsoleDepth.h"
 #include "cli/ConsoleDownload.h"
 #include "cli/ConsoleGeneral.h"
@@ -13,8 +14,10 @@
 #include "cli/ConsolePing.h"
 #include "cli/ConsolePrompter.h"
 #include "cli/ConsoleRelease.h"
+#include "cli/ConsoleTankTest.h"
 #include "cli/ConsoleTimedRelease.h"
 #include "cli/ConsoleTrace.h"
+#include "cli/EngineeringAccess.h"
 #include "cli/ExitCode.h"
 #include "cli/FieldApplication.h"
 #include "cli/Interrupts.h"
@@ -126,6 +129,29 @@ private:
         ConsoleBattLife life(m_objects, m_progress);
         m_cancelTask = [&life] { life.Cancel(); };
         life.Run(m_report);
+        m_cancelTask = nullptr;
+    }
+    // The engineering commands, behind the access word.
+    void Engineering() {
+        if (!CheckEngineeringAccess(m_options.accessFile, m_settings)) {
+            m_report.commandCode = ExitCode::Validation;
+            return;
+        }
+        const QString& c = m_options.command;
+        if (c == QLatin1String("calibrate")) {
+            ConsoleCalibrate calibrate(m_progress, m_options.passwordFile,
+                                       m_options.positionsReady);
+            m_cancelTask = [&calibrate] { calibrate.Cancel(); };
+            calibrate.Run(m_report);
+        } else if (c == QLatin1String("calcheck")) {
+            ConsoleCalCheck check(m_progress);
+            m_cancelTask = [&check] { check.Cancel(); };
+            check.Run(m_report);
+        } else {
+            ConsoleTankTest tank(m_objects, m_progress);
+            m_cancelTask = [&tank] { tank.Cancel(); };
+            tank.Run(m_options.arguments, m_report);
+        }
         m_cancelTask = nullptr;
     }
     void Finish(ExitCode code) {
@@ -390,6 +416,9 @@ void Run::RunCommand() {
         TimedRelease();
     else if (c == QLatin1String("battery-life"))
         BatteryLife();
+    else if (c == QLatin1String("calibrate") || c == QLatin1String("calcheck") ||
+             c == QLatin1String("tanktest"))
+        Engineering();
     else if (c == QLatin1String("ping"))
         m_report.commandCode = RunConsolePing(m_options, m_settings, m_report, m_interrupts.get());
     else {

@@ -59,6 +59,7 @@ constexpr CapabilityRow kCapabilities[] = {
     {Capability::DualModeChannelPlan, {{{38, 194}, {199, 328}, {453, 453}}}},
     {Capability::VendrakosGapChannels, {{{90, 328}}}},
     {Capability::DecadeChannels, {{{380, 452}}}},
+    {Capability::TankTest, {{{380, 452}}}},
 };
 
 } // namespace

@@ -38,6 +38,7 @@ enum class Capability {
     DualModeChannelPlan,  // a dual-mode channel plan exists
     VendrakosGapChannels, // the main plan's unused numbers are Vendrakos channels
     DecadeChannels,       // the decade channels 10 to 90 on the endcap and serial-link plan
+    TankTest,             // the tank test's source-level and receive-sensitivity steps
 };
 
 bool Supports(Capability capability, int16_t fwCode);

@@ -13,6 +13,8 @@
 #include "core/Services.h"
 #include "core/SessionLog.h"
 #include "download/frmDownload.h"
+#include "testbench/frmCalSelectors.h"
+#include "testbench/frmKTXTankTest.h"
 #include "testbench/frmPingTest.h"
 #include "testbench/frmToneboxParams.h"
 #include "ui/AppIdentity.h"
@@ -60,7 +62,9 @@ const QSet<QString> kAvailableCommands = {"cmdStatus",
                                           "mnuToneboxParams",
                                           "cmdDepth",
                                           "cmdRelease",
-                                          "cmdBattLife"};
+                                          "cmdBattLife",
+                                          "mnuCalChanSelectors",
+                                          "mnuDiagnosticsTankTest"};
 
 QString ColourStyle(FieldColour colour) {
     switch (colour) {
@@ -362,6 +366,17 @@ void frmMain::ConnectCommands() {
     connect(action("mnuPing"), &QAction::triggered, this, [this] { frmPingTest::Run(this); });
     connect(action("mnuToneboxParams"), &QAction::triggered, this,
             [this] { frmToneboxParams::Run(this); });
+    // The engineering windows open only in engineering mode.
+    connect(action("mnuCalChanSelectors"), &QAction::triggered, this, [this] {
+        if (m_sequence->EngineeringOn())
+            frmCalSelectors::Run(this);
+    });
+    connect(action("mnuDiagnosticsTankTest"), &QAction::triggered, this, [this] {
+        if (m_sequence->EngineeringOn() && frmKTXTankTest::Run(this, *m_objects))
+            ShowField(StatusFieldControl(StatusField::Firmware), m_objects->firmware.Caption(),
+                      FieldColour::Failed);
+        m_sequence->Refresh();
+    });
     connect(button("cmdCancel"), &QPushButton::clicked, this, [this] { m_sequence->Cancel(); });
     connect(button("cmdExit"), &QPushButton::clicked, this, [this] { cmdExit_Click(); });
     connect(action("mnuDiagnosticsInitialise"), &QAction::triggered, this,
