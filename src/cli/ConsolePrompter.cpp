@@ -78,9 +78,11 @@ QString ConsolePrompter::saveFileName(const FileDialogRequest& request) {
 }
 
 namespace {
-// Questions whose "no" still lets the command do all it was asked (it only picks another way).
+// Questions whose "no" still lets the command do all it was asked: it only picks another way,
+// or keeps what the command did.
 bool DeclineLeavesWorkUndone(const QString& title) {
-    return title != QLatin1String("Spanwave Type NOT IRS");
+    return title != QLatin1String("Spanwave Type NOT IRS") &&
+           title != QLatin1String("Restore Transponder Settings");
 }
 } // namespace
 
