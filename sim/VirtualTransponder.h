@@ -3,11 +3,14 @@
 #include "sim/Acoustics.h"
 #include "sim/DeviceReply.h"
 #include "sim/Fault.h"
+#include "sim/TargetTransponder.h"
 #include "sim/TransponderProfile.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <functional>
+#include <optional>
 #include <span>
 
 namespace sim {
@@ -129,6 +132,14 @@ public:
     QList<qint64> triggerTimes() const { return m_triggers; }
     void clearTriggerTimes() { m_triggers.clear(); }
 
+    // ---- as a transceiver ---------------------------------------------------------------
+    // Where the unit's telegrams ("T", "d", "c", "s", and "r" on the newer transceiver
+    // firmware) go: the world sets it. The unit acknowledges a telegram frame at once and
+    // reports the result bytes when they come back; with nothing in the water, nothing comes.
+    using TelegramTarget =
+        std::function<std::optional<TelegramResult>(char letter, const QByteArray& data)>;
+    void setTelegramTarget(TelegramTarget target) { m_telegramTarget = std::move(target); }
+
 private:
     using Memory = QHash<quint8, QByteArray>;
 
@@ -153,6 +164,7 @@ private:
     QByteArray downloadCommand(const QByteArray& frame);
     QByteArray noAnswer(const QByteArray& frame);
     QByteArray initialiseCommand(const QByteArray& frame);
+    QByteArray telegramCommand(const QByteArray& frame);
 
     QByteArray record(const QByteArray& frame, int* number);
     void startCountdown(int count);
@@ -188,6 +200,8 @@ private:
     bool m_replied = false; // m_lastReplyMs holds the start of the last reply
     double m_lastReplyMs = 0;
     QList<qint64> m_triggers;
+    TelegramTarget m_telegramTarget;
+    std::optional<TelegramResult> m_telegramResult; // set by telegramCommand for its frame
 };
 
 } // namespace sim

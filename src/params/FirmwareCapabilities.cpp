@@ -59,6 +59,10 @@ constexpr CapabilityRow kCapabilities[] = {
     {Capability::DualModeChannelPlan, {{{38, 194}, {199, 328}, {453, 453}}}},
     {Capability::VendrakosGapChannels, {{{90, 328}}}},
     {Capability::DecadeChannels, {{{380, 452}}}},
+    {Capability::TransceiverRange, {{{90, 194}, {453, 453}}}},
+    {Capability::TransceiverStatus, {{{91, 194}, {453, 453}}}},
+    {Capability::RemoteCommandsBandA, {{{91, 152}}}},
+    {Capability::RemoteCommandsBandB, {{{153, 194}}}},
 };
 
 } // namespace
