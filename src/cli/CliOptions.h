@@ -18,7 +18,14 @@ struct CliOptions {
     QString passwordFile;         // download: the password's file
     std::optional<int> pingCount; // ping: stop after this many pings
     QString pingRate;             // ping: seconds between pings, as typed
-    bool confirm = false;         // release arm-and-release: the operator means it
+    bool confirm = false;         // release arm-and-release, command: the operator means it
+    // The transceiver: range --channel N [--count N] [--csv OUT]; command NAME --address NNNN
+    // [--icf N].
+    int tcvrChannel = 0;
+    int rangeCount = 1;
+    QString csvPath;
+    QString address;
+    QString icf;
     bool help = false;
     QString error; // non-empty when the command line is unusable
 };

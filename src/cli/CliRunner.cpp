@@ -5,6 +5,7 @@
 #include "cli/CliOptions.h"
 #include "cli/CliReport.h"
 #include "cli/ConsoleBattLife.h"
+#include "cli/ConsoleCommand.h"
 #include "cli/ConsoleDepth.h"
 #include "cli/ConsoleDownload.h"
 #include "cli/ConsoleGeneral.h"
@@ -12,6 +13,7 @@
 #include "cli/ConsoleMultiTAT.h"
 #include "cli/ConsolePing.h"
 #include "cli/ConsolePrompter.h"
+#include "cli/ConsoleRange.h"
 #include "cli/ConsoleRelease.h"
 #include "cli/ConsoleTimedRelease.h"
 #include "cli/ConsoleTrace.h"
@@ -109,6 +111,20 @@ private:
         ConsoleBattLife life(m_objects, m_progress);
         m_cancelTask = [&life] { life.Cancel(); };
         life.Run(m_report);
+        m_cancelTask = nullptr;
+    }
+    // The transceiver: range and remote commands through the unit on the bench.
+    void Range() {
+        ConsoleRange range(m_objects, m_progress);
+        m_cancelTask = [&range] { range.Cancel(); };
+        range.Run(m_options.tcvrChannel, m_options.rangeCount, m_options.csvPath, m_report);
+        m_cancelTask = nullptr;
+    }
+    void RemoteCommand() {
+        ConsoleCommand command(m_objects, m_progress);
+        m_cancelTask = [&command] { command.Cancel(); };
+        command.Run(m_options.arguments.value(0), m_options.address, m_options.icf,
+                    m_options.confirm, m_report);
         m_cancelTask = nullptr;
     }
     void Finish(ExitCode code) {
@@ -338,6 +354,10 @@ void Run::RunCommand() {
         TimedRelease();
     else if (c == QLatin1String("battery-life"))
         BatteryLife();
+    else if (c == QLatin1String("range"))
+        Range();
+    else if (c == QLatin1String("command"))
+        RemoteCommand();
     else if (c == QLatin1String("ping"))
         m_report.commandCode = RunConsolePing(m_options, m_settings, m_report, m_interrupts.get());
     else {

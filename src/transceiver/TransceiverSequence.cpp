@@ -65,8 +65,9 @@ int16_t TransceiverSequence::Start() {
     m_view.ShowProgress(0.0f);
     const int16_t check = Check();
     if (check != TcvrResult::Ok) {
+        // The check has said what is wrong; no test ran.
         m_trace.clear();
-        Stop(check);
+        Stop(TcvrResult::Ok);
         return check;
     }
     const float started = Now();

@@ -14,6 +14,8 @@
 #include "download/frmDownload.h"
 #include "testbench/frmPingTest.h"
 #include "testbench/frmToneboxParams.h"
+#include "transceiver/frmCommands.h"
+#include "transceiver/frmTransceiver.h"
 #include "ui/AppIdentity.h"
 #include "ui/MainSequence.h"
 #include "ui/ProgramObjects.h"
@@ -58,7 +60,9 @@ const QSet<QString> kAvailableCommands = {"cmdStatus",
                                           "mnuToneboxParams",
                                           "cmdDepth",
                                           "cmdRelease",
-                                          "cmdBattLife"};
+                                          "cmdBattLife",
+                                          "mnuTransceiver",
+                                          "mnuCommands"};
 
 QString ColourStyle(FieldColour colour) {
     switch (colour) {
@@ -357,6 +361,20 @@ void frmMain::ConnectCommands() {
             [this] { m_sequence->ResetTransponderCommand(); });
     connect(action("mnuComms"), &QAction::triggered, this, [this] { mnuComms_Click(); });
     connect(action("mnuPing"), &QAction::triggered, this, [this] { frmPingTest::Run(this); });
+    // The transceiver windows take the main window's place while they are open; the firmware
+    // they read is shown when it comes back.
+    connect(action("mnuTransceiver"), &QAction::triggered, this, [this] {
+        hide();
+        frmTransceiver::Run(this, *m_objects);
+        show();
+        m_sequence->Refresh();
+    });
+    connect(action("mnuCommands"), &QAction::triggered, this, [this] {
+        hide();
+        frmCommands::Run(this, *m_objects);
+        show();
+        m_sequence->Refresh();
+    });
     connect(action("mnuToneboxParams"), &QAction::triggered, this,
             [this] { frmToneboxParams::Run(this); });
     connect(button("cmdCancel"), &QPushButton::clicked, this, [this] { m_sequence->Cancel(); });

@@ -6,9 +6,15 @@
 #include "support/Bytes.h"
 #include "support/SimLink.h"
 #include "transceiver/CommandsSequence.h"
+#include "transceiver/QtRangePlot.h"
 #include "transceiver/TransceiverSequence.h"
+#include "transceiver/frmCommands.h"
+#include "transceiver/frmTransceiver.h"
 #include "ui/ProgramObjects.h"
 
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QtTest>
 
 namespace {
@@ -88,6 +94,7 @@ private slots:
     void invalidAddressSendsNothing();
     void halfAResultOnTheExtendedWindow();
     void commandNotOnThisFirmware();
+    void windowsAgainstTheSimulator();
 };
 
 void tst_transceiver_e2e::rangeOnChannel12IsByteForByte() {
@@ -349,6 +356,33 @@ void tst_transceiver_e2e::commandNotOnThisFirmware() {
     QCOMPARE(seq.Run(clsCommands::GetStatus), int16_t(19));
     QCOMPARE(Titles(b.link), QStringList{"Not Supported"});
     QVERIFY(TelegramFrames(b.link).isEmpty());
+}
+
+void tst_transceiver_e2e::windowsAgainstTheSimulator() {
+    Bench b;
+    QVERIFY2(b.link.isReady(), qPrintable(b.link.error()));
+    b.nearTarget();
+    {
+        frmTransceiver w(b.objects);
+        w.findChild<QPushButton*>("cmdStart")->click();
+        QCOMPARE(w.findChild<QLabel*>("lblRange")->text(), QStringLiteral("75.0"));
+        auto* list = w.findChild<QListWidget*>("lstResult");
+        QCOMPARE(list->count(), 1);
+        QVERIFY(list->item(0)->text().endsWith(QStringLiteral(":   1-way Range = 75.0 metres")));
+        QCOMPARE(list->currentRow(), 0);
+        QCOMPARE(w.findChild<QtRangePlot*>("chartRange")->PointCount(), 1);
+        QVERIFY(w.findChild<QPushButton*>("cmdStart")->isEnabled());
+        QCOMPARE(w.findChild<QLabel*>("staTcvr")->text(), QStringLiteral(" 0F A0"));
+    }
+    frmCommands c(b.objects);
+    c.findChild<QPushButton*>("cmdStart2")->click();
+    QCOMPARE(c.findChild<QLabel*>("lblCmdReply1")->text(), QStringLiteral("Reply Received"));
+    QVERIFY(c.findChild<QListWidget*>("lstResult")
+                ->item(1)
+                ->text()
+                .endsWith(QStringLiteral(":   Reply received (Enable)")));
+    QVERIFY(c.findChild<QLabel*>("imgActive")->isVisibleTo(&c));
+    QVERIFY(c.findChild<QPushButton*>("cmdStart2")->isEnabled());
 }
 
 QTEST_MAIN(tst_transceiver_e2e)
