@@ -91,6 +91,7 @@ private slots:
     void getStatusDecodesTheDelay();
     void silentTargetIsNoReply();
     void instrumentDelayInterrogation();
+    void rangeInterrogationRepeats();
     void invalidAddressSendsNothing();
     void halfAResultOnTheExtendedWindow();
     void commandNotOnThisFirmware();
@@ -319,6 +320,28 @@ void tst_transceiver_e2e::instrumentDelayInterrogation() {
                      .toHex(' '))});
     QCOMPARE(v.lines.last(), QStringLiteral(":   Instrument Delay = 220.0 mSec"));
     QCOMPARE(v.delay, QStringLiteral("220.0"));
+}
+
+void tst_transceiver_e2e::rangeInterrogationRepeats() {
+    Bench b;
+    QVERIFY2(b.link.isReady(), qPrintable(b.link.error()));
+    b.nearTarget();
+    b.link.settings().setRepeatTcvrTest(true);
+    b.link.settings().setRepeatTcvrTime(2);
+    RecordingCommandsView v;
+    CommandsSequence seq(v, b.objects, false);
+    QCOMPARE(seq.Run(CommandsSequence::RangeInterrogation), int16_t(0));
+    QCOMPARE(v.lines.last(), QStringLiteral(":   2-way Range = 160.0 mSec"));
+    QVERIFY(seq.Active());
+    QCOMPARE(v.repeats.size(), 1);
+    // What the run left of the 2 s.
+    QVERIFY2(v.repeats[0] > 1000 && v.repeats[0] < 2000, qPrintable(QString::number(v.repeats[0])));
+    QCOMPARE(seq.Tick(), int16_t(0)); // the next interrogation
+    QCOMPARE(TelegramFrames(b.link).size(), 2);
+    seq.Cancel();
+    QCOMPARE(seq.Tick(), int16_t(6));
+    QVERIFY(!seq.Active());
+    QCOMPARE(TelegramFrames(b.link).size(), 2);
 }
 
 void tst_transceiver_e2e::invalidAddressSendsNothing() {

@@ -52,6 +52,7 @@ private slots:
     void channelChoiceSetsItsTAT();
     void unitsFollowTheRangeOption();
     void startWithoutDataFileSendsNothing();
+    void invalidDataByteSendsNothing();
     void commandWindowsCarryTheirButtons();
     void addressIsCheckedAsItIsLeft();
     void rangeLogAsCsv();
@@ -139,6 +140,23 @@ void tst_tcvrwindows::startWithoutDataFileSendsNothing() {
     QVERIFY(f.tpdrPort.written().isEmpty());
     QVERIFY(w.findChild<QPushButton*>("cmdStart")->isEnabled());
     QCOMPARE(w.findChild<QLabel*>("staTcvr")->text(), QStringLiteral("Stopped"));
+}
+
+void tst_tcvrwindows::invalidDataByteSendsNothing() {
+    Fixture f;
+    QTemporaryDir dir;
+    QFile data(dir.filePath(QStringLiteral("TCVR.TXT")));
+    QVERIFY(data.open(QIODevice::WriteOnly));
+    data.write("12,00,08,20,7B,00,08,AD,83,00,0A,72,ZZ,\n");
+    data.close();
+    f.settings.setAppPath(dir.path());
+    f.settings.setTcvrFile(QStringLiteral("TCVR.TXT"));
+    frmTransceiver w(f.objects);
+    w.findChild<QPushButton*>("cmdStart")->click();
+    QCOMPARE(f.titles(), QStringList{"Invalid Data Byte"});
+    QCOMPARE(f.prompter.messages()[0].text,
+             QStringLiteral("At least one Data Byte extracted from file is invalid"));
+    QVERIFY(f.tpdrPort.written().isEmpty());
 }
 
 void tst_tcvrwindows::commandWindowsCarryTheirButtons() {
