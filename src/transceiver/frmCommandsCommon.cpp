@@ -173,3 +173,13 @@ void frmCommandsCommon::closeEvent(QCloseEvent* event) {
     m_imageTimer->stop();
     QDialog::closeEvent(event);
 }
+
+void frmCommandsCommon::reject() {
+    if (m_seq.Sequence().Busy() && !m_repeat->isActive()) {
+        m_seq.Cancel();
+        return;
+    }
+    m_repeat->stop();
+    m_imageTimer->stop();
+    QDialog::reject();
+}

@@ -45,6 +45,8 @@ protected:
     QPushButton* AddStart(QWidget* parent, int16_t index, const char* text, const char* tip);
     void Start(int16_t index);
     void closeEvent(QCloseEvent* event) override;
+    // Escape: as the close box.
+    void reject() override;
     bool ValidateAddress();
 
     CommandsSequence m_seq;

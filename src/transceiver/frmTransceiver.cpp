@@ -381,3 +381,12 @@ void frmTransceiver::closeEvent(QCloseEvent* event) {
     m_timer->stop();
     QDialog::closeEvent(event);
 }
+
+void frmTransceiver::reject() {
+    if (m_seq.Sequence().Busy() && !m_timer->isActive()) {
+        m_seq.Cancel();
+        return;
+    }
+    m_timer->stop();
+    QDialog::reject();
+}

@@ -41,6 +41,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Escape: as the close box.
+    void reject() override;
 
 private:
     void BuildControls();

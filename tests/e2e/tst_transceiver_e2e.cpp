@@ -80,10 +80,12 @@ class tst_transceiver_e2e : public QObject {
 private slots:
     void rangeOnChannel12IsByteForByte();
     void secondAlternativeAfterSilence();
+    void quorvatPair();
     void cancelDuringTheListenEndsTheRun();
     void resultFaults_data();
     void resultFaults();
     void withoutSpeedOfSoundNothingIsSent();
+    void portGoneDuringTheRange();
     void repeatIsScheduledFromTheRunTime();
 
     void enableToAddress0103();
@@ -136,6 +138,20 @@ void tst_transceiver_e2e::secondAlternativeAfterSilence() {
     QCOMPARE(v.lines,
              (QStringList{":   Trying different channel", ":   2-way Range = 1000.0 mSec"}));
     QCOMPARE(b.link.settings().TcvrElement(), int16_t(2));
+}
+
+void tst_transceiver_e2e::quorvatPair() {
+    Bench b;
+    QVERIFY2(b.link.isReady(), qPrintable(b.link.error()));
+    b.link.settings().setIsPKBTcvrTest(false);
+    b.link.settings().setQuorvatRxChan(0); // CRF: the first half of its line
+    b.link.settings().setQuorvatTxChan(5); // MF3: the second half of its line
+    RecordingTransceiverView v;
+    TransceiverSequence seq(v, b.objects);
+    QCOMPARE(seq.Start(), int16_t(0));
+    QCOMPARE(TelegramFrames(b.link), QStringList{"21 54 00 00 00 08 00 0b 02 c8 00 08 64 a3"});
+    QCOMPARE(v.logged.value(0).channel, QStringLiteral("CRF/MF3"));
+    QCOMPARE(v.lines, QStringList{":   1-way Range = 705.0 metres"});
 }
 
 void tst_transceiver_e2e::cancelDuringTheListenEndsTheRun() {
@@ -205,6 +221,20 @@ void tst_transceiver_e2e::resultFaults() {
     QVERIFY(!v.active);
     QCOMPARE(TelegramFrames(b.link).size(), 1);
     QTest::qWait(fault == int(sim::TargetTransponder::Fault::Kind::Late) ? 800 : 0);
+}
+
+void tst_transceiver_e2e::portGoneDuringTheRange() {
+    Bench b;
+    QVERIFY2(b.link.isReady(), qPrintable(b.link.error()));
+    b.link.simulator().injectFault(sim::Fault::portClosed().only("T"));
+    RecordingTransceiverView v;
+    TransceiverSequence seq(v, b.objects);
+    QCOMPARE(seq.Start(), int16_t(19));
+    QVERIFY(!b.link.prompter().messages().isEmpty()); // the link has said what went wrong
+    QVERIFY(v.lines.isEmpty());
+    QVERIFY(!v.active);
+    QVERIFY(!seq.Sequence().Busy());
+    QCOMPARE(TelegramFrames(b.link).size(), 1);
 }
 
 void tst_transceiver_e2e::withoutSpeedOfSoundNothingIsSent() {
