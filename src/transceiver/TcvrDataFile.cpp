@@ -63,8 +63,8 @@ TcvrDataFile TcvrDataFile::Load(const QString& folder, const QString& name, int*
         *errnoValue = errno ? errno : EIO;
         return {};
     }
-    // Ten thousand lines of the longest kind is the most that is ever looked at.
-    return FromText(f.read(qint64(MaxLines) * (MaxLineLength + 1)));
+    // A telegram file is a few kilobytes; a megabyte is read at most.
+    return FromText(f.read(MaxFileBytes));
 }
 
 const TcvrDataFile::Line* TcvrDataFile::Find(const QString& key,

@@ -31,6 +31,7 @@ public:
     static constexpr int MaxLineLength = 4096;
     // The file is small; what lies beyond this is not read.
     static constexpr int MaxLines = 10000;
+    static constexpr qint64 MaxFileBytes = 1 << 20;
     // Letters A to Z: at most 26 alternatives for a channel of type 1.
     static constexpr int MaxLetters = 26;
 

@@ -92,6 +92,8 @@ private slots:
     void primaryReleaseAsksFirst();
     void getStatusDecodesTheDelay();
     void silentTargetIsNoReply();
+    void commandReplyFaults_data();
+    void commandReplyFaults();
     void instrumentDelayInterrogation();
     void rangeInterrogationRepeats();
     void invalidAddressSendsNothing();
@@ -335,6 +337,46 @@ void tst_transceiver_e2e::silentTargetIsNoReply() {
     QCOMPARE(v.reply[1], QStringLiteral("No Reply"));
     QCOMPARE(TelegramFrames(b.link).size(), 1);
     QVERIFY(!v.active);
+}
+
+void tst_transceiver_e2e::commandReplyFaults_data() {
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QStringList>("titles");
+    // A reply of exactly the no-reply value is no reply, not an invalid one.
+    QTest::newRow("zero result") << int(sim::TargetTransponder::Fault::Kind::ZeroResult) << 27
+                                 << ":   No Reply (Enable)"
+                                 << "No Reply" << QStringList{};
+    QTest::newRow("wrong acknowledgement")
+        << -1 << 19 << ":   Invalid Transceiver acknowledge to Enable command"
+        << "Invalid Tcvr acknowledge" << QStringList{"Invalid Reply"};
+}
+
+void tst_transceiver_e2e::commandReplyFaults() {
+    QFETCH(int, fault);
+    QFETCH(int, code);
+    QFETCH(QString, line);
+    QFETCH(QString, label);
+    QFETCH(QStringList, titles);
+    Bench b;
+    QVERIFY2(b.link.isReady(), qPrintable(b.link.error()));
+    b.nearTarget();
+    if (fault < 0) {
+        b.link.simulator().injectFault(sim::Fault::wrongAck("!").only("c"));
+    } else {
+        sim::TargetTransponder::Fault f;
+        f.kind = sim::TargetTransponder::Fault::Kind(fault);
+        b.link.simulator().injectTargetFault(f);
+    }
+    RecordingCommandsView v;
+    CommandsSequence seq(v, b.objects, false);
+    QCOMPARE(seq.Run(clsCommands::Enable), int16_t(code));
+    QCOMPARE(v.lines.last(), line);
+    QCOMPARE(v.reply[1], label);
+    QCOMPARE(Titles(b.link), titles);
+    QCOMPARE(v.successes, 0);
 }
 
 void tst_transceiver_e2e::instrumentDelayInterrogation() {
