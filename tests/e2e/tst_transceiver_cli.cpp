@@ -79,6 +79,27 @@ private slots:
         QVERIFY(r.err.contains("Channel Data not found"));
     }
 
+    void usageErrors_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("range without a channel") << QStringList{"range"};
+        QTest::newRow("channel 100") << QStringList{"range", "--channel", "100"};
+        QTest::newRow("count 0") << QStringList{"range", "--channel", "12", "--count", "0"};
+        QTest::newRow("channel on another command") << QStringList{"status", "--channel", "12"};
+        QTest::newRow("command without an address") << QStringList{"command", "enable"};
+        QTest::newRow("address on range")
+            << QStringList{"range", "--channel", "12", "--address", "0103"};
+        QTest::newRow("icf out of range")
+            << QStringList{"command", "enable", "--address", "01", "--icf", "15"};
+    }
+    void usageErrors() {
+        QFETCH(QStringList, args);
+        Folder f;
+        const Result r = f.run(args);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY(!r.out.contains("Transmitting"));
+        QVERIFY(!r.out.contains("Range ="));
+    }
+
     void enableAndTheReleaseSafeguard() {
         Folder f;
         Result r = f.run({"command", "enable", "--address", "0103"});
