@@ -3,7 +3,7 @@
 #include "config/clsSettings.h"
 #include "core/CommonProcs.h"
 #include "core/Services.h"
-#include "transceiver/TransceiverSequence.h"
+#include "transceiver/TcvrSupport.h"
 
 #include <QJsonArray>
 #include <cstdio>
@@ -88,7 +88,7 @@ void ConsoleCommand::Run(const QString& name, const QString& address, const QStr
         report.commandCode = ExitCode::Usage;
         return;
     }
-    if (CommandsSequence::NeedsConfirmation(index, 0) && !confirmed) {
+    if (CommandsSequence::NeedsConfirmation(index) && !confirmed) {
         Err(QStringLiteral("command ") + name +
             QStringLiteral(
                 ": this acts on the equipment in the water; add --confirm to go ahead."));

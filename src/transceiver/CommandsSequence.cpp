@@ -33,8 +33,7 @@ CommandsSequence::CommandsSequence(CommandsView& view, ProgramObjects& objects, 
       m_seq(view, extended ? QStringLiteral("frmCommands2") : QStringLiteral("frmCommands")),
       m_extended(extended) {}
 
-bool CommandsSequence::NeedsConfirmation(int16_t index, int16_t fw) {
-    Q_UNUSED(fw);
+bool CommandsSequence::NeedsConfirmation(int16_t index) {
     return index == clsCommands::SecondaryRelease || index == clsCommands::PrimaryRelease;
 }
 
@@ -70,7 +69,7 @@ int16_t CommandsSequence::Run(int16_t index) {
     m_view.SetActive(true);
     m_view.ShowStatus(QStringLiteral("Active"));
     int16_t code = CheckCommand();
-    if (code == TcvrResult::Ok && NeedsConfirmation(index, m_fw) && !m_releaseConfirmed) {
+    if (code == TcvrResult::Ok && NeedsConfirmation(index) && !m_releaseConfirmed) {
         // One click must not fire a mechanism in the water.
         const MsgResult answer =
             services().prompter

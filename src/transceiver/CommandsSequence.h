@@ -35,7 +35,7 @@ public:
     void setReleaseConfirmed(bool confirmed) { m_releaseConfirmed = confirmed; }
 
     // Releases that fire a mechanism in the water.
-    static bool NeedsConfirmation(int16_t index, int16_t fw);
+    static bool NeedsConfirmation(int16_t index);
     // MsgCommands(0): the address cannot make a telegram.
     static void MsgCommands(int16_t param);
 

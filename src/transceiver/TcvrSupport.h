@@ -7,6 +7,15 @@
 #include <QString>
 #include <cstdint>
 
+// Result codes of the transceiver runs.
+namespace TcvrResult {
+inline constexpr int16_t Ok = 0;
+inline constexpr int16_t Firmware = 18; // the firmware could not be read
+inline constexpr int16_t Invalid = 19;  // a check failed, no or a wrong acknowledgement
+inline constexpr int16_t NoReply = 27;  // the target did not answer
+inline constexpr int16_t Cancelled = 6;
+} // namespace TcvrResult
+
 // What the transceiver window and the command windows share: the transceiver messages, the
 // data file and the alternative in use, and one telegram exchange (the frame, its
 // acknowledgement, then the listen for the result).

@@ -2,6 +2,7 @@
 
 #include "link/CommandSequence.h"
 #include "transceiver/RangeLog.h"
+#include "transceiver/TcvrSupport.h"
 #include "transceiver/clsTcvrStatus.h"
 #include "transceiver/clsTransceiver.h"
 
@@ -11,15 +12,6 @@
 
 class TransceiverView;
 struct ProgramObjects;
-
-// Result codes of the transceiver runs.
-namespace TcvrResult {
-inline constexpr int16_t Ok = 0;
-inline constexpr int16_t Firmware = 18; // the firmware could not be read
-inline constexpr int16_t Invalid = 19;  // a check failed, no or a wrong acknowledgement
-inline constexpr int16_t NoReply = 27;  // the target did not answer
-inline constexpr int16_t Cancelled = 6;
-} // namespace TcvrResult
 
 // The range test without its widgets: the checks of Start, the run over the telegram
 // alternatives of the channel, and the repeat at the set period. A cancel ends the run at
