@@ -271,3 +271,27 @@ double BenchSimulator::time() const {
 }
 
 } // namespace sim
+
+namespace sim {
+
+void BenchSimulator::setTarget(const TargetTransponder::Setup& setup) {
+    QMutexLocker lock(&m_mutex);
+    m_world.target().setSetup(setup);
+}
+
+TargetTransponder::Setup BenchSimulator::target() const {
+    QMutexLocker lock(&m_mutex);
+    return m_world.target().setup();
+}
+
+void BenchSimulator::injectTargetFault(const TargetTransponder::Fault& fault) {
+    QMutexLocker lock(&m_mutex);
+    m_world.target().injectFault(fault);
+}
+
+QList<int> BenchSimulator::targetCommandsHeard() const {
+    QMutexLocker lock(&m_mutex);
+    return m_world.target().commandsHeard();
+}
+
+} // namespace sim

@@ -90,6 +90,12 @@ public:
     // The simulated time now, in milliseconds.
     double time() const;
 
+    // ---- the target transponder in the water ------------------------------------------
+    void setTarget(const TargetTransponder::Setup& setup);
+    TargetTransponder::Setup target() const;
+    void injectTargetFault(const TargetTransponder::Fault& fault);
+    QList<int> targetCommandsHeard() const;
+
 private:
     double nowMs() const;                              // the world's time by the wall clock
     void catchUp() const { m_world.setTime(nowMs()); } // call with m_mutex held

@@ -7,6 +7,9 @@ namespace sim {
 
 BenchWorld::BenchWorld() {
     m_tonebox.setWater(this);
+    m_transponder.setTelegramTarget([this](char letter, const QByteArray& data) {
+        return m_target.answer(letter, data, m_tank.speedOfSound);
+    });
 }
 
 void BenchWorld::setTime(double ms) {

@@ -2,6 +2,7 @@
 
 #include "sim/Acoustics.h"
 #include "sim/DeviceReply.h"
+#include "sim/TargetTransponder.h"
 #include "sim/VirtualTonebox.h"
 #include "sim/VirtualTransponder.h"
 
@@ -33,6 +34,11 @@ public:
     Tank tank() const { return m_tank; }
     void setDistance(double metres) { m_tank.distanceMetres = metres; }
 
+    // The target transponder out in the water, which the transponder on the bench reaches
+    // as a transceiver; its telegrams cross water of the tank's speed of sound.
+    TargetTransponder& target() { return m_target; }
+    const TargetTransponder& target() const { return m_target; }
+
     // What each device makes of bytes from its serial line: the transponder with the speed
     // the program set on its line (0: unknown), the Tonebox with whether the line runs at its
     // own speed and framing.
@@ -44,6 +50,7 @@ private:
 
     VirtualTransponder m_transponder;
     VirtualTonebox m_tonebox;
+    TargetTransponder m_target;
     Tank m_tank;
     double m_nowMs = 0;
 };

@@ -199,6 +199,28 @@ TransponderProfile TransponderProfile::originalFirmware() {
     return p;
 }
 
+TransponderProfile::TransceiverBand TransponderProfile::transceiverBand() const {
+    if (family() != Family::S || version() < 300)
+        return TransceiverBand::None;
+    return version() >= 500 ? TransceiverBand::B : TransceiverBand::A;
+}
+
+TransponderProfile TransponderProfile::transceiverA() {
+    TransponderProfile p;
+    p.firmware = QStringLiteral("Vers3.05S");
+    p.typeNumber = QStringLiteral("5120-123-01-1");
+    p.serialNumber = QStringLiteral("SN-S-0305");
+    return p;
+}
+
+TransponderProfile TransponderProfile::transceiverB() {
+    TransponderProfile p;
+    p.firmware = QStringLiteral("Vers5.05S");
+    p.typeNumber = QStringLiteral("5120-123-01-1");
+    p.serialNumber = QStringLiteral("SN-S-0505");
+    return p;
+}
+
 namespace {
 struct NamedUnit {
     const char* name;
@@ -213,6 +235,8 @@ const NamedUnit kNamedUnits[] = {
     {"multi-tat", &TransponderProfile::multiTatUnit},
     {"test-mode", &TransponderProfile::testMode},
     {"original", &TransponderProfile::originalFirmware},
+    {"transceiver-a", &TransponderProfile::transceiverA},
+    {"transceiver-b", &TransponderProfile::transceiverB},
 };
 } // namespace
 

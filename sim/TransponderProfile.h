@@ -88,6 +88,9 @@ struct TransponderProfile {
     // A depth sensor and a release mechanism are fitted, decided by the type number.
     bool depthSensorFitted() const;
     bool releaseFitted() const;
+    // Transceiver firmware (family S from 3.00): band A up to 4.50, band B from 5.00.
+    enum class TransceiverBand { None, A, B };
+    TransceiverBand transceiverBand() const;
 
     // Units for the tests and the bench, one for each kind of firmware.
     static TransponderProfile superBeaconet();       // S family, depth sensor
@@ -98,8 +101,11 @@ struct TransponderProfile {
     static TransponderProfile spanwaveFirmware();    // F family 9.xx, spanwave reply
     static TransponderProfile testMode();            // test firmware
     static TransponderProfile originalFirmware();    // oldest family, no download
+    static TransponderProfile transceiverA();        // S family 3.05, older command set
+    static TransponderProfile transceiverB();        // S family 5.05, newer command set
     // The units above by name ("tone", "spanwave", "super-beaconet", "status-telemetry",
-    // "timed-release", "multi-tat", "test-mode", "original"), for a bench chosen by name.
+    // "timed-release", "multi-tat", "test-mode", "original", "transceiver-a",
+    // "transceiver-b"), for a bench chosen by name.
     static QStringList unitNames();
     static std::optional<TransponderProfile> named(const QString& name);
 };

@@ -49,6 +49,10 @@ std::span<const VirtualTransponder::Command> VirtualTransponder::normalCommands(
         {'L', Length::Fixed, 7, &VT::releaseCloseCommand}, // close (load), no answer
         {'E', Length::Fixed, 7, &VT::downloadCommand},
         {'C', Length::Fixed, 6, &VT::calibrateSelectors}, // selector calibration
+        {'T', Length::HeaderPlusCount, 0, &VT::telegramCommand}, // transceiver: range
+        {'d', Length::HeaderPlusCount, 0, &VT::telegramCommand}, // instrument status delay
+        {'c', Length::HeaderPlusCount, 0, &VT::telegramCommand}, // remote command
+        {'s', Length::HeaderPlusCount, 0, &VT::telegramCommand}, // remote status command
     };
     return table;
 }
@@ -178,6 +182,14 @@ bool VirtualTransponder::normalStep(int& consumed, int carried, DeviceReplies& r
     reply.endOffset = consumed - carried;
     reply = applyFaults(command->letter, 0, reply);
     replies.append(reply);
+    if (m_telegramResult && !reply.bytes.isEmpty()) {
+        DeviceReply result;
+        result.bytes = m_telegramResult->bytes;
+        result.endOffset = reply.endOffset;
+        result.extraDelayMs = reply.extraDelayMs + int(std::lround(m_telegramResult->delayMs));
+        replies.append(result);
+    }
+    m_telegramResult.reset();
 
     if (m_downloadAsked) {
         m_downloadAsked = false;
@@ -321,6 +333,9 @@ QByteArray VirtualTransponder::writeMain(const QByteArray& frame) {
     return write(m_main, frame);
 }
 QByteArray VirtualTransponder::readSecond(const QByteArray& frame) {
+    // The newer transceiver firmware sends remote releases with this letter.
+    if (m_profile.transceiverBand() == TransponderProfile::TransceiverBand::B)
+        return telegramCommand(frame);
     return read(m_second, frame);
 }
 QByteArray VirtualTransponder::writeSecond(const QByteArray& frame) {
@@ -594,6 +609,16 @@ QByteArray VirtualTransponder::padded(const QString& text, int length) {
     if (bytes.size() < length)
         bytes.append(QByteArray(length - bytes.size(), ' '));
     return bytes;
+}
+
+// A telegram for the target: acknowledged at once on transceiver firmware; the result, if
+// the water brings one, follows (see normalStep).
+QByteArray VirtualTransponder::telegramCommand(const QByteArray& frame) {
+    if (m_profile.transceiverBand() == TransponderProfile::TransceiverBand::None)
+        return {};
+    if (m_telegramTarget)
+        m_telegramResult = m_telegramTarget(frame.at(1), frame.mid(HeaderLength));
+    return QByteArray(1, Acknowledge);
 }
 
 } // namespace sim

@@ -4,11 +4,14 @@
 #include "sim/DeviceReply.h"
 #include "sim/Fault.h"
 #include "sim/RotarySelectors.h"
+#include "sim/TargetTransponder.h"
 #include "sim/TransponderProfile.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <functional>
+#include <optional>
 #include <span>
 
 namespace sim {
@@ -133,6 +136,13 @@ public:
     // The channel selectors on the endcap: set from the profile (their positions and fault)
     // when it is applied; "!C" stores their readings, "!P" reports the channel they select.
     RotarySelectors& selectors() { return m_selectors; }
+    // ---- as a transceiver ---------------------------------------------------------------
+    // Where the unit's telegrams ("T", "d", "c", "s", and "r" on the newer transceiver
+    // firmware) go: the world sets it. The unit acknowledges a telegram frame at once and
+    // reports the result bytes when they come back; with nothing in the water, nothing comes.
+    using TelegramTarget =
+        std::function<std::optional<TelegramResult>(char letter, const QByteArray& data)>;
+    void setTelegramTarget(TelegramTarget target) { m_telegramTarget = std::move(target); }
 
 private:
     using Memory = QHash<quint8, QByteArray>;
@@ -160,6 +170,7 @@ private:
     QByteArray downloadCommand(const QByteArray& frame);
     QByteArray noAnswer(const QByteArray& frame);
     QByteArray initialiseCommand(const QByteArray& frame);
+    QByteArray telegramCommand(const QByteArray& frame);
 
     QByteArray record(const QByteArray& frame, int* number);
     void startCountdown(int count);
@@ -196,6 +207,8 @@ private:
     double m_lastReplyMs = 0;
     QList<qint64> m_triggers;
     RotarySelectors m_selectors;
+    TelegramTarget m_telegramTarget;
+    std::optional<TelegramResult> m_telegramResult; // set by telegramCommand for its frame
 };
 
 } // namespace sim

@@ -1,5 +1,6 @@
 #include "cli/CliOptions.h"
 
+#include "cli/ConsoleCommand.h"
 #include "cli/ConsoleGeneral.h"
 
 #include <QCommandLineParser>
@@ -59,6 +60,15 @@ const CommandRow kCommands[] = {
      "tanktest sl N|rx N|all|reset\n"
      "                         Tank test step, all steps, or Configure for HPR 01\n"
      "                         (engineering; --answer yes|no for the restore of what it changed)"},
+    {"range", 0, 0,
+     "range --channel N [--count N] [--csv OUT]\n"
+     "                         Transceiver range test to the target on PKB/RMV channel N\n"
+     "                         (1 to 99), --count times; --csv saves the ranges measured"},
+    {"command", 1, 1,
+     "command NAME --address NNNN [--icf N] [--confirm]\n"
+     "                         Remote command to the target at the full address NNNN (address\n"
+     "                         code and ICF channel; --icf gives the channel apart); the\n"
+     "                         releases need --confirm. NAME is one of the command names below"},
 };
 
 void DefineOptions(QCommandLineParser& parser) {
@@ -88,9 +98,9 @@ void DefineOptions(QCommandLineParser& parser) {
                       "download, depth: read the password from FILE "
                       "(first line) instead of the terminal.",
                       "FILE"});
-    parser.addOption({"count", "ping: stop after N pings.", "N"});
+    parser.addOption({"count", "ping: stop after N pings; range: range N times.", "N"});
     parser.addOption({"rate", "ping: seconds between pings, 1 to 60 (default: PingRate).", "S"});
-    parser.addOption({"confirm", "release arm-and-release: go ahead and release."});
+    parser.addOption({"confirm", "release arm-and-release, command (releases): go ahead."});
     parser.addOption({"access-file",
                       "calibrate, calcheck, tanktest: read the engineering access word from "
                       "FILE (first line) instead of the terminal.",
@@ -98,6 +108,10 @@ void DefineOptions(QCommandLineParser& parser) {
     parser.addOption({"positions-ready",
                       "calibrate: the selectors are set by a fixture; nobody is asked to turn "
                       "them."});
+    parser.addOption({"channel", "range: the PKB/RMV channel to range on, 1 to 99.", "N"});
+    parser.addOption({"csv", "range: save the ranges measured as CSV in OUT.", "OUT"});
+    parser.addOption({"address", "command: the target's full address, e.g. 0103.", "NNNN"});
+    parser.addOption({"icf", "command: the target's ICF channel, 0 to 14.", "N"});
     parser.addOption({{"h", "help"}, "Show this help and end."});
 }
 
@@ -178,9 +192,43 @@ CliOptions ParseCliArguments(const QStringList& args, const QString& defaultSett
         return options;
     }
     options.arguments = positional;
-    if (options.command != QLatin1String("release") && options.confirm) {
-        options.error = "--confirm belongs to the release command.";
+    if (options.command != QLatin1String("release") &&
+        options.command != QLatin1String("command") && options.confirm) {
+        options.error = "--confirm belongs to the release and command commands.";
         return options;
+    }
+    // The transceiver's commands.
+    const bool range = options.command == QLatin1String("range");
+    const bool remote = options.command == QLatin1String("command");
+    if ((!range && (parser.isSet("channel") || parser.isSet("csv"))) ||
+        (!remote && (parser.isSet("address") || parser.isSet("icf")))) {
+        options.error = "--channel and --csv belong to range, --address and --icf to command.";
+        return options;
+    }
+    if (range) {
+        bool ok = false;
+        options.tcvrChannel = parser.value("channel").toInt(&ok);
+        if (!ok || options.tcvrChannel < 1 || options.tcvrChannel > 99) {
+            options.error = "range needs --channel N, N from 1 to 99.";
+            return options;
+        }
+        if (parser.isSet("count")) {
+            options.rangeCount = parser.value("count").toInt(&ok);
+            if (!ok || options.rangeCount < 1) {
+                options.error = "Invalid --count value \"" + parser.value("count") +
+                                "\": expected a whole number of ranges, 1 or more.";
+                return options;
+            }
+        }
+        options.csvPath = parser.value("csv");
+    }
+    if (remote) {
+        options.address = parser.value("address");
+        options.icf = parser.value("icf");
+        if (options.address.isEmpty()) {
+            options.error = "command needs --address NNNN.";
+            return options;
+        }
     }
     if (options.command != QLatin1String("download") && options.listen) {
         options.error = "--listen belongs to the download command.";
@@ -220,7 +268,7 @@ CliOptions ParseCliArguments(const QStringList& args, const QString& defaultSett
             return options;
         }
     }
-    if (parser.isSet("count") || parser.isSet("rate")) {
+    if ((parser.isSet("count") && !range) || parser.isSet("rate")) {
         if (options.command != QLatin1String("ping")) {
             options.error = "--count and --rate belong to the ping command.";
             return options;
@@ -271,6 +319,8 @@ QString CliUsageText(const QString& programName) {
             "  scale=N                    HPR400 sensor scale, ms per metre\n"
             "  scale-byte=N               HPR400 scale byte\n"
             "  hipap=N                    HiPap gain\n\n";
+    text +=
+        "command names (the command windows' commands):\n  " + ConsoleCommand::NameHelp() + "\n\n";
     text += options;
     text += "\nMessages are written to standard error as \"title: text\".\n"
             "The settings file is never written; settings given here last for this run.\n\n"

@@ -21,6 +21,14 @@ struct CliOptions {
     bool confirm = false;         // release arm-and-release: the operator means it
     QString accessFile;           // calibrate, calcheck, tanktest: the access word's file
     bool positionsReady = false;  // calibrate: a fixture sets the selectors
+    bool confirm = false;         // release arm-and-release, command: the operator means it
+    // The transceiver: range --channel N [--count N] [--csv OUT]; command NAME --address NNNN
+    // [--icf N].
+    int tcvrChannel = 0;
+    int rangeCount = 1;
+    QString csvPath;
+    QString address;
+    QString icf;
     bool help = false;
     // download: seconds to wait for the unit's "Downl" (--timeout)
     std::optional<double> waitTimeout;

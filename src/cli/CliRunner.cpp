@@ -6,6 +6,7 @@
 #include "cli/CliReport.h"
 #include "cli/ConsoleBattLife.h"
 #include "cli/ConsoleCalibrate.h"
+#include "cli/ConsoleCommand.h"
 #include "cli/ConsoleDepth.h"
 #include "cli/ConsoleDownload.h"
 #include "cli/ConsoleGeneral.h"
@@ -13,6 +14,7 @@
 #include "cli/ConsoleMultiTAT.h"
 #include "cli/ConsolePing.h"
 #include "cli/ConsolePrompter.h"
+#include "cli/ConsoleRange.h"
 #include "cli/ConsoleRelease.h"
 #include "cli/ConsoleTankTest.h"
 #include "cli/ConsoleTimedRelease.h"
@@ -152,6 +154,18 @@ private:
             m_cancelTask = [&tank] { tank.Cancel(); };
             tank.Run(m_options.arguments, m_report);
         }
+    // The transceiver: range and remote commands through the unit on the bench.
+    void Range() {
+        ConsoleRange range(m_objects, m_progress);
+        m_cancelTask = [&range] { range.Cancel(); };
+        range.Run(m_options.tcvrChannel, m_options.rangeCount, m_options.csvPath, m_report);
+        m_cancelTask = nullptr;
+    }
+    void RemoteCommand() {
+        ConsoleCommand command(m_objects, m_progress);
+        m_cancelTask = [&command] { command.Cancel(); };
+        command.Run(m_options.arguments.value(0), m_options.address, m_options.icf,
+                    m_options.confirm, m_report);
         m_cancelTask = nullptr;
     }
     void Finish(ExitCode code) {
@@ -419,6 +433,10 @@ void Run::RunCommand() {
     else if (c == QLatin1String("calibrate") || c == QLatin1String("calcheck") ||
              c == QLatin1String("tanktest"))
         Engineering();
+    else if (c == QLatin1String("range"))
+        Range();
+    else if (c == QLatin1String("command"))
+        RemoteCommand();
     else if (c == QLatin1String("ping"))
         m_report.commandCode = RunConsolePing(m_options, m_settings, m_report, m_interrupts.get());
     else {

@@ -60,6 +60,10 @@ constexpr CapabilityRow kCapabilities[] = {
     {Capability::VendrakosGapChannels, {{{90, 328}}}},
     {Capability::DecadeChannels, {{{380, 452}}}},
     {Capability::TankTest, {{{380, 452}}}},
+    {Capability::TransceiverRange, {{{90, 194}, {453, 453}}}},
+    {Capability::TransceiverStatus, {{{91, 194}, {453, 453}}}},
+    {Capability::RemoteCommandsBandA, {{{91, 152}}}},
+    {Capability::RemoteCommandsBandB, {{{153, 194}}}},
 };
 
 } // namespace

@@ -39,6 +39,10 @@ enum class Capability {
     VendrakosGapChannels, // the main plan's unused numbers are Vendrakos channels
     DecadeChannels,       // the decade channels 10 to 90 on the endcap and serial-link plan
     TankTest,             // the tank test's source-level and receive-sensitivity steps
+    TransceiverRange,     // the unit ranges to a target transponder ("T")
+    TransceiverStatus,    // the target's instrument status delay ("d")
+    RemoteCommandsBandA,  // the older remote command set: every command on "!c"
+    RemoteCommandsBandB,  // the newer set: releases on "!r", status commands on "!s"
 };
 
 bool Supports(Capability capability, int16_t fwCode);

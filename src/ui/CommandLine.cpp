@@ -25,7 +25,7 @@ void DefineOptions(QCommandLineParser& parser) {
     parser.addOption({kSimUnit,
                       "With --simulate: the kind of simulated unit (tone, spanwave, "
                       "super-beaconet, status-telemetry, timed-release, multi-tat, test-mode, "
-                      "original).",
+                      "original, transceiver-a, transceiver-b).",
                       "NAME"});
     parser.addOption({{"h", kHelp}, "Show this help and end."});
 }

@@ -96,10 +96,10 @@ QMap<QString, ControlState> DecideEnabling(const EnablingInput& in) {
         // Every command that talks to the transponder needs its port: with "Not Used" the
         // values of the last unit stay on show, but nothing can be read or written.
         if (in.tpdrComPort == 0) {
-            for (const char* name :
-                 {"cmdStatus", "cmdDownload", "cmdRead", "cmdSet", "cmdVoltage", "cmdBattLife",
-                  "cmdSettings", "cmdQuickset", "cmdDepth", "cmdRelease",
-                  "mnuDiagnosticsInitialise", "mnuDiagnosticsReset"})
+            for (const char* name : {"cmdStatus", "cmdDownload", "cmdRead", "cmdSet", "cmdVoltage",
+                                     "cmdBattLife", "cmdSettings", "cmdQuickset", "cmdDepth",
+                                     "cmdRelease", "mnuDiagnosticsInitialise",
+                                     "mnuDiagnosticsReset", "mnuTransceiver", "mnuCommands"})
                 enable(name, false);
         }
     }

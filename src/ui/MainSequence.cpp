@@ -14,6 +14,7 @@
 #include "core/SessionLog.h"
 #include "link/LinkProcs.h"
 #include "link/clsTpdrComms.h"
+#include "params/FirmwareCapabilities.h"
 #include "params/clsRelease.h"
 #include "ui/AppIdentity.h"
 #include "ui/FirmwareRefresh.h"
@@ -734,8 +735,8 @@ EnablingInput MainSequence::Enabling(bool busy) const {
     in.navigationRead = m_navigationRead;
     in.tpdrComPort = services().settings ? services().settings->TpdrComPort() : 0;
     in.releaseFitted = clsRelease::ReleaseFittedOK(m_objects.genStatus.TypeNumber());
-    // The transceiver's firmware check joins with the transceiver window.
-    in.transceiverEnabled = false;
+    // clsTransceiver.EnableOK: the unit can range to a target.
+    in.transceiverEnabled = Supports(Capability::TransceiverRange, fw);
     in.navScheme = int16_t(m_objects.spanwave.NavScheme());
     in.programmedChanEnabled = m_objects.channel.EnableOK(fw, clsChannel::SerialLink);
     in.dualModeChanEnabled = m_objects.channel.EnableOK(fw, clsChannel::DualMode);

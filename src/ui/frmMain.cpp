@@ -17,6 +17,8 @@
 #include "testbench/frmKTXTankTest.h"
 #include "testbench/frmPingTest.h"
 #include "testbench/frmToneboxParams.h"
+#include "transceiver/frmCommands.h"
+#include "transceiver/frmTransceiver.h"
 #include "ui/AppIdentity.h"
 #include "ui/MainSequence.h"
 #include "ui/ProgramObjects.h"
@@ -64,7 +66,9 @@ const QSet<QString> kAvailableCommands = {"cmdStatus",
                                           "cmdRelease",
                                           "cmdBattLife",
                                           "mnuCalChanSelectors",
-                                          "mnuDiagnosticsTankTest"};
+                                          "mnuDiagnosticsTankTest",
+                                          "mnuTransceiver",
+                                          "mnuCommands"};
 
 QString ColourStyle(FieldColour colour) {
     switch (colour) {
@@ -364,6 +368,20 @@ void frmMain::ConnectCommands() {
             [this] { m_sequence->ResetTransponderCommand(); });
     connect(action("mnuComms"), &QAction::triggered, this, [this] { mnuComms_Click(); });
     connect(action("mnuPing"), &QAction::triggered, this, [this] { frmPingTest::Run(this); });
+    // The transceiver windows take the main window's place while they are open; the firmware
+    // they read is shown when it comes back.
+    connect(action("mnuTransceiver"), &QAction::triggered, this, [this] {
+        hide();
+        frmTransceiver::Run(this, *m_objects);
+        show();
+        m_sequence->Refresh();
+    });
+    connect(action("mnuCommands"), &QAction::triggered, this, [this] {
+        hide();
+        frmCommands::Run(this, *m_objects);
+        show();
+        m_sequence->Refresh();
+    });
     connect(action("mnuToneboxParams"), &QAction::triggered, this,
             [this] { frmToneboxParams::Run(this); });
     // The engineering windows open only in engineering mode.

@@ -11,7 +11,8 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 fail() { echo "check-install: $*" >&2; exit 1; }
 for f in bin/vuzedurivez bin/vuzedurivez-cli bin/vuzedurivez-sim \
-         share/vuzedurivez/VUZedurivez.INI share/applications/vuzedurivez.desktop \
+         share/vuzedurivez/VUZedurivez.INI share/vuzedurivez/TCVRDATA.TXT \
+         share/applications/vuzedurivez.desktop \
          share/icons/hicolor/scalable/apps/vuzedurivez.svg share/doc/vuzedurivez/README.md; do
   [[ -e $prefix/$f ]] || fail "missing $f"
 done
@@ -26,4 +27,5 @@ HOME=$home XDG_CONFIG_HOME= "$prefix/bin/vuzedurivez-cli" --simulate initialise 
   fail "installed vuzedurivez-cli --simulate initialise failed: $(cat "$tmp/err")"
 cmp -s "$home/.config/VUZedurivez/VUZedurivez.INI" "$prefix/share/vuzedurivez/VUZedurivez.INI" ||
   fail "the user's settings folder was not seeded from the shipped settings file"
+[[ -f $home/.config/VUZedurivez/TCVRDATA.TXT ]] || fail "the sample data file was not copied"
 echo "check-install: ok"

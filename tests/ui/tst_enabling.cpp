@@ -123,10 +123,12 @@ private slots:
         in.navigationRead = true;
         in.depthEnabled = true;
         in.releaseFitted = true;
+        in.transceiverEnabled = true;
         const auto s = DecideEnabling(in);
-        for (const char* name : {"cmdStatus", "cmdDownload", "cmdRead", "cmdSet", "cmdVoltage",
-                                 "cmdSettings", "cmdQuickset", "cmdDepth", "cmdRelease",
-                                 "mnuDiagnosticsInitialise", "mnuDiagnosticsReset"})
+        for (const char* name :
+             {"cmdStatus", "cmdDownload", "cmdRead", "cmdSet", "cmdVoltage", "cmdSettings",
+              "cmdQuickset", "cmdDepth", "cmdRelease", "mnuDiagnosticsInitialise",
+              "mnuDiagnosticsReset", "mnuTransceiver", "mnuCommands"})
             QVERIFY2(!s[name].enabled, name);
         QVERIFY(s["mnuComms"].enabled);
         QVERIFY(s["cmdExit"].enabled);

@@ -1,0 +1,45 @@
+#include "transceiver/RangeLog.h"
+
+#include "core/NumberFormat.h"
+
+#include <QSaveFile>
+
+namespace RangeLog {
+
+QString CsvHeader() {
+    return QStringLiteral("Time,Channel,Alternative,Count,TwoWayMs,Range,Units");
+}
+
+QString CsvLine(const RangeLogEntry& e) {
+    QString channel = e.channel;
+    channel.replace(QLatin1Char(','), QLatin1Char(' '));
+    return QStringList{e.time,
+                       channel,
+                       QString::number(e.alternative),
+                       QString::number(e.count),
+                       FormatNumber(e.twoWayMs, QStringLiteral("0.00")),
+                       FormatNumber(e.range, QStringLiteral("0.0")),
+                       e.metres ? QStringLiteral("metres") : QStringLiteral("mSec")}
+        .join(QLatin1Char(','));
+}
+
+bool Save(const QList<RangeLogEntry>& entries, const QString& path, QString* error) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    QByteArray text = CsvHeader().toUtf8() + '\n';
+    for (const RangeLogEntry& e : entries)
+        text += CsvLine(e).toUtf8() + '\n';
+    file.write(text);
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace RangeLog

@@ -1,0 +1,253 @@
+#include "transceiver/TransceiverSequence.h"
+
+#include "config/clsSettings.h"
+#include "core/Clock.h"
+#include "core/CommonProcs.h"
+#include "core/Prompter.h"
+#include "core/Services.h"
+#include "transceiver/TcvrSupport.h"
+#include "transceiver/TelegramFrame.h"
+#include "transceiver/TransceiverView.h"
+#include "ui/FirmwareRefresh.h"
+#include "ui/ProgramObjects.h"
+
+#include <algorithm>
+
+using TcvrSupport::Msg;
+using TcvrSupport::TelegramOutcome;
+
+namespace {
+const char* const kFailed = " (Invalid or No Reply)";
+// Between repeats the text has always carried one parenthesis too many.
+const char* const kFailedRepeating = " (Invalid or No Reply))";
+
+float Now() {
+    return services().clock ? services().clock->secondsSinceMidnight() : 0.0f;
+}
+
+float Since(float started) {
+    float elapsed = Now() - started;
+    if (elapsed < 0)
+        elapsed += 86400.0f;
+    return elapsed;
+}
+} // namespace
+
+TransceiverSequence::TransceiverSequence(TransceiverView& view, ProgramObjects& objects,
+                                         QString owner)
+    : m_view(view), m_objects(objects), m_seq(view, std::move(owner)) {}
+
+void TransceiverSequence::SelectedChannel(int16_t* chan1, int16_t* chan2) {
+    const clsSettings* s = services().settings;
+    if (!s || s->IsPKBTcvrTest()) {
+        *chan1 = s ? s->TcvrPKBChannel() : int16_t(0);
+        *chan2 = -1;
+    } else {
+        *chan1 = int16_t(std::clamp<int32_t>(s->QuorvatRxChan(), -1, 32767));
+        *chan2 = int16_t(std::clamp<int32_t>(s->QuorvatTxChan(), -1, 32767));
+    }
+}
+
+QString TransceiverSequence::ChannelText(int16_t chan1, int16_t chan2) {
+    if (chan2 == -1)
+        return QString::number(chan1);
+    return clsTransceiver::QuorvatChanText(chan1) + QLatin1Char('/') +
+           clsTransceiver::QuorvatChanText(chan2);
+}
+
+int16_t TransceiverSequence::Start() {
+    m_seq.SetBusy(true);
+    m_seq.ClearCancel();
+    m_active = true;
+    m_view.SetActive(true);
+    m_view.ShowStatus(QStringLiteral("Active"));
+    m_view.ShowRange(QString());
+    m_view.ShowProgress(0.0f);
+    const int16_t check = Check();
+    if (check != TcvrResult::Ok) {
+        // The check has said what is wrong; no test ran.
+        m_trace.clear();
+        Stop(TcvrResult::Ok);
+        return check;
+    }
+    const float started = Now();
+    const int16_t code = RunTest();
+    AfterRun(code, started);
+    return code;
+}
+
+int16_t TransceiverSequence::Check() {
+    clsSettings* s = services().settings;
+    if (!s)
+        return TcvrResult::Invalid;
+    int16_t chan1 = 0, chan2 = -1;
+    SelectedChannel(&chan1, &chan2);
+    if (!clsTransceiver::ChannelIsInLimits(chan1, chan2)) {
+        TcvrSupport::TcvrMsg(Msg::ChannelInvalid, chan2 == -1 ? QString::number(chan1) : QString());
+        return TcvrResult::Invalid;
+    }
+    const TcvrDataFile::Telegrams telegrams =
+        TcvrSupport::ReadTelegrams(chan1, chan2, 0, m_seq.Source("GetChannelData"));
+    if (!telegrams.found()) {
+        if (!telegrams.invalidByte)
+            TcvrSupport::TcvrMsg(Msg::DataNotFound);
+        return TcvrResult::Invalid;
+    }
+    // Without a speed of sound every range would read 0.0 metres.
+    if (s->DisplayMetres() && !(s->SpeedOfSound() > 0)) {
+        TcvrSupport::TcvrMsg(Msg::SpeedOfSoundInvalid);
+        return TcvrResult::Invalid;
+    }
+    const int16_t read = m_seq.Trap(
+        "FirmwareAssignErrorHandler", [&] { return RefreshFirmware(m_seq, m_objects); },
+        int16_t(Result::FaultReported));
+    if (m_seq.CancelRequested())
+        return TcvrResult::Cancelled;
+    if (read != 0)
+        return TcvrResult::Firmware;
+    const int16_t fw = m_objects.firmware.FWVersion();
+    if (fw == 0 && services().prompter)
+        services().prompter->message(QStringLiteral("Firmware Version"),
+                                     QStringLiteral("Invalid Firmware Version returned."),
+                                     MsgButtons::Ok, MsgIcon::Warning);
+    if (!clsTransceiver::EnableOK(fw)) {
+        ShowNotSupported();
+        return TcvrResult::Invalid;
+    }
+    m_seq.Pause();
+    if (m_seq.CancelRequested())
+        return TcvrResult::Cancelled;
+    const int16_t wait = s->TargetTpdrRangeWait();
+    if (wait < clsTransceiver::RangeWaitMin || wait > clsTransceiver::RangeWaitMax) {
+        TcvrSupport::TcvrMsg(Msg::RangeWaitInvalid);
+        s->setTargetTpdrRangeWait(clsTransceiver::RangeWaitDefault);
+        return TcvrResult::Invalid;
+    }
+    return TcvrResult::Ok;
+}
+
+int16_t TransceiverSequence::RunTest() {
+    clsSettings* s = services().settings;
+    int16_t chan1 = 0, chan2 = -1;
+    SelectedChannel(&chan1, &chan2);
+    m_trace.clear();
+    const TcvrDataFile::Telegrams telegrams =
+        TcvrSupport::ReadTelegrams(chan1, chan2, 0, m_seq.Source("GetChannelData"));
+    if (!telegrams.found()) {
+        if (!telegrams.invalidByte)
+            TcvrSupport::TcvrMsg(Msg::DataNotFound);
+        return TcvrResult::Invalid;
+    }
+    const int count = int(telegrams.alternatives.size());
+    const float listen = float(s->TargetTpdrRangeWait()) + clsTransceiver::AdditionalWait;
+    auto line = [this](const QString& text) { m_view.AddLine(TcvrSupport::TimeOfDay() + text); };
+
+    for (int attempt = 1;; ++attempt) {
+        const int element = TcvrSupport::ElementNumber(count);
+        const QByteArray data = telegrams.alternatives.at(element - 1);
+        if (data.isEmpty()) {
+            TcvrSupport::TcvrMsg(Msg::NoDataBytes);
+            return TcvrResult::Invalid;
+        }
+        m_view.ShowProgress(0.0f);
+        const TelegramOutcome out = TcvrSupport::SendTelegram(
+            m_seq, m_tcvr, m_tcvr.WriteEncode(data), clsTransceiver::NumOfResultBytes, listen);
+        const bool more = attempt < count;
+        switch (out.kind) {
+        case TelegramOutcome::Kind::Cancelled:
+            return TcvrResult::Cancelled;
+        case TelegramOutcome::Kind::LinkFault:
+        case TelegramOutcome::Kind::Refused:
+            return TcvrResult::Invalid;
+        case TelegramOutcome::Kind::NoAck:
+            TcvrSupport::TcvrMsg(Msg::InvalidReply);
+            return TcvrResult::Invalid;
+        case TelegramOutcome::Kind::NoResult:
+        case TelegramOutcome::Kind::Result:
+            break;
+        }
+        m_trace.clear();
+        for (char b : out.result.left(clsTransceiver::NumOfResultBytes))
+            m_trace += QLatin1Char(' ') + Hex2(uint8_t(b));
+        RangeResult r;
+        const int32_t value =
+            TelegramFrame::BigEndianValue(out.result, clsTransceiver::NumOfResultBytes);
+        if (out.kind == TelegramOutcome::Kind::Result)
+            r = ComputeRange(value, s->TargetTAT(), s->SubractTAT(), s->DisplayMetres(),
+                             s->SpeedOfSound());
+        if (r.kind == RangeResult::Kind::Range) {
+            line(r.line());
+            m_view.ShowRange(r.rangeText());
+            RangeLogEntry e;
+            e.time = TcvrSupport::TimeOfDay();
+            e.secondsOfDay = Now();
+            e.channel = ChannelText(chan1, chan2);
+            e.alternative = element;
+            e.count = value;
+            e.twoWayMs = r.twoWayMs;
+            e.range = r.range;
+            e.metres = r.metres;
+            m_log.append(e);
+            m_view.RangeLogged(e);
+            return TcvrResult::Ok;
+        }
+        m_view.ShowRange(QString());
+        if (r.kind == RangeResult::Kind::BelowTAT)
+            line(more ? QStringLiteral(":   Invalid TAT. Trying next channel")
+                      : QStringLiteral(":   Invalid Reply (Less than TAT)"));
+        else
+            line(more ? QStringLiteral(":   Trying different channel")
+                      : QStringLiteral(":   No Reply"));
+        if (!more)
+            return r.kind == RangeResult::Kind::BelowTAT ? TcvrResult::Invalid
+                                                         : TcvrResult::NoReply;
+        TcvrSupport::AdvanceElement(count);
+        m_seq.Pause();
+        if (m_seq.CancelRequested())
+            return TcvrResult::Cancelled;
+    }
+}
+
+void TransceiverSequence::AfterRun(int16_t code, float started) {
+    const clsSettings* s = services().settings;
+    if (code == TcvrResult::Cancelled || !s || !s->RepeatTcvrTest()) {
+        Stop(code);
+        return;
+    }
+    m_view.ShowStatus(m_trace + (code == TcvrResult::Ok ? "" : kFailedRepeating));
+    const float interval = std::max(0.1f, float(s->RepeatTcvrTime()) - Since(started));
+    m_view.StartRepeat(int(interval * 1000.0f + 0.5f));
+}
+
+int16_t TransceiverSequence::Tick() {
+    if (!m_active)
+        return TcvrResult::Ok;
+    m_view.StopRepeat();
+    if (m_seq.CancelRequested()) {
+        m_trace.clear();
+        Stop(TcvrResult::Cancelled);
+        return TcvrResult::Cancelled;
+    }
+    m_seq.Pause();
+    if (m_seq.CancelRequested()) {
+        Stop(TcvrResult::Cancelled);
+        return TcvrResult::Cancelled;
+    }
+    const float started = Now();
+    const int16_t code = RunTest();
+    AfterRun(code, started);
+    return code;
+}
+
+void TransceiverSequence::Stop(int16_t code) {
+    m_view.StopRepeat();
+    m_active = false;
+    m_seq.SetBusy(false);
+    m_view.SetActive(false);
+    const QString trace = TrimSpaces(m_trace);
+    if (trace.isEmpty() && (code == TcvrResult::Ok || code == TcvrResult::Cancelled))
+        m_view.ShowStatus(QStringLiteral("Stopped"));
+    else
+        m_view.ShowStatus((trace.isEmpty() ? QStringLiteral("Stopped") : m_trace) +
+                          (code == TcvrResult::Ok ? "" : kFailed));
+}

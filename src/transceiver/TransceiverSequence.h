@@ -1,0 +1,57 @@
+#pragma once
+
+#include "link/CommandSequence.h"
+#include "transceiver/RangeLog.h"
+#include "transceiver/TcvrSupport.h"
+#include "transceiver/clsTcvrStatus.h"
+#include "transceiver/clsTransceiver.h"
+
+#include <QList>
+#include <QString>
+#include <cstdint>
+
+class TransceiverView;
+struct ProgramObjects;
+
+// The range test without its widgets: the checks of Start, the run over the telegram
+// alternatives of the channel, and the repeat at the set period. A cancel ends the run at
+// once: nothing more is sent.
+class TransceiverSequence {
+public:
+    TransceiverSequence(TransceiverView& view, ProgramObjects& objects,
+                        QString owner = QStringLiteral("frmTransceiver"));
+
+    // "St&art Test": checks, then one run; with RepeatTcvrTest the window stays active and
+    // the repeat timer is started. Returns the result of the run (or of the check).
+    int16_t Start();
+    // tmrRepeat.
+    int16_t Tick();
+    // "&Cancel": ends the running exchange, and the repeat at its next tick.
+    void Cancel() { m_seq.Cancel(); }
+    bool Active() const { return m_active; }
+
+    // The trace of the last run for the status panel (" 61 A8").
+    QString Trace() const { return m_trace; }
+    const QList<RangeLogEntry>& Log() const { return m_log; }
+    void ClearLog() { m_log.clear(); }
+    CommandSequence& Sequence() { return m_seq; }
+
+    // The channel the settings choose, as the data file names it: the PKB/RMV channel, or the
+    // Quorvat pair (receive, transmit).
+    static void SelectedChannel(int16_t* chan1, int16_t* chan2);
+    static QString ChannelText(int16_t chan1, int16_t chan2);
+
+private:
+    int16_t Check();
+    int16_t RunTest();
+    void AfterRun(int16_t code, float started);
+    void Stop(int16_t code);
+
+    TransceiverView& m_view;
+    ProgramObjects& m_objects;
+    CommandSequence m_seq;
+    clsTransceiver m_tcvr;
+    QString m_trace;
+    QList<RangeLogEntry> m_log;
+    bool m_active = false;
+};

@@ -1,0 +1,121 @@
+// The console's range and command against the program's own simulated bench
+// (--simulate --sim-unit transceiver-b): the lines, the JSON and the exit codes.
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+struct Result {
+    int exitCode = -1;
+    QByteArray out, err;
+};
+
+// A settings folder with the default settings (no pause between commands) and the sample
+// transceiver data file.
+struct Folder {
+    QTemporaryDir dir;
+    Folder() {
+        const QString build = qEnvironmentVariable("VUZ_BUILD_DIR");
+        QFile in(build + "/VUZedurivez.INI");
+        if (!in.open(QIODevice::ReadOnly))
+            qFatal("no settings file in the build folder");
+        QByteArray ini = in.readAll();
+        ini.replace("DelayBetweenCmds=1.5", "DelayBetweenCmds=0");
+        QFile out(dir.filePath("VUZedurivez.INI"));
+        if (!out.open(QIODevice::WriteOnly) || out.write(ini) != ini.size())
+            qFatal("cannot write the settings copy");
+        QFile::copy(build + "/TCVRDATA.TXT", dir.filePath("TCVRDATA.TXT"));
+    }
+    Result run(const QStringList& args) {
+        QProcess p;
+        p.start(
+            qEnvironmentVariable("VUZ_BUILD_DIR") + "/vuzedurivez-cli",
+            QStringList{"--settings-dir", dir.path(), "--simulate", "--sim-unit", "transceiver-b"} +
+                args);
+        if (!p.waitForStarted(10000))
+            qFatal("cannot start the console program");
+        p.closeWriteChannel();
+        if (!p.waitForFinished(120000))
+            p.kill();
+        Result r;
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = p.readAllStandardOutput();
+        r.err = p.readAllStandardError();
+        return r;
+    }
+};
+} // namespace
+
+class tst_transceiver_cli : public QObject {
+    Q_OBJECT
+
+private slots:
+    void rangeOnChannel12() {
+        Folder f;
+        const QString csv = f.dir.filePath("ranges.csv");
+        const Result r = f.run({"--json", "range", "--channel", "12", "--csv", csv});
+        QCOMPARE(r.exitCode, 0);
+        const QJsonObject json = QJsonDocument::fromJson(r.out).object();
+        const QJsonObject run = json["runs"].toArray().at(0).toObject();
+        QCOMPARE(run["count"].toInt(), 25000);
+        QCOMPARE(run["range"].toDouble(), 705.0);
+        QVERIFY(
+            json["lines"].toArray().at(0).toString().endsWith(":   1-way Range = 705.0 metres"));
+        QFile log(csv);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QCOMPARE(log.readAll().split('\n').size(), 3); // header, one range, the last newline
+    }
+
+    void channelWithoutDataIsRefused() {
+        Folder f;
+        const Result r = f.run({"range", "--channel", "13"}); // not in the data file
+        QCOMPARE(r.exitCode, 5);
+        QVERIFY(r.err.contains("Channel Data not found"));
+    }
+
+    void usageErrors_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("range without a channel") << QStringList{"range"};
+        QTest::newRow("channel 100") << QStringList{"range", "--channel", "100"};
+        QTest::newRow("count 0") << QStringList{"range", "--channel", "12", "--count", "0"};
+        QTest::newRow("channel on another command") << QStringList{"status", "--channel", "12"};
+        QTest::newRow("command without an address") << QStringList{"command", "enable"};
+        QTest::newRow("address on range")
+            << QStringList{"range", "--channel", "12", "--address", "0103"};
+        QTest::newRow("icf out of range")
+            << QStringList{"command", "enable", "--address", "01", "--icf", "15"};
+    }
+    void usageErrors() {
+        QFETCH(QStringList, args);
+        Folder f;
+        const Result r = f.run(args);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY(!r.out.contains("Transmitting"));
+        QVERIFY(!r.out.contains("Range ="));
+    }
+
+    void enableAndTheReleaseSafeguard() {
+        Folder f;
+        Result r = f.run({"command", "enable", "--address", "0103"});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(r.out.contains(":   Reply received (Enable)"));
+        r = f.run({"command", "primary-release", "--address", "0103"});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY(!r.out.contains("Transmitting"));
+        QVERIFY(r.err.contains("--confirm"));
+        r = f.run({"command", "enable", "--address", "0203"}); // nobody at address 2
+        QCOMPARE(r.exitCode, 4);
+        QVERIFY(r.out.contains("Less than expected number of bytes returned by Transceiver"));
+        r = f.run({"command", "fire", "--address", "0103"});
+        QCOMPARE(r.exitCode, 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_transceiver_cli)
+#include "tst_transceiver_cli.moc"
