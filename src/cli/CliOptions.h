@@ -18,7 +18,6 @@ struct CliOptions {
     QString passwordFile;         // download: the password's file
     std::optional<int> pingCount; // ping: stop after this many pings
     QString pingRate;             // ping: seconds between pings, as typed
-    bool confirm = false;         // release arm-and-release: the operator means it
     QString accessFile;           // calibrate, calcheck, tanktest: the access word's file
     bool positionsReady = false;  // calibrate: a fixture sets the selectors
     bool confirm = false;         // release arm-and-release, command: the operator means it

@@ -154,6 +154,8 @@ private:
             m_cancelTask = [&tank] { tank.Cancel(); };
             tank.Run(m_options.arguments, m_report);
         }
+        m_cancelTask = nullptr;
+    }
     // The transceiver: range and remote commands through the unit on the bench.
     void Range() {
         ConsoleRange range(m_objects, m_progress);
