@@ -549,26 +549,23 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == txtAddress &&
         (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonRelease))
         QTimer::singleShot(0, txtAddress, [box = txtAddress] { box->selectAll(); });
-    if (event->type() == QEvent::KeyRelease) {
-        m_lastKey = nullptr;
-        m_lastKeyTarget = nullptr;
-    } else if (event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress) {
         auto* widget = qobject_cast<QWidget*>(watched);
         // Keys typed on the window and its buttons count; text typed into an entry box
         // (an address, a list) does not.
         const bool entryBox = qobject_cast<QLineEdit*>(watched) ||
                               qobject_cast<QComboBox*>(watched) ||
                               qobject_cast<QAbstractSpinBox*>(watched);
-        if (widget && widget->window() == this && !entryBox) {
+        // A key that a control ignores travels on to its parents: it is counted where it
+        // arrives first, the focus widget (or the window when nothing has the focus). Shift,
+        // Caps Lock and the like bring no text, so capitals count like any letter.
+        QWidget* first = QApplication::focusWidget();
+        if (!first || first->window() != this)
+            first = this;
+        if (widget && widget == first && !entryBox) {
             auto* key = static_cast<QKeyEvent*>(event);
-            // A key that a control ignores travels on to its parents; count it once.
-            const bool propagated = key == m_lastKey && m_lastKeyTarget &&
-                                    widget->isAncestorOf(qobject_cast<QWidget*>(m_lastKeyTarget));
-            m_lastKey = key;
-            m_lastKeyTarget = watched;
-            if (!propagated)
-                for (const QChar c : key->text())
-                    m_sequence->KeyTyped(c);
+            for (const QChar c : key->text())
+                m_sequence->KeyTyped(c);
         }
     }
     return QMainWindow::eventFilter(watched, event);

@@ -93,6 +93,4 @@ private:
     bool m_showingNavigation = false;
     int m_hourglass = 0;
     bool m_unloaded = false;
-    const QKeyEvent* m_lastKey = nullptr;
-    QObject* m_lastKeyTarget = nullptr;
 };

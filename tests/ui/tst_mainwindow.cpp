@@ -105,6 +105,29 @@ private slots:
         QVERIFY(!w.sequence().EngineeringOn());
         QCOMPARE(w.windowTitle(), QString("VUZedurivez V1.00"));
         QVERIFY(!io->isVisible());
+
+        // Capitals typed with Shift held: the Shift presses bring no text and every letter
+        // counts once, on a focused button as on the window.
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QPushButton* get = nullptr; // an enabled button
+        for (QPushButton* button : w.findChildren<QPushButton*>())
+            if (!get && button->isEnabled() && button->isVisible())
+                get = button;
+        QVERIFY(get);
+        get->setFocus();
+        QCOMPARE(QApplication::focusWidget(), get);
+        for (QWidget* target : {static_cast<QWidget*>(get), static_cast<QWidget*>(&w)}) {
+            if (target == &w)
+                get->clearFocus();
+            QTest::keyPress(target, Qt::Key_Shift);
+            for (const QChar c : QString("XBOVZLQD"))
+                QTest::keyClick(target, c.toLatin1(), Qt::ShiftModifier);
+            QTest::keyRelease(target, Qt::Key_Shift);
+            QVERIFY(w.sequence().EngineeringOn());
+            QTest::keyClick(target, Qt::Key_Q);
+            QVERIFY(!w.sequence().EngineeringOn());
+        }
     }
 
     void unitTextIsPlainText() {
