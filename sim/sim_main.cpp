@@ -102,6 +102,23 @@ int main(int argc, char* argv[]) {
                        "or misread:S:P (position P reads only 15 above the one before)."),
         QStringLiteral("KIND:S:P"));
     parser.addOption(selectorFault);
+    // The target transponder out in the water, which a transceiver unit ranges to.
+    const QCommandLineOption targetRange(QStringLiteral("target-range"),
+                                         QStringLiteral("Distance to the target (default 705)."),
+                                         QStringLiteral("METRES"));
+    const QCommandLineOption targetTat(
+        QStringLiteral("target-tat"),
+        QStringLiteral("The target's turn-around time in milliseconds (default 60)."),
+        QStringLiteral("MS"));
+    const QCommandLineOption targetAddress(
+        QStringLiteral("target-address"),
+        QStringLiteral("The target's address NNNN: address code and ICF channel (default 0103)."),
+        QStringLiteral("NNNN"));
+    const QCommandLineOption targetStatus(
+        QStringLiteral("target-status"),
+        QStringLiteral("The status message the target holds, 0 to 63, or none (default 0)."),
+        QStringLiteral("K"));
+    parser.addOptions({targetRange, targetTat, targetAddress, targetStatus});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -149,6 +166,39 @@ int main(int argc, char* argv[]) {
             return 1;
         }
         profile.selectorFault = *fault;
+    }
+
+    sim::TargetTransponder::Setup target;
+    bool ok = true;
+    if (parser.isSet(targetRange))
+        target.rangeMetres = parser.value(targetRange).toDouble(&ok);
+    if (ok && parser.isSet(targetTat))
+        target.turnAroundMs = parser.value(targetTat).toDouble(&ok);
+    if (!ok || target.rangeMetres < 0 || target.turnAroundMs < 0) {
+        err << "vuzedurivez-sim: a target range or turn-around time is a number, 0 or more\n";
+        return 1;
+    }
+    if (parser.isSet(targetAddress)) {
+        const QString a = parser.value(targetAddress);
+        const int code = a.left(2).toInt(&ok);
+        bool icfOk = false;
+        const int icf = a.mid(2).toInt(&icfOk);
+        if (a.size() != 4 || !ok || !icfOk || code < 1 || code > 63 || icf > 14) {
+            err << "vuzedurivez-sim: a target address is NNNN: an address code 01 to 63 and an ICF "
+                   "channel 00 to 14\n";
+            return 1;
+        }
+        target.address = code;
+        target.icfChannel = icf;
+    }
+    if (parser.isSet(targetStatus)) {
+        const QString k = parser.value(targetStatus);
+        const int message = k == QLatin1String("none") ? -1 : k.toInt(&ok);
+        if (!ok || message < -1 || message > 63) {
+            err << "vuzedurivez-sim: a target status is 0 to 63, or none\n";
+            return 1;
+        }
+        target.statusMessage = message;
     }
 
     QList<sim::ToneboxFault> faults;
@@ -205,6 +255,7 @@ int main(int argc, char* argv[]) {
         bench.setTank(tank);
     }
     bench.setCarryQuirk(!parser.isSet(noCarryQuirk));
+    bench.setTarget(target);
     for (const sim::ToneboxFault& f : faults)
         bench.injectToneboxFault(f);
     QString error;
