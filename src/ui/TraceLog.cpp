@@ -33,6 +33,11 @@ void TraceLog::Append(Line line) {
 void TraceLog::Command(const QString& command, bool skipInit) {
     if (skipInit && command.startsWith(QLatin1String("!I")))
         return;
+    // A listen sends nothing: what it hears belongs on the line of the exchange before it.
+    if (command.isEmpty() && !m_lines.isEmpty()) {
+        m_awaitingReply = true;
+        return;
+    }
     Append({m_now(), command});
     m_awaitingReply = true;
 }

@@ -20,7 +20,8 @@ public:
 
     explicit TraceLog(std::function<QTime()> now = {});
 
-    // A command line; an initialise command is skipped while skipInit says so.
+    // A command line; an initialise command is skipped while skipInit says so. An empty
+    // command (a listen after an acknowledgement) adds no line: its reply joins the last one.
     void Command(const QString& command, bool skipInit);
     // The reply to the last command, joined to its line while that command awaits it.
     void Reply(const QString& reply);

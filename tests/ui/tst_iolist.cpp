@@ -54,6 +54,9 @@ private slots:
         QTest::newRow("skipped initialise leaves earlier command waiting")
             << false << QStringList{"C:!V|A0", "C:!I|00|00|00|00|", "R:Rx  <x>"}
             << QStringList{"!V|A0  >>  Rx  <x>"};
+        QTest::newRow("a listen's reply joins its exchange's line")
+            << false << QStringList{"C:!T|00|0C", "R:Rx  <?>", "C:", "R:Rx  <61 A8>"}
+            << QStringList{"!T|00|0C  >>  Rx  <?>  >>  Rx  <61 A8>"};
         QTest::newRow("initialise shown after toggle")
             << true << QStringList{"C:!I|00|00|00|00|", "C:!V|A0", "R:Rx  <x>"}
             << QStringList{"!I|00|00|00|00|", "!V|A0  >>  Rx  <x>"};
