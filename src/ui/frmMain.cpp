@@ -12,6 +12,7 @@
 #include "core/SerialPort.h"
 #include "core/Services.h"
 #include "download/frmDownload.h"
+#include "testbench/frmChanTest.h"
 #include "testbench/frmPingTest.h"
 #include "testbench/frmToneboxParams.h"
 #include "ui/AppIdentity.h"
@@ -357,6 +358,15 @@ void frmMain::ConnectCommands() {
             [this] { m_sequence->ResetTransponderCommand(); });
     connect(action("mnuComms"), &QAction::triggered, this, [this] { mnuComms_Click(); });
     connect(action("mnuPing"), &QAction::triggered, this, [this] { frmPingTest::Run(this); });
+    for (const bool depth : {false, true}) {
+        connect(action(depth ? "mnuDepthTest" : "mnuFreqTest"), &QAction::triggered, this,
+                [this, depth] {
+                    hide();
+                    services().settings->setToneboxDepthTest(depth);
+                    frmChanTest::Run(*m_objects, this);
+                    show();
+                });
+    }
     connect(action("mnuToneboxParams"), &QAction::triggered, this,
             [this] { frmToneboxParams::Run(this); });
     connect(button("cmdCancel"), &QPushButton::clicked, this, [this] { m_sequence->Cancel(); });
