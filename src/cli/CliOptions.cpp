@@ -50,6 +50,10 @@ const CommandRow kCommands[] = {
      "ping                   Responder trigger (ping) test: a zero byte every --rate "
      "seconds\n"
      "                         (PingRate unless given), --count times (until Ctrl-C without it)"},
+    {"chantest", 0, 0,
+     "chantest --list FILE.DAT [--depth] [--kind main|dual|alternative] [--count N] [--loop]\n"
+     "         [--csv OUT]   Channel test through the Tonebox (COM2): N interrogations on each\n"
+     "                         channel of the list (1 unless given), once round the list"},
 };
 
 void DefineOptions(QCommandLineParser& parser) {
@@ -78,6 +82,11 @@ void DefineOptions(QCommandLineParser& parser) {
     parser.addOption({"count", "ping: stop after N pings.", "N"});
     parser.addOption({"rate", "ping: seconds between pings, 1 to 60 (default: PingRate).", "S"});
     parser.addOption({"confirm", "release arm-and-release: go ahead and release."});
+    parser.addOption({"list", "chantest: the channel list file (*.DAT).", "FILE"});
+    parser.addOption({"depth", "chantest: a depth test instead of a range test."});
+    parser.addOption({"kind", "chantest: main, dual or alternative channels.", "KIND"});
+    parser.addOption({"loop", "chantest: go round the list until Ctrl-C."});
+    parser.addOption({"csv", "chantest: save the results log as CSV to OUT.", "OUT"});
     parser.addOption({{"h", "help"}, "Show this help and end."});
 }
 
@@ -171,9 +180,33 @@ CliOptions ParseCliArguments(const QStringList& args, const QString& defaultSett
         options.error = "--password-file belongs to the download and depth commands.";
         return options;
     }
+    const bool chantest = options.command == QLatin1String("chantest");
+    if (chantest) {
+        options.chanList = parser.value("list");
+        options.chanDepth = parser.isSet("depth");
+        options.chanKind = parser.value("kind");
+        options.chanLoop = parser.isSet("loop");
+        options.chanCsv = parser.value("csv");
+        if (options.chanList.isEmpty()) {
+            options.error = "chantest needs --list FILE.DAT.";
+            return options;
+        }
+        if (!options.chanKind.isEmpty() && options.chanKind != QLatin1String("main") &&
+            options.chanKind != QLatin1String("dual") &&
+            options.chanKind != QLatin1String("alternative")) {
+            options.error = "Invalid --kind value \"" + options.chanKind +
+                            "\": expected main, dual or alternative.";
+            return options;
+        }
+    } else if (parser.isSet("list") || parser.isSet("depth") || parser.isSet("kind") ||
+               parser.isSet("loop") || parser.isSet("csv")) {
+        options.error = "--list, --depth, --kind, --loop and --csv belong to the chantest command.";
+        return options;
+    }
     if (parser.isSet("count") || parser.isSet("rate")) {
-        if (options.command != QLatin1String("ping")) {
-            options.error = "--count and --rate belong to the ping command.";
+        if (options.command != QLatin1String("ping") && !(chantest && !parser.isSet("rate"))) {
+            options.error = "--count and --rate belong to the ping command (--count also to "
+                            "chantest).";
             return options;
         }
         options.pingRate = parser.value("rate");
@@ -182,7 +215,7 @@ CliOptions ParseCliArguments(const QStringList& args, const QString& defaultSett
             const int n = parser.value("count").toInt(&ok);
             if (!ok || n < 1) {
                 options.error = "Invalid --count value \"" + parser.value("count") +
-                                "\": expected a whole number of pings, 1 or more.";
+                                "\": expected a whole number, 1 or more.";
                 return options;
             }
             options.pingCount = n;

@@ -19,6 +19,13 @@ struct CliOptions {
     std::optional<int> pingCount; // ping: stop after this many pings
     QString pingRate;             // ping: seconds between pings, as typed
     bool confirm = false;         // release arm-and-release: the operator means it
+    // chantest: the list file, depth instead of range, the kind of channels (empty: the file's),
+    // interrogations per channel (pingCount's --count), round the list until stopped, the CSV.
+    QString chanList;
+    bool chanDepth = false;
+    QString chanKind;
+    bool chanLoop = false;
+    QString chanCsv;
     bool help = false;
     QString error; // non-empty when the command line is unusable
 };

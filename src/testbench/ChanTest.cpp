@@ -247,6 +247,7 @@ void ChanTest::Start() {
 }
 
 int32_t ChanTest::StartChannel() {
+    m_timer.Stop();
     const clsSettings& s = Settings();
     const bool ccf = s.TestChanType() == ChannelList::DualModeKind && !s.CCFOperatorOnly();
     int16_t channel = -1;
@@ -382,6 +383,8 @@ int32_t ChanTest::StartToneboxStep(bool& validate) {
 
 void ChanTest::Tick() {
     m_timer.Stop();
+    if (m_inTick)
+        return; // a sequence is under way: it restarts the timer itself
     m_inTick = true;
     struct Leave {
         bool& flag;
@@ -415,6 +418,9 @@ void ChanTest::Tick() {
                 return;
             }
             ShowResult(r != 0 || read != 0, validate, t1, t2);
+        }
+        // A request made while the result was shown is served now, not after another tick.
+        if (!AnyRequest()) {
             float now = clock ? clock->secondsSinceMidnight() : 0.0f;
             if (now < t0)
                 t0 = now; // midnight passed
