@@ -174,7 +174,8 @@ ExitCode RunConsoleChanTest(const CliOptions& options, clsSettings& settings,
         o["result"] = ChanTest::RecordResult(r.outcome);
         results.append(o);
         anyFail = anyFail || r.outcome == ChanTestRecord::Outcome::Fail;
-        anyAccessError = anyAccessError || r.outcome == ChanTestRecord::Outcome::AccessError;
+        anyAccessError = anyAccessError || r.outcome == ChanTestRecord::Outcome::AccessError ||
+                         r.outcome == ChanTestRecord::Outcome::ChannelChangeError;
     }
     QJsonArray summary;
     for (const ChanTestSummary& s : test.Summary()) {

@@ -252,11 +252,20 @@ int32_t ChanTest::StartChannel() {
     const bool ccf = s.TestChanType() == ChannelList::DualModeKind && !s.CCFOperatorOnly();
     int16_t channel = -1;
     int32_t result = ConfigureTonebox(ccf, &channel);
-    if (result == 0 && s.RS232ChanChange())
+    auto failure = ChanTestRecord::Outcome::AccessError;
+    if (result == 0 && s.RS232ChanChange()) {
         result = ChangeChannel(channel);
-    if (result == 0 && ccf)
+        failure = ChanTestRecord::Outcome::ChannelChangeError;
+    }
+    if (result == 0 && ccf) {
         result = CcfPulse();
+        failure = ChanTestRecord::Outcome::AccessError;
+    }
     if (result != 0 || m_stopRequest) {
+        // A unit or Tonebox gone silent leaves its mark in the rows and the log; the
+        // operator's own stop does not.
+        if (result != 0 && result != kCancelled && !m_stopRequest)
+            ShowStartFailure(failure);
         ShowStopped();
         return result;
     }
@@ -359,7 +368,7 @@ int32_t ChanTest::ChanWrite(int16_t channel, int16_t kind) {
         return kCancelled;
     if (!reply.ok() || model.WriteDecode(reply.bytes, 1) != 0) {
         Warn(QStringLiteral("Channel Change Invalid"),
-             QStringLiteral("Unable to change channel via Serial Link."));
+             QString::fromLatin1(ChanTestText::ChannelChangeError));
         return Result::FaultReported;
     }
     return 0;
@@ -534,6 +543,31 @@ void ChanTest::ShowResult(bool failed, bool validated, float t1, float t2) {
         texts.result = QString::fromLatin1(ChanTestText::Fail);
         record.outcome = ChanTestRecord::Outcome::Fail;
     }
+    ShowRecord(texts, record);
+}
+
+void ChanTest::ShowStartFailure(ChanTestRecord::Outcome outcome) {
+    if (m_row == 0) {
+        for (int row = 0; row < Rows; ++row)
+            m_view.StyleRow(row, ChanTestRowStyle::Cleared);
+    }
+    ChanTestRecord record;
+    record.msecsSinceEpoch = QDateTime::currentMSecsSinceEpoch();
+    record.testNumber = m_testNumber;
+    record.channel = CurrentChannel();
+    record.outcome = outcome;
+    const clsSettings& s = Settings();
+    record.kind = !s.ToneboxDepthTest() ? ChanTestRecord::Value::Tat
+                  : s.DisplayDepth()    ? ChanTestRecord::Value::Depth
+                                        : ChanTestRecord::Value::Delay;
+    ChanTestRow texts;
+    texts.testNum = QString::number(m_testNumber);
+    texts.chanNum = QStringLiteral("Channel ") + QString::number(record.channel);
+    texts.validCheck = RecordResult(outcome);
+    ShowRecord(texts, record);
+}
+
+void ChanTest::ShowRecord(const ChanTestRow& texts, const ChanTestRecord& record) {
     m_view.ShowRow(m_row, texts);
     m_view.StyleRow(m_row, ChanTestRowStyle::Newest);
     if (m_row != 0)
@@ -570,6 +604,7 @@ void ChanTest::Record(const ChanTestRecord& record) {
         ++summary->fails;
         break;
     case ChanTestRecord::Outcome::AccessError:
+    case ChanTestRecord::Outcome::ChannelChangeError:
         ++summary->accessErrors;
         break;
     }
@@ -600,6 +635,8 @@ QString ChanTest::RecordResult(ChanTestRecord::Outcome outcome) {
         return QString::fromLatin1(ChanTestText::Fail);
     case ChanTestRecord::Outcome::AccessError:
         return QString::fromLatin1(ChanTestText::AccessError);
+    case ChanTestRecord::Outcome::ChannelChangeError:
+        return QString::fromLatin1(ChanTestText::ChannelChangeError);
     }
     return {};
 }

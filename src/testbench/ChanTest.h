@@ -22,6 +22,7 @@ inline const char* const DepthCaption = "Channel Testing - Depth";
 inline const char* const Validated = "Reply validated";
 inline const char* const NotValidated = "Reply not validated";
 inline const char* const AccessError = "Tonebox access error";
+inline const char* const ChannelChangeError = "Unable to change channel via Serial Link.";
 inline const char* const Pass = "PASS";
 inline const char* const Fail = "FAIL";
 // "Tonebox Interrogation Rate (0 - 3600 Seconds) - 0 = fast as possible"
@@ -32,7 +33,9 @@ QString RateToolTip();
 // costs little memory.
 struct ChanTestRecord {
     enum class Value : uint8_t { Tat, Depth, Delay };
-    enum class Outcome : uint8_t { Pass, Fail, AccessError };
+    // AccessError: the Tonebox failed; ChannelChangeError: the transponder could not be moved
+    // to the channel over the serial link.
+    enum class Outcome : uint8_t { Pass, Fail, AccessError, ChannelChangeError };
     qint64 msecsSinceEpoch = 0;
     int32_t testNumber = 0;
     int16_t channel = 0;
@@ -50,8 +53,8 @@ struct ChanTestSummary {
     int16_t channel = 0;
     int interrogations = 0;
     int passes = 0;
-    int fails = 0; // not validated, or a reply without the arrivals the test needs
-    int accessErrors = 0;
+    int fails = 0;        // not validated, or a reply without the arrivals the test needs
+    int accessErrors = 0; // the Tonebox, or the channel change, failed
     double sum = 0;
     double sumOfSquares = 0;
     double Mean() const;
@@ -129,6 +132,10 @@ private:
     int32_t ChanWrite(int16_t channel, int16_t kind);
     int32_t CcfPulse();
     void ShowResult(bool failed, bool validated, float t1, float t2);
+    // A channel that could not be started: its row and its line in the log.
+    void ShowStartFailure(ChanTestRecord::Outcome outcome);
+    // The five labels of the next row, then the log.
+    void ShowRecord(const ChanTestRow& texts, const ChanTestRecord& record);
     void Record(const ChanTestRecord& record);
     void ServeRequests();
     void Request(bool& flag);

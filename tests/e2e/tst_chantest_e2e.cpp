@@ -130,6 +130,7 @@ private slots:
     void dualModeOnTheWire();
     void stopDuringGo();
     void silentTonebox();
+    void silentTransponderAtNext();
 };
 
 void tst_ChanTestE2E::initTestCase() {
@@ -354,6 +355,21 @@ void tst_ChanTestE2E::silentTonebox() {
     m_test->Stop();
     m_timer.Fire();
     QCOMPARE(m_test->State(), ChanTestState::Stopped);
+}
+
+void tst_ChanTestE2E::silentTransponderAtNext() {
+    m_test->Start();
+    m_timer.Fire();
+    simulator().injectFault(sim::Fault::noReply(5));
+    m_test->Next();
+    m_timer.Fire();
+    QCOMPARE(Titles(), QStringList{"Channel Change Invalid"});
+    QCOMPARE(RowTexts(m_view.rows.value(1)),
+             (QStringList{"2", "Channel 12", "Unable to change channel via Serial Link.", "", ""}));
+    QCOMPARE(m_test->Log().size(), qsizetype(2));
+    QCOMPARE(m_test->Log().last().outcome, ChanTestRecord::Outcome::ChannelChangeError);
+    QCOMPARE(m_test->State(), ChanTestState::Stopped);
+    QVERIFY(m_view.controls.startEnabled); // and it can be started again
 }
 
 QTEST_GUILESS_MAIN(tst_ChanTestE2E)
