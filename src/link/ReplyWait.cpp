@@ -4,7 +4,10 @@
 #include "core/SerialPort.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
+#include <type_traits>
 
 namespace {
 
@@ -61,7 +64,18 @@ ReplyWait::Result runWait(Clock& clock, SerialPort* port, Now readNow, float sec
         now = readNow();
         const Time target =
             progress ? std::min(start + nextEvent, start + seconds) : start + seconds;
-        const int slice = std::min(msUntil(double(target), double(now)), kMaxSliceMs);
+        if constexpr (std::is_same_v<Time, double>) {
+            // The last part of a millisecond is slept exactly: a whole-millisecond slice
+            // would carry the wait on by most of one.
+            const double left = target - now;
+            if (left > 0 && left < 0.001) {
+                std::this_thread::sleep_for(std::chrono::microseconds(int(left * 1e6) + 20));
+                continue;
+            }
+        }
+        int slice = std::min(msUntil(double(target), double(now)), kMaxSliceMs);
+        if constexpr (std::is_same_v<Time, double>)
+            slice = std::clamp(int((target - now) * 1000.0), 1, kMaxSliceMs); // never past it
         if (port) {
             port->waitForInput(slice);
             clock.processEvents();
