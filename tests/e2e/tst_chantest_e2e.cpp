@@ -131,6 +131,8 @@ private slots:
     void stopDuringGo();
     void silentTonebox();
     void silentTransponderAtNext();
+    void showChannelsPauses();
+    void operatorSendsCcf();
 };
 
 void tst_ChanTestE2E::initTestCase() {
@@ -153,6 +155,7 @@ void tst_ChanTestE2E::init() {
     simulator().setProfile(Unit());
     simulator().resetTonebox();
     simulator().clearToneboxFaults();
+    simulator().clearFaults();
     Forget();
     m_prompter.clear();
     m_view = RecorderView{};
@@ -370,6 +373,44 @@ void tst_ChanTestE2E::silentTransponderAtNext() {
     QCOMPARE(m_test->Log().last().outcome, ChanTestRecord::Outcome::ChannelChangeError);
     QCOMPARE(m_test->State(), ChanTestState::Stopped);
     QVERIFY(m_view.controls.startEnabled); // and it can be started again
+}
+
+void tst_ChanTestE2E::showChannelsPauses() {
+    m_test->Start();
+    Forget();
+    m_test->ShowChannels();
+    QCOMPARE(m_test->State(), ChanTestState::Waiting);
+    m_timer.Fire();
+    // Served between sequences: nothing sent, the list shown, then running again.
+    QVERIFY(ToneboxCommands().isEmpty());
+    QCOMPARE(m_view.previews, 1);
+    QVERIFY(m_view.states.contains(ChanTestState::Paused));
+    QVERIFY(m_view.stateTexts.contains(QStringLiteral("Testing paused.")));
+    QCOMPARE(m_test->State(), ChanTestState::Running);
+    QCOMPARE(m_timer.interval, ChanTest::ResumeTickMs);
+}
+
+void tst_ChanTestE2E::operatorSendsCcf() {
+    clsSettings& s = settings();
+    s.setTestChanType(2);
+    s.setCCFOperatorOnly(true);
+    m_objects.channelTest.TestChanArrayWrite({7});
+    m_test->Start();
+    QCOMPARE(Titles(), QStringList{});
+    // No pulse at the start: initialise and the channel's tables only.
+    QCOMPARE(ToneboxCommands().size(), 6 + 3);
+    QVERIFY(!ToneboxCommands().contains(QByteArray("G")));
+    QVERIFY(m_view.controls.ccfVisible && m_view.controls.ccfEnabled);
+    Forget();
+    m_test->SendCCF();
+    m_timer.Fire();
+    const QList<QByteArray> sent = ToneboxCommands();
+    QCOMPARE(sent.size(), 3 + 1 + 3);
+    QVERIFY(sent.at(1).startsWith("2390/09,F7,09,F7,,"));
+    QCOMPARE(sent.at(3), QByteArray("G"));
+    QVERIFY(!sent.at(5).startsWith("2390/09,F7"));
+    QCOMPARE(m_test->State(), ChanTestState::Running);
+    QCOMPARE(m_timer.interval, ChanTest::ResumeTickMs);
 }
 
 QTEST_GUILESS_MAIN(tst_ChanTestE2E)
