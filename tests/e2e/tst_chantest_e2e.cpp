@@ -131,6 +131,7 @@ private slots:
     void stopDuringGo();
     void silentTonebox();
     void silentTransponderAtNext();
+    void loopWrapsBothWays();
     void showChannelsPauses();
     void operatorSendsCcf();
 };
@@ -373,6 +374,25 @@ void tst_ChanTestE2E::silentTransponderAtNext() {
     QCOMPARE(m_test->Log().last().outcome, ChanTestRecord::Outcome::ChannelChangeError);
     QCOMPARE(m_test->State(), ChanTestState::Stopped);
     QVERIFY(m_view.controls.startEnabled); // and it can be started again
+}
+
+void tst_ChanTestE2E::loopWrapsBothWays() {
+    settings().setTestChanLoop(true);
+    m_test->Start();
+    QVERIFY(m_view.controls.previousEnabled && m_view.controls.nextEnabled);
+    Forget();
+    m_test->Previous(); // from the first entry round to the last
+    m_timer.Fire();
+    QCOMPARE(m_test->Index(), int16_t(1));
+    QCOMPARE(simulator().receivedFrames(),
+             QList<QByteArray>{QByteArray::fromHex("21460000000112")});
+    Forget();
+    m_test->Next(); // and from the last back to the first
+    m_timer.Fire();
+    QCOMPARE(m_test->Index(), int16_t(0));
+    QCOMPARE(simulator().receivedFrames(),
+             QList<QByteArray>{QByteArray::fromHex("21460000000101")});
+    QCOMPARE(m_test->State(), ChanTestState::Running);
 }
 
 void tst_ChanTestE2E::showChannelsPauses() {
