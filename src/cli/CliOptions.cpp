@@ -69,6 +69,10 @@ const CommandRow kCommands[] = {
      "                         Remote command to the target at the full address NNNN (address\n"
      "                         code and ICF channel; --icf gives the channel apart); the\n"
      "                         releases need --confirm. NAME is one of the command names below"},
+    {"chantest", 0, 0,
+     "chantest --list FILE.DAT [--depth] [--kind main|dual|alternative] [--count N] [--loop]\n"
+     "         [--csv OUT]   Channel test through the Tonebox (COM2): N interrogations on each\n"
+     "                         channel of the list (1 unless given), once round the list"},
 };
 
 void DefineOptions(QCommandLineParser& parser) {
@@ -109,9 +113,16 @@ void DefineOptions(QCommandLineParser& parser) {
                       "calibrate: the selectors are set by a fixture; nobody is asked to turn "
                       "them."});
     parser.addOption({"channel", "range: the PKB/RMV channel to range on, 1 to 99.", "N"});
-    parser.addOption({"csv", "range: save the ranges measured as CSV in OUT.", "OUT"});
+    parser.addOption({"csv",
+                      "range: save the ranges measured as CSV in OUT; chantest: save the "
+                      "results log as CSV to OUT.",
+                      "OUT"});
     parser.addOption({"address", "command: the target's full address, e.g. 0103.", "NNNN"});
     parser.addOption({"icf", "command: the target's ICF channel, 0 to 14.", "N"});
+    parser.addOption({"list", "chantest: the channel list file (*.DAT).", "FILE"});
+    parser.addOption({"depth", "chantest: a depth test instead of a range test."});
+    parser.addOption({"kind", "chantest: main, dual or alternative channels.", "KIND"});
+    parser.addOption({"loop", "chantest: go round the list until Ctrl-C."});
     parser.addOption({{"h", "help"}, "Show this help and end."});
 }
 
@@ -200,9 +211,11 @@ CliOptions ParseCliArguments(const QStringList& args, const QString& defaultSett
     // The transceiver's commands.
     const bool range = options.command == QLatin1String("range");
     const bool remote = options.command == QLatin1String("command");
-    if ((!range && (parser.isSet("channel") || parser.isSet("csv"))) ||
+    if ((!range && parser.isSet("channel")) ||
+        (!range && options.command != QLatin1String("chantest") && parser.isSet("csv")) ||
         (!remote && (parser.isSet("address") || parser.isSet("icf")))) {
-        options.error = "--channel and --csv belong to range, --address and --icf to command.";
+        options.error = "--channel belongs to range, --csv to range and chantest, --address and "
+                        "--icf to command.";
         return options;
     }
     if (range) {
@@ -253,6 +266,29 @@ CliOptions ParseCliArguments(const QStringList& args, const QString& defaultSett
         options.error = "--password-file belongs to the download, depth and calibrate commands.";
         return options;
     }
+    const bool chantest = options.command == QLatin1String("chantest");
+    if (chantest) {
+        options.chanList = parser.value("list");
+        options.chanDepth = parser.isSet("depth");
+        options.chanKind = parser.value("kind");
+        options.chanLoop = parser.isSet("loop");
+        options.chanCsv = parser.value("csv");
+        if (options.chanList.isEmpty()) {
+            options.error = "chantest needs --list FILE.DAT.";
+            return options;
+        }
+        if (!options.chanKind.isEmpty() && options.chanKind != QLatin1String("main") &&
+            options.chanKind != QLatin1String("dual") &&
+            options.chanKind != QLatin1String("alternative")) {
+            options.error = "Invalid --kind value \"" + options.chanKind +
+                            "\": expected main, dual or alternative.";
+            return options;
+        }
+    } else if (parser.isSet("list") || parser.isSet("depth") || parser.isSet("kind") ||
+               parser.isSet("loop")) {
+        options.error = "--list, --depth, --kind and --loop belong to the chantest command.";
+        return options;
+    }
     {
         const bool engineering = options.command == QLatin1String("calibrate") ||
                                  options.command == QLatin1String("calcheck") ||
@@ -269,8 +305,9 @@ CliOptions ParseCliArguments(const QStringList& args, const QString& defaultSett
         }
     }
     if ((parser.isSet("count") && !range) || parser.isSet("rate")) {
-        if (options.command != QLatin1String("ping")) {
-            options.error = "--count and --rate belong to the ping command.";
+        if (options.command != QLatin1String("ping") && !(chantest && !parser.isSet("rate"))) {
+            options.error = "--count and --rate belong to the ping command (--count also to "
+                            "chantest and range).";
             return options;
         }
         options.pingRate = parser.value("rate");
@@ -279,7 +316,7 @@ CliOptions ParseCliArguments(const QStringList& args, const QString& defaultSett
             const int n = parser.value("count").toInt(&ok);
             if (!ok || n < 1) {
                 options.error = "Invalid --count value \"" + parser.value("count") +
-                                "\": expected a whole number of pings, 1 or more.";
+                                "\": expected a whole number, 1 or more.";
                 return options;
             }
             options.pingCount = n;

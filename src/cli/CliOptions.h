@@ -28,6 +28,13 @@ struct CliOptions {
     QString csvPath;
     QString address;
     QString icf;
+    // chantest: the list file, depth instead of range, the kind of channels (empty: the file's),
+    // interrogations per channel (pingCount's --count), round the list until stopped, the CSV.
+    QString chanList;
+    bool chanDepth = false;
+    QString chanKind;
+    bool chanLoop = false;
+    QString chanCsv;
     bool help = false;
     // download: seconds to wait for the unit's "Downl" (--timeout)
     std::optional<double> waitTimeout;

@@ -6,6 +6,7 @@
 #include "cli/CliReport.h"
 #include "cli/ConsoleBattLife.h"
 #include "cli/ConsoleCalibrate.h"
+#include "cli/ConsoleChanTest.h"
 #include "cli/ConsoleCommand.h"
 #include "cli/ConsoleDepth.h"
 #include "cli/ConsoleDownload.h"
@@ -441,6 +442,9 @@ void Run::RunCommand() {
         RemoteCommand();
     else if (c == QLatin1String("ping"))
         m_report.commandCode = RunConsolePing(m_options, m_settings, m_report, m_interrupts.get());
+    else if (c == QLatin1String("chantest"))
+        m_report.commandCode =
+            RunConsoleChanTest(m_options, m_settings, m_objects, m_report, m_cancelTask);
     else {
         Print(stderr, "The command \"" + c + "\" is not available in this build.\n");
         m_report.commandCode = ExitCode::Usage;

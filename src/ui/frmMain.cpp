@@ -14,6 +14,7 @@
 #include "core/SessionLog.h"
 #include "download/frmDownload.h"
 #include "testbench/frmCalSelectors.h"
+#include "testbench/frmChanTest.h"
 #include "testbench/frmKTXTankTest.h"
 #include "testbench/frmPingTest.h"
 #include "testbench/frmToneboxParams.h"
@@ -382,6 +383,15 @@ void frmMain::ConnectCommands() {
         show();
         m_sequence->Refresh();
     });
+    for (const bool depth : {false, true}) {
+        connect(action(depth ? "mnuDepthTest" : "mnuFreqTest"), &QAction::triggered, this,
+                [this, depth] {
+                    hide();
+                    services().settings->setToneboxDepthTest(depth);
+                    frmChanTest::Run(*m_objects, this);
+                    show();
+                });
+    }
     connect(action("mnuToneboxParams"), &QAction::triggered, this,
             [this] { frmToneboxParams::Run(this); });
     // The engineering windows open only in engineering mode.

@@ -1,0 +1,226 @@
+#include "testbench/ChannelList.h"
+
+#include "config/FileHandler.h"
+#include "config/clsSettings.h"
+#include "core/AppError.h"
+#include "core/CommonProcs.h"
+#include "core/ErrorHandler.h"
+#include "core/FileErrors.h"
+#include "core/NumberFormat.h"
+#include "params/clsChannel.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+namespace ChannelList {
+
+namespace {
+
+const char* const kReadSource = "ReadTestFileErrorHandler (FileHandler)";
+const char* const kWriteSource = "WriteTestFileErrorHandler (FileHandler)";
+
+// A file decision for a fault numbered number: the decision, or 4 after the catch-all report.
+int16_t FileFault(int32_t number, const QString& description, const char* source) {
+    if (number == 0)
+        number = ErrNo::PathFileAccessError;
+    const int16_t decision = FileErrorDecision(number, true);
+    if (decision == Decision::Report || decision < Decision::Retry) {
+        ReportError(number, description, QString::fromLatin1(source));
+        return Decision::Report;
+    }
+    // Retrying or going on past a file that cannot be read or written leaves it as it is.
+    return Decision::LeaveQuietly;
+}
+
+bool Begins(const QString& line, const char* word) {
+    return line.left(int(std::strlen(word))).toUpper() == QLatin1String(word);
+}
+
+} // namespace
+
+Contents Parse(const QByteArray& bytes) {
+    Contents c;
+    QByteArray text = bytes;
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text.remove(0, 3);
+    for (QByteArray raw : text.split('\n')) {
+        if (raw.endsWith('\r'))
+            raw.chop(1);
+        const QString line = TrimSpaces(QString::fromLatin1(raw));
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
+            continue;
+        if (line.size() >= 10 && Begins(line, "CHANTYPE")) {
+            const QString value = IniLineValue(line);
+            if (IsNumericText(value)) {
+                const double kind = value.toDouble();
+                if (kind == 1 || kind == 2 || kind == 3)
+                    c.kind = int32_t(kind);
+            }
+        } else if (line.size() > 10 && Begins(line, "TESTTITLE")) {
+            // The text after the first "=": a title may itself hold "=".
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            if (eq >= 0) {
+                c.title = TrimSpaces(line.mid(eq + 1));
+                c.titleGiven = true;
+            }
+        } else if (line.size() <= 2 && IsNumericText(line)) {
+            const double value = std::nearbyint(line.toDouble());
+            if (value < 0)
+                continue;
+            if (c.channels.size() >= MaxEntries)
+                ++c.linesPastCap;
+            else
+                c.channels.append(int16_t(value));
+        }
+    }
+    return c;
+}
+
+QByteArray Format(const QVector<int16_t>& channels, int32_t kind, const QString& title) {
+    if (kind < MainKind || kind > AlternativeKind)
+        kind = MainKind;
+    QString flat = title;
+    flat.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QStringList lines{QStringLiteral("; Channel Test File"), QStringLiteral(" "),
+                      QStringLiteral("ChanType=%1").arg(kind),
+                      QStringLiteral("TestTitle=") + TrimSpaces(flat), QStringLiteral(" ")};
+    bool any = false;
+    for (const int16_t channel : channels) {
+        if (channel < 0)
+            continue;
+        lines << QString::number(channel);
+        any = true;
+    }
+    if (!any)
+        lines << QStringLiteral("-1");
+    QByteArray out;
+    for (const QString& line : lines)
+        out += line.toLatin1() + "\r\n";
+    return out;
+}
+
+bool LookupArgs(int32_t kind, int16_t& intChanType, int16_t& intFWVersion) {
+    switch (kind) {
+    case MainKind:
+        intChanType = clsChannel::SerialLink;
+        intFWVersion = 3;
+        return true;
+    case DualModeKind:
+        intChanType = clsChannel::DualMode;
+        intFWVersion = 38;
+        return true;
+    case AlternativeKind:
+        intChanType = clsChannel::SerialLink;
+        intFWVersion = 329;
+        return true;
+    default:
+        return false;
+    }
+}
+
+int Tidy(QVector<int16_t>& channels, int32_t kind, clsChannel& lookup) {
+    const qsizetype before = channels.size();
+    QVector<int16_t> kept;
+    for (qsizetype i = 0; i < channels.size(); ++i) {
+        if (channels.at(i) < 0)
+            continue;
+        if (i + 1 < channels.size() && channels.at(i) == channels.at(i + 1))
+            continue;
+        kept.append(channels.at(i));
+    }
+    int16_t chanType = 0;
+    int16_t fw = 0;
+    const bool offered = LookupArgs(kind, chanType, fw);
+    QVector<int16_t> valid;
+    for (const int16_t channel : kept) {
+        if (!offered)
+            break;
+        int16_t number = 0;
+        int16_t freqType = 0;
+        float i1 = 0, i2 = 0, r1 = 0, r2 = 0;
+        const int16_t code = lookup.GetChannelNumber(QString::number(channel), chanType, fw, number,
+                                                     freqType, i1, i2, r1, r2);
+        if (code == 0 && freqType != 0 && freqType != 8)
+            valid.append(channel);
+    }
+    lookup.TakeNotices(); // a refused entry is counted, not shown one by one
+    channels = valid;
+    return int(before - channels.size());
+}
+
+QString DroppedText(int dropped) {
+    if (dropped <= 0)
+        return {};
+    return QStringLiteral("%1 channel line(s) of the file were left out: repeats, or channels "
+                          "this kind of channel cannot test.")
+        .arg(dropped);
+}
+
+int16_t ReadFile(const QString& path, Contents& contents) {
+    QFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly)) {
+        const int err = errno;
+        return FileFault(err ? FileErrorNumber(err, path) : FileErrorNumber(file.error(), 0),
+                         file.errorString(), kReadSource);
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return FileFault(FileErrorNumber(file.error(), errno), file.errorString(), kReadSource);
+    contents = Parse(bytes);
+    return 0;
+}
+
+int16_t ReadTestFile(const QString& path, clsChannel& channels, clsSettings& settings,
+                     int* dropped) {
+    Contents c;
+    const int16_t result = ReadFile(path, c);
+    if (result != 0)
+        return result;
+    if (c.kind != 0)
+        settings.setTestChanType(c.kind);
+    if (c.titleGiven)
+        settings.setTestTitle(c.title);
+    const int left = Tidy(c.channels, settings.TestChanType(), channels) + c.linesPastCap;
+    channels.TestChanArrayWrite(c.channels);
+    if (dropped)
+        *dropped = left;
+    return 0;
+}
+
+int16_t WriteTestFile(const QString& path, const clsChannel& channels,
+                      const clsSettings& settings) {
+    QVector<int16_t> list;
+    channels.TestChanArrayRead(list);
+    const QByteArray bytes = Format(list, settings.TestChanType(), settings.TestTitle());
+    // A temporary file beside the old one replaces it in one rename, so a failed write never
+    // leaves a cut-off list behind.
+    QSaveFile file(path);
+    errno = 0;
+    int err = 0;
+    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    if (!ok)
+        err = errno;
+    if (ok && file.write(bytes) != bytes.size()) {
+        err = errno ? errno : ENOSPC;
+        ok = false;
+        file.cancelWriting();
+    }
+    if (ok) {
+        errno = 0;
+        ok = file.commit();
+        if (!ok)
+            err = errno;
+    }
+    if (ok)
+        return 0;
+    const int32_t number = err ? FileErrorNumber(err) : FileErrorNumber(file.error(), 0);
+    const QString description =
+        err ? QString::fromLocal8Bit(std::strerror(err)) : file.errorString();
+    return FileFault(number, description, kWriteSource);
+}
+
+} // namespace ChannelList
