@@ -55,6 +55,18 @@ private slots:
         QCOMPARE(Opened(tank), QString("frmKTXTankTest"));
         QVERIFY(fakes.tpdrPort.written().isEmpty());
     }
+
+    // The bench tests of the Diagnostics menu are offered once a unit is known.
+    void benchTestsAreOffered() {
+        FakeServices fakes;
+        fakes.settings.Defaults();
+        fakes.settings.setTpdrComPort(1);
+        frmMain w;
+        w.objects().firmware.setFWVersion(415);
+        w.sequence().Refresh();
+        for (const char* name : {"mnuPing", "mnuFreqTest", "mnuToneboxParams"})
+            QVERIFY2(w.findChild<QAction*>(name)->isEnabled(), name);
+    }
 };
 
 QTEST_MAIN(TstEngineeringMenus)
