@@ -57,7 +57,7 @@ public:
     public:
         explicit BusyScope(CommandSequence& seq) : m_seq(seq) {
             m_seq.m_busy = true;
-            m_seq.m_cancel = false;
+            m_seq.m_cancel = m_seq.m_stopped;
         }
         ~BusyScope() { m_seq.m_busy = false; }
         BusyScope(const BusyScope&) = delete;
@@ -71,7 +71,12 @@ public:
     void SetBusy(bool busy) { m_busy = busy; }
     // The running exchange ends as cancelled; every later step of the command ends at once.
     void Cancel() { m_cancel = true; }
-    void ClearCancel() { m_cancel = false; }
+    // Clears the cancel request of the last command; a stopped sequence stays cancelled.
+    void ClearCancel() { m_cancel = m_stopped; }
+    // The program is ending: the running exchange ends as cancelled and so does every later
+    // one, whichever command asks; no cancel request is ever cleared again.
+    void Stop() { m_stopped = m_cancel = true; }
+    bool Stopped() const { return m_stopped; }
     bool CancelRequested() const { return m_cancel; }
     // The first exchange of the command that did not complete (its outcome code), so the
     // command can end on a status text that says so; 0 while all went well.
@@ -151,5 +156,6 @@ private:
     Device m_device;
     bool m_busy = false;
     bool m_cancel = false;
+    bool m_stopped = false;
     int16_t m_firstFault = 0;
 };

@@ -90,6 +90,11 @@ public:
     // cmdCancel: the running exchange ends as cancelled.
     void Cancel() { m_seq.Cancel(); }
     bool CancelRequested() const { return m_seq.CancelRequested(); }
+    // The program is ending: the running command is cancelled and no later one sends a frame.
+    void Stop() { m_seq.Stop(); }
+    // True from the first step of a command to its last (a question asked before the
+    // exchanges included).
+    bool CommandRunning() const { return m_commandDepth > 0 || m_seq.Busy(); }
 
     // ---- the read procedures (return codes: 0, the link's 3..6, a decode code, or a
     // Result code)

@@ -11,6 +11,7 @@
 #include "core/Prompter.h"
 #include "core/SerialPort.h"
 #include "core/Services.h"
+#include "download/DownloadProcedure.h"
 #include "download/frmDownload.h"
 #include "testbench/frmPingTest.h"
 #include "testbench/frmToneboxParams.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -38,6 +40,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -129,6 +132,8 @@ frmMain::frmMain(QWidget* parent)
 frmMain::~frmMain() {
     qApp->removeEventFilter(this);
     Unload();
+    if (services().prompter == &m_quietPrompter)
+        services().prompter = m_replacedPrompter;
 }
 
 // ---- layout ----------------------------------------------------------------------------
@@ -414,12 +419,14 @@ bool frmMain::Load(const QString& settingsDir) {
 
 void frmMain::cmdDownload_Click() {
     // Get Status shows the unit once a download has run and the port is open again.
-    if (RunFirmwareDownload(this, m_objects->firmware))
+    if (RunFirmwareDownload(this, m_objects->firmware) && !m_closing)
         m_sequence->GetStatus();
 }
 
 void frmMain::cmdSettings_Click() {
     frmGenSettings::Run(this, *m_objects, *m_sequence, m_sequence->EngineeringOn());
+    if (m_closing)
+        return;
     m_sequence->Get();
     QPushButton* settings = findChild<QPushButton*>("cmdSettings");
     if (settings->isVisible() && settings->isEnabled())
@@ -438,8 +445,66 @@ void frmMain::cmdExit_Click() {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
+    // The ports stay open until the running exchange has ended: closing them under it would
+    // only turn the cancel into port faults.
+    if (CommandRunning()) {
+        event->ignore();
+        BeginClosing();
+        return;
+    }
     Unload();
     QMainWindow::closeEvent(event);
+}
+
+bool frmMain::CommandRunning() const {
+    if (m_sequence->CommandRunning())
+        return true;
+    const QList<frmDownload*> downloads = findChildren<frmDownload*>();
+    return std::any_of(downloads.begin(), downloads.end(),
+                       [](frmDownload* w) { return w->Procedure().Busy(); });
+}
+
+void frmMain::BeginClosing() {
+    m_sequence->Stop();
+    for (frmDownload* download : findChildren<frmDownload*>())
+        download->Procedure().Abort();
+    if (m_closing)
+        return;
+    m_closing = true;
+    // The operator has asked to leave: nothing more is asked or shown.
+    m_replacedPrompter = services().prompter;
+    services().prompter = &m_quietPrompter;
+    if (QWidget* central = centralWidget())
+        central->setEnabled(false);
+    menuBar()->setEnabled(false);
+    ShowStatus(QStringLiteral("Closing: the running command is being cancelled..."));
+    m_closeTimer = new QTimer(this);
+    m_closeTimer->setInterval(50);
+    connect(m_closeTimer, &QTimer::timeout, this, [this] { ContinueClosing(); });
+    m_closeTimer->start();
+}
+
+void frmMain::ContinueClosing() {
+    if (CommandRunning()) {
+        // A step that started after the first request (a download's next record) ends too.
+        for (frmDownload* download : findChildren<frmDownload*>())
+            download->Procedure().Abort();
+        return;
+    }
+    // Windows still open over this one close first; their callers run on to their end
+    // before this window goes. One that refuses to close does not keep the program alive.
+    constexpr int kDialogTicks = 100;
+    bool dialogOpen = false;
+    for (QDialog* dialog : findChildren<QDialog*>()) {
+        if (dialog->isVisible()) {
+            dialog->reject();
+            dialogOpen = true;
+        }
+    }
+    if (dialogOpen && ++m_closeDialogTicks < kDialogTicks)
+        return;
+    m_closeTimer->stop();
+    close();
 }
 
 void frmMain::Unload() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/ClosingPrompter.h"
 #include "ui/MainView.h"
 #include "ui/frmIOlist.h"
 
@@ -15,6 +16,8 @@ class QAction;
 class QGridLayout;
 class QLineEdit;
 class QComboBox;
+class QTimer;
+class Prompter;
 struct ProgramObjects;
 
 // The main window: the transponder's general status and navigation parameters, the read
@@ -34,6 +37,11 @@ public:
     bool Load(const QString& settingsDir);
 
     frmIOlist* traceWindow() const { return m_ioList; }
+    // True once the window was asked to close while a command ran: the command is being
+    // cancelled and the window closes when its exchange has ended.
+    bool Closing() const { return m_closing; }
+    // The prompts answered without being shown since closing began.
+    int SuppressedPrompts() const { return m_quietPrompter.suppressed(); }
 
     // MainView
     void ShowField(const QString& field, const QString& text, FieldColour colour) override;
@@ -74,6 +82,12 @@ private:
     void ConnectNavigationEditing();
     // Closes the ports and the trace window and keeps the operator mode for the next run.
     void Unload();
+    // A command of this window or the download window is running.
+    bool CommandRunning() const;
+    // Closing under a running command: cancel it, answer every later prompt quietly, and
+    // close once nothing runs any more.
+    void BeginClosing();
+    void ContinueClosing();
 
     std::unique_ptr<ProgramObjects> m_objects;
     std::unique_ptr<MainSequence> m_sequence;
@@ -88,6 +102,11 @@ private:
     bool m_showingNavigation = false;
     int m_hourglass = 0;
     bool m_unloaded = false;
+    bool m_closing = false;
+    QTimer* m_closeTimer = nullptr;
+    int m_closeDialogTicks = 0;
+    ClosingPrompter m_quietPrompter;
+    Prompter* m_replacedPrompter = nullptr;
     const QKeyEvent* m_lastKey = nullptr;
     QObject* m_lastKeyTarget = nullptr;
 };

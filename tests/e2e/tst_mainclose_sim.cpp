@@ -1,0 +1,139 @@
+// Closing the main window while a command runs, against the bench simulator through the real
+// port, clock and link: the command is cancelled, its exchange ends, no prompt is shown after
+// the close, the port is closed and the program's event loop ends.
+
+#include "core/SerialPort.h"
+#include "core/Services.h"
+#include "core/TraceSink.h"
+#include "link/LinkProcs.h"
+#include "sim/BenchSimulator.h"
+#include "support/SimLink.h"
+#include "ui/MainSequence.h"
+#include "ui/frmMain.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+
+class TstMainCloseSim : public QObject {
+    Q_OBJECT
+
+    // Counts the frames the window sends and runs a hook after the n-th.
+    struct FrameWatch : TraceSink {
+        int frames = 0;
+        int closeAt = 0;
+        std::function<void()> atFrame;
+        void IO_Command(const QString&) override {
+            if (++frames == closeAt && atFrame)
+                atFrame();
+        }
+        void IO_Reply(const QString&) override {}
+    };
+
+    // Runs the program's event loop until it ends, with a guard against a loop that never
+    // does. False when the guard fired.
+    static bool RunUntilQuit(int guardMs) {
+        bool guarded = false;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            guarded = true;
+            QCoreApplication::exit(1);
+        });
+        guard.start(guardMs);
+        const int rc = QCoreApplication::exec();
+        return !guarded && rc == 0;
+    }
+
+    static void Settle(SimLink& link) {
+        int count = -1;
+        while (count != link.simulator().receivedFrames().size()) {
+            count = link.simulator().receivedFrames().size();
+            QTest::qWait(60);
+        }
+    }
+
+private slots:
+    void initTestCase() { QGuiApplication::setQuitOnLastWindowClosed(true); }
+
+    void closingMidCommandEndsTheProgram_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("closeAt");
+        // Get Status sends 16 frames on this unit, Get 6, the Set's writes 5 before its Get.
+        QTest::newRow("Get Status, first frame") << "cmdStatus" << 1;
+        QTest::newRow("Get Status, fourth frame") << "cmdStatus" << 4;
+        QTest::newRow("Get Status, trailing initialise") << "cmdStatus" << 16;
+        QTest::newRow("Get, first frame") << "cmdRead" << 1;
+        QTest::newRow("Get, third frame") << "cmdRead" << 3;
+        QTest::newRow("Set, first write") << "cmdSet" << 1;
+        QTest::newRow("Set, in the closing Get") << "cmdSet" << 7;
+    }
+    void closingMidCommandEndsTheProgram() {
+        QFETCH(QString, command);
+        QFETCH(int, closeAt);
+        SimLink link;
+        QVERIFY2(link.isReady(), qPrintable(link.error()));
+        link.setProfile(sim::TransponderProfile::toneFirmware());
+        auto* w = new frmMain;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<frmMain> window(w);
+        // A window left open by a failure would keep the next row's loop alive.
+        auto cleanup = qScopeGuard([&window] { delete window.data(); });
+        w->sequence().ResetParams();
+        w->sequence().Refresh();
+        w->show();
+        // Get and Set need a unit read first.
+        w->findChild<QPushButton*>("cmdStatus")->click();
+        Settle(link);
+        if (command == "cmdSet")
+            w->sequence().AddressEdited("0302");
+        link.simulator().clearReceivedFrames();
+        link.prompter().clear();
+
+        FrameWatch watch;
+        watch.closeAt = closeAt;
+        int framesAtClose = -1;
+        qsizetype promptsAtClose = -1;
+        watch.atFrame = [&] {
+            framesAtClose = watch.frames;
+            promptsAtClose = link.prompter().messages().size();
+            // The close box, pressed while the exchange of this frame is under way.
+            w->close();
+            QVERIFY(window && window->Closing());
+        };
+        services().trace = &watch;
+        IOListActive = true;
+        QTimer::singleShot(0, w, [w, command] { w->findChild<QPushButton*>(command)->click(); });
+        const bool ended = RunUntilQuit(20000);
+        services().trace = nullptr;
+        IOListActive = false;
+
+        QVERIFY2(ended, "the event loop did not end after the close");
+        QCOMPARE(framesAtClose, closeAt);
+        // No frame went out after the one under way when the window was closed.
+        QCOMPARE(watch.frames, closeAt);
+        // Nothing was shown after the close.
+        QCOMPARE(link.prompter().messages().size(), promptsAtClose);
+        // The window is gone and the port closed.
+        QTRY_VERIFY(!window);
+        QVERIFY(!services().tpdrPort->isOpen());
+    }
+
+    void closingWhenIdleClosesAtOnce() {
+        SimLink link;
+        QVERIFY2(link.isReady(), qPrintable(link.error()));
+        frmMain w;
+        w.show();
+        QVERIFY(services().tpdrPort->isOpen());
+        QVERIFY(w.close());
+        QVERIFY(!w.Closing());
+        QVERIFY(!w.isVisible());
+        QVERIFY(!services().tpdrPort->isOpen());
+    }
+};
+
+QTEST_MAIN(TstMainCloseSim)
+#include "tst_mainclose_sim.moc"
