@@ -53,6 +53,9 @@ void MainSequence::Show(StatusField field, const QString& text, FieldColour colo
     value.state = colour;
     value.shown = true;
     value.notRead = false;
+    value.stale = false;
+    if (colour != FieldColour::Awaiting)
+        m_refreshed[static_cast<size_t>(field)] = true;
     m_view.ShowField(StatusFieldControl(field), text, colour);
 }
 
@@ -60,7 +63,30 @@ void MainSequence::Colour(StatusField field, FieldColour colour) {
     StatusValue& value = m_report[field];
     value.state = colour;
     value.shown = true;
+    value.stale = false;
+    if (colour != FieldColour::Awaiting)
+        m_refreshed[static_cast<size_t>(field)] = true;
     m_view.ColourField(StatusFieldControl(field), colour);
+}
+
+void MainSequence::MarkUnrefreshed() {
+    // A command that failed or was cancelled may have met another unit, or none: what it did
+    // not refresh no longer counts as read. A value left awaiting, or shown without being
+    // read, is stale whatever the outcome.
+    const bool identified = !m_refreshed[static_cast<size_t>(StatusField::Firmware)] ||
+                            m_report[StatusField::Firmware].state == FieldColour::Good;
+    const bool fault = m_seq.FirstFault() != 0 || !identified;
+    for (int i = 0; i < kStatusFieldCount; ++i) {
+        StatusValue& value = m_report.values[static_cast<size_t>(i)];
+        if (!value.shown)
+            continue;
+        const bool stale = (fault && !m_refreshed[static_cast<size_t>(i)]) ||
+                           value.state == FieldColour::Awaiting || value.notRead;
+        if (stale && !value.stale) {
+            value.stale = true;
+            m_view.MarkStale(StatusFieldControl(static_cast<StatusField>(i)), true);
+        }
+    }
 }
 
 const StatusReport& MainSequence::Report() const {
@@ -752,7 +778,13 @@ bool MainSequence::SetNavParams() {
     return m_set.SetNavParams();
 }
 
+void MainSequence::BeginCommand() {
+    m_seq.ForgetFault();
+    m_refreshed.fill(false);
+}
+
 void MainSequence::EndCommand() {
+    MarkUnrefreshed();
     // The status bar last showed the trace of a frame; after a failure it says what happened.
     if (const int16_t fault = m_seq.FirstFault(); fault != 0)
         m_view.ShowStatus(QString::fromLatin1(MainText::FaultStatus(fault)));

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QSet>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -163,7 +164,7 @@ private:
     public:
         explicit CommandScope(MainSequence& main) : m_main(main) {
             if (m_main.m_commandDepth++ == 0)
-                m_main.m_seq.ForgetFault();
+                m_main.BeginCommand();
         }
         ~CommandScope() {
             if (--m_main.m_commandDepth == 0)
@@ -175,8 +176,12 @@ private:
     private:
         MainSequence& m_main;
     };
+    // The first step of a command: no fault and no value refreshed yet.
+    void BeginCommand();
     // The idle state once the last frame of a command has gone.
     void EndCommand();
+    // After a command: the values it could not refresh are marked stale.
+    void MarkUnrefreshed();
 
     int16_t ReadIdentity(bool serialNumber);
     int16_t ReadSpanwaveBlock(bool parameterBlock);
@@ -193,6 +198,8 @@ private:
     EngineeringMode m_engineering;
     NavSetSequence m_set;
     mutable StatusReport m_report;
+    // The values the running command has refreshed (read, or found failing).
+    std::array<bool, kStatusFieldCount> m_refreshed{};
     QSet<QString> m_available;
     bool m_modeLoaded = false;
     int m_commandDepth = 0;

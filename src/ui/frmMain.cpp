@@ -13,9 +13,11 @@
 #include "core/Services.h"
 #include "download/DownloadProcedure.h"
 #include "download/frmDownload.h"
+#include "link/LinkProcs.h"
 #include "testbench/frmPingTest.h"
 #include "testbench/frmToneboxParams.h"
 #include "ui/AppIdentity.h"
+#include "ui/ConnectionBar.h"
 #include "ui/MainSequence.h"
 #include "ui/ProgramObjects.h"
 #include "ui/frmAbout.h"
@@ -75,6 +77,19 @@ QString ColourStyle(FieldColour colour) {
     return {};
 }
 
+// The tool tip of a value the last command could not refresh.
+const char* const kStaleTip = "Not refreshed by the last command: this value may not hold for "
+                              "the unit on the bench.";
+
+// A value field's look: its colour with black text, or, when the last command could not
+// refresh it, grey with italic text whatever its colour.
+QString FieldStyle(FieldColour colour, bool stale) {
+    if (stale)
+        return QStringLiteral("background-color: rgb(224, 224, 224); color: rgb(0, 0, 0); "
+                              "font-style: italic; border: 1px dashed rgb(64, 64, 64);");
+    return ColourStyle(colour) + QStringLiteral(" color: rgb(0, 0, 0);");
+}
+
 // The colour by name, kept on the label so that it can be read back.
 const char* ColourName(FieldColour colour) {
     switch (colour) {
@@ -86,6 +101,14 @@ const char* ColourName(FieldColour colour) {
         return "red";
     }
     return "";
+}
+
+FieldColour ColourOfName(const QString& name) {
+    if (name == QLatin1String("magenta"))
+        return FieldColour::Awaiting;
+    if (name == QLatin1String("red"))
+        return FieldColour::Failed;
+    return FieldColour::Good;
 }
 
 QLabel* ValueLabel(const QString& name, QWidget* parent) {
@@ -127,6 +150,7 @@ frmMain::frmMain(QWidget* parent)
     ShowCaption(m_sequence->Caption());
     qApp->installEventFilter(this);
     m_sequence->Refresh();
+    UpdateConnectionBar();
 }
 
 frmMain::~frmMain() {
@@ -308,9 +332,74 @@ QWidget* frmMain::BuildButtons() {
     return area;
 }
 
+QWidget* frmMain::BuildConnectionBar() {
+    auto* bar = new QFrame(this);
+    bar->setObjectName("fraConnection");
+    bar->setFrameShape(QFrame::StyledPanel);
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(4, 2, 4, 2);
+    auto* lines = new QVBoxLayout;
+    for (QLabel** label : {&m_tpdrConnection, &m_toneboxConnection}) {
+        *label = new QLabel(bar);
+        (*label)->setTextFormat(Qt::PlainText);
+        (*label)->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        lines->addWidget(*label);
+    }
+    m_tpdrConnection->setObjectName("lblTpdrConnection");
+    m_toneboxConnection->setObjectName("lblToneboxConnection");
+    layout->addLayout(lines, 1);
+    m_cmdReconnect = new QPushButton("&Reconnect", bar);
+    m_cmdReconnect->setObjectName("cmdReconnect");
+    m_cmdReconnect->setToolTip("Open the transponder port again");
+    // The bar keeps its place whether the button shows or not.
+    QSizePolicy keep = m_cmdReconnect->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_cmdReconnect->setSizePolicy(keep);
+    m_cmdReconnect->hide();
+    connect(m_cmdReconnect, &QPushButton::clicked, this, [this] { cmdReconnect_Click(); });
+    layout->addWidget(m_cmdReconnect);
+    m_connectionTimer = new QTimer(this);
+    m_connectionTimer->setInterval(1000);
+    connect(m_connectionTimer, &QTimer::timeout, this, [this] { UpdateConnectionBar(); });
+    m_connectionTimer->start();
+    return bar;
+}
+
+void frmMain::UpdateConnectionBar() {
+    if (m_unloaded)
+        return;
+    const PortStatus tpdr = CurrentPortStatus("Transponder", services().tpdrPort);
+    const PortStatus tonebox = CurrentPortStatus("Tonebox", services().toneboxPort);
+    for (auto [label, status] :
+         {std::pair{m_tpdrConnection, &tpdr}, {m_toneboxConnection, &tonebox}}) {
+        label->setText(status->text());
+        label->setProperty("portState", PortStatus::StateName(status->state));
+    }
+    using State = PortStatus::State;
+    const bool offer = (tpdr.state == State::Returned || tpdr.state == State::Closed) &&
+                       !m_sequence->CommandRunning() && !m_closing;
+    m_cmdReconnect->setVisible(offer);
+    // A device that comes back is offered once in the status bar as well.
+    if (tpdr.state == State::Returned && m_lastTpdrState != int(State::Returned))
+        ShowStatus("The transponder's device is back: press Reconnect to use it again.");
+    m_lastTpdrState = int(tpdr.state);
+}
+
+void frmMain::cmdReconnect_Click() {
+    if (m_sequence->CommandRunning())
+        return;
+    // A failure is reported by the port's own message.
+    OpenTpdrCommPort(0);
+    UpdateConnectionBar();
+    m_sequence->Refresh();
+}
+
 void frmMain::BuildWindow() {
     auto* central = new QWidget(this);
-    auto* columns = new QHBoxLayout(central);
+    auto* rows = new QVBoxLayout(central);
+    rows->addWidget(BuildConnectionBar());
+    auto* columns = new QHBoxLayout;
+    rows->addLayout(columns, 1);
     auto* left = new QVBoxLayout;
     left->addWidget(BuildStatusFrame());
     left->addWidget(BuildVoltageFrame());
@@ -598,15 +687,25 @@ void frmMain::changeEvent(QEvent* event) {
 void frmMain::ShowField(const QString& field, const QString& text, FieldColour colour) {
     if (auto* label = findChild<QLabel*>(field)) {
         label->setText(text);
-        label->setStyleSheet(ColourStyle(colour));
-        label->setProperty("fieldColour", ColourName(colour));
+        ColourField(field, colour);
     }
 }
 
 void frmMain::ColourField(const QString& field, FieldColour colour) {
     if (auto* label = findChild<QLabel*>(field)) {
-        label->setStyleSheet(ColourStyle(colour));
         label->setProperty("fieldColour", ColourName(colour));
+        label->setProperty("stale", false);
+        label->setToolTip(QString());
+        label->setStyleSheet(FieldStyle(colour, false));
+    }
+}
+
+void frmMain::MarkStale(const QString& field, bool stale) {
+    if (auto* label = findChild<QLabel*>(field)) {
+        label->setProperty("stale", stale);
+        label->setToolTip(stale ? QString::fromLatin1(kStaleTip) : QString());
+        label->setStyleSheet(
+            FieldStyle(ColourOfName(label->property("fieldColour").toString()), stale));
     }
 }
 

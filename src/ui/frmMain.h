@@ -40,12 +40,15 @@ public:
     // True once the window was asked to close while a command ran: the command is being
     // cancelled and the window closes when its exchange has ended.
     bool Closing() const { return m_closing; }
+    // Reads the ports' states into the connection bar now (a timer does it every second).
+    void RefreshConnectionBar() { UpdateConnectionBar(); }
     // The prompts answered without being shown since closing began.
     int SuppressedPrompts() const { return m_quietPrompter.suppressed(); }
 
     // MainView
     void ShowField(const QString& field, const QString& text, FieldColour colour) override;
     void ColourField(const QString& field, FieldColour colour) override;
+    void MarkStale(const QString& field, bool stale) override;
     void ShowStatus(const QString& text) override;
     void ShowProgress(float fraction) override;
     void ApplyEnabling(const QMap<QString, ControlState>& states) override;
@@ -82,6 +85,10 @@ private:
     void ConnectNavigationEditing();
     // Closes the ports and the trace window and keeps the operator mode for the next run.
     void Unload();
+    // The connection bar: each port's number, device, adapter and state, read afresh.
+    QWidget* BuildConnectionBar();
+    void UpdateConnectionBar();
+    void cmdReconnect_Click();
     // A command of this window or the download window is running.
     bool CommandRunning() const;
     // Closing under a running command: cancel it, answer every later prompt quietly, and
@@ -103,6 +110,11 @@ private:
     int m_hourglass = 0;
     bool m_unloaded = false;
     bool m_closing = false;
+    QLabel* m_tpdrConnection = nullptr;
+    QLabel* m_toneboxConnection = nullptr;
+    QPushButton* m_cmdReconnect = nullptr;
+    QTimer* m_connectionTimer = nullptr;
+    int m_lastTpdrState = -1;
     QTimer* m_closeTimer = nullptr;
     int m_closeDialogTicks = 0;
     ClosingPrompter m_quietPrompter;

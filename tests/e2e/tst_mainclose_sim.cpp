@@ -1,6 +1,8 @@
-// Closing the main window while a command runs, against the bench simulator through the real
-// port, clock and link: the command is cancelled, its exchange ends, no prompt is shown after
-// the close, the port is closed and the program's event loop ends.
+// How the main window's commands end, against the bench simulator through the real port,
+// clock and link. Closing the window while a command runs: the command is cancelled, its
+// exchange ends, no prompt is shown after the close, the port is closed and the program's
+// event loop ends. A command that fails or is cancelled leaves what it could not refresh
+// marked stale.
 
 #include "core/SerialPort.h"
 #include "core/Services.h"
@@ -10,6 +12,8 @@
 #include "support/SimLink.h"
 #include "ui/MainSequence.h"
 #include "ui/frmMain.h"
+
+#include <QLabel>
 
 #include <QApplication>
 #include <QPushButton>
@@ -56,8 +60,75 @@ class TstMainCloseSim : public QObject {
         }
     }
 
+    static QStringList StaleFields(frmMain& w) {
+        QStringList out;
+        for (const char* name : {"lblFirmware", "lblTxFirmware", "lblTypeNumber", "lblSerialNumber",
+                                 "lblDepthOnOff", "lblVoltage"})
+            if (w.findChild<QLabel*>(name)->property("stale").toBool())
+                out << name;
+        return out;
+    }
+
 private slots:
     void initTestCase() { QGuiApplication::setQuitOnLastWindowClosed(true); }
+
+    void unrefreshedValuesAreStale_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("silent");  // the unit stops answering after Get Status
+        QTest::addColumn<int>("cancelAt"); // the frame of the command that is cancelled, 0: none
+        QTest::addColumn<QStringList>("stale");
+        const QStringList allButFirmware{"lblTxFirmware", "lblTypeNumber", "lblSerialNumber",
+                                         "lblDepthOnOff", "lblVoltage"};
+        QTest::newRow("Get, the unit answers") << "cmdRead" << false << 0 << QStringList{};
+        QTest::newRow("Get, the unit silent") << "cmdRead" << true << 0 << allButFirmware;
+        QTest::newRow("Get Voltage, the unit answers")
+            << "cmdVoltage" << false << 0 << QStringList{};
+        QTest::newRow("Get Voltage, the unit silent")
+            << "cmdVoltage" << true << 0
+            << QStringList{"lblTxFirmware", "lblTypeNumber", "lblSerialNumber", "lblDepthOnOff"};
+        QTest::newRow("Get Status, cancelled at the fourth frame")
+            << "cmdStatus" << false << 4
+            << QStringList{"lblSerialNumber", "lblDepthOnOff", "lblVoltage"};
+        QTest::newRow("Get, cancelled at the first frame")
+            << "cmdRead" << false << 1 << allButFirmware;
+    }
+    void unrefreshedValuesAreStale() {
+        QFETCH(QString, command);
+        QFETCH(bool, silent);
+        QFETCH(int, cancelAt);
+        QFETCH(QStringList, stale);
+        SimLink link;
+        QVERIFY2(link.isReady(), qPrintable(link.error()));
+        link.setProfile(sim::TransponderProfile::toneFirmware());
+        frmMain w;
+        w.sequence().ResetParams();
+        w.sequence().Refresh();
+        w.findChild<QPushButton*>("cmdStatus")->click();
+        Settle(link);
+        QCOMPARE(StaleFields(w), QStringList{});
+        QCOMPARE(w.findChild<QLabel*>("lblTypeNumber")->property("fieldColour").toString(),
+                 QString("white"));
+
+        if (silent)
+            link.simulator().injectFault(sim::Fault::noReply(100));
+        FrameWatch watch;
+        watch.closeAt = cancelAt;
+        watch.atFrame = [&] { w.findChild<QPushButton*>("cmdCancel")->click(); };
+        services().trace = &watch;
+        IOListActive = true;
+        w.findChild<QPushButton*>(command)->click();
+        services().trace = nullptr;
+        IOListActive = false;
+
+        QCOMPARE(StaleFields(w), stale);
+        const StatusReport& report = w.sequence().Report();
+        for (int i = 0; i < kStatusFieldCount; ++i) {
+            const auto field = static_cast<StatusField>(i);
+            QCOMPARE(report[field].stale, stale.contains(StatusFieldControl(field)));
+        }
+        if (cancelAt > 0)
+            QCOMPARE(w.findChild<QLabel*>("staMainPanel1")->text(), QString("Cancelled"));
+    }
 
     void closingMidCommandEndsTheProgram_data() {
         QTest::addColumn<QString>("command");
@@ -128,6 +199,10 @@ private slots:
         frmMain w;
         w.show();
         QVERIFY(services().tpdrPort->isOpen());
+        // The connection bar names the port, its device and its state.
+        const QString bar = w.findChild<QLabel*>("lblTpdrConnection")->text();
+        QVERIFY2(bar.startsWith("Transponder: COM1 /dev/") && bar.endsWith(": open"),
+                 qPrintable(bar));
         QVERIFY(w.close());
         QVERIFY(!w.Closing());
         QVERIFY(!w.isVisible());
