@@ -517,7 +517,7 @@ void MainSequence::ProcessEvents() {
 }
 
 void MainSequence::GetStatus() {
-    const CommandScope command(*this);
+    const CommandScope command(*this, "GetStatus");
     m_view.SetHourglass(true);
     m_engineering.clearTypedKeys();
     m_seq.ClearCancel();
@@ -561,7 +561,7 @@ void MainSequence::GetStatus() {
 }
 
 void MainSequence::Get() {
-    const CommandScope command(*this);
+    const CommandScope command(*this, "Get");
     m_view.SetHourglass(true);
     m_engineering.clearTypedKeys();
     m_objects.navSchemeRead = 0;
@@ -583,7 +583,7 @@ void MainSequence::Get() {
 }
 
 void MainSequence::GetVoltage() {
-    const CommandScope command(*this);
+    const CommandScope command(*this, "GetVoltage");
     m_engineering.clearTypedKeys();
     Show(StatusField::Voltage, MainText::Unknown, FieldColour::Awaiting);
     m_seq.ClearCancel();
@@ -595,7 +595,7 @@ void MainSequence::GetVoltage() {
 }
 
 void MainSequence::InitialiseCommand() {
-    const CommandScope command(*this);
+    const CommandScope command(*this, "Initialise");
     m_seq.ClearCancel();
     EnterBusy();
     m_view.ShowStatus(MainText::Initialising);
@@ -605,7 +605,7 @@ void MainSequence::InitialiseCommand() {
 }
 
 void MainSequence::ResetTransponderCommand() {
-    const CommandScope command(*this);
+    const CommandScope command(*this, "Reset");
     if (ShowMainMessage(MainMsg::WriteHPRChannel) == MsgResult::Yes) {
         m_seq.ClearCancel();
         EnterBusy();
@@ -774,16 +774,56 @@ void MainSequence::EnterBusy() {
 }
 
 bool MainSequence::SetNavParams() {
-    const CommandScope command(*this);
+    const CommandScope command(*this, "Set");
     return m_set.SetNavParams();
 }
 
-void MainSequence::BeginCommand() {
+namespace {
+// The steps a command is expected to take before it has run to its end on a firmware.
+int FirstGuess(const QString& command) {
+    static const QHash<QString, int> guesses = {{"GetStatus", 16}, {"Get", 6},   {"GetVoltage", 4},
+                                                {"Initialise", 1}, {"Reset", 2}, {"Set", 12}};
+    return guesses.value(command, 1);
+}
+} // namespace
+
+QString MainText::StepName(const QString& procedure) {
+    static const QHash<QString, QString> names = {
+        {"FirmwareAssign", "Firmware"},
+        {"ReadTxFirmware", "Tx firmware"},
+        {"ReadTypeNumber", "Type number"},
+        {"ReadSerialNumber", "Serial number"},
+        {"ReadDepthOnOff", "Depth status"},
+        {"ReadBatteryType", "Battery type"},
+        {"ReadVoltage", "Battery voltage"},
+        {"ReadSpanwaveCodeWord", "Code word"},
+        {"ReadSpanwaveParams", "Parameter block"},
+        {"ReadHPRChannel", "Channel"},
+        {"WriteHPRChannel", "Writing the channel"},
+        {"WriteSpanwaveCodeword", "Writing the code word"},
+        {"WriteSpanwaveParams", "Writing the parameter block"},
+        {"WriteAddressCode", "Writing the address"},
+        {"WriteChannelCode", "Writing the channel code"},
+        {"WritePulseLength", "Writing the pulse length"},
+    };
+    return names.value(procedure);
+}
+
+void MainSequence::BeginCommand(const char* name) {
     m_seq.ForgetFault();
     m_refreshed.fill(false);
+    const QString command = QString::fromLatin1(name);
+    m_commandKey = command + QLatin1Char('/') + QString::number(m_objects.firmware.FWVersion());
+    m_seq.BeginSteps(m_stepsTaken.value(m_commandKey, FirstGuess(command)), MainText::StepName);
 }
 
 void MainSequence::EndCommand() {
+    // A command that ran to its end tells how many steps it takes on this firmware.
+    const int taken = m_seq.EndSteps();
+    if (m_seq.FirstFault() == 0 && taken > 0)
+        m_stepsTaken.insert(m_commandKey.section(QLatin1Char('/'), 0, 0) + QLatin1Char('/') +
+                                QString::number(m_objects.firmware.FWVersion()),
+                            taken);
     MarkUnrefreshed();
     // The status bar last showed the trace of a frame; after a failure it says what happened.
     if (const int16_t fault = m_seq.FirstFault(); fault != 0)

@@ -8,6 +8,7 @@
 #include "ui/StatusReport.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <array>
@@ -162,9 +163,10 @@ private:
     // command (the Get that ends a Set) run inside the outer one.
     class CommandScope {
     public:
-        explicit CommandScope(MainSequence& main) : m_main(main) {
+        // name keys the number of steps the command took last time on the same firmware.
+        CommandScope(MainSequence& main, const char* name) : m_main(main) {
             if (m_main.m_commandDepth++ == 0)
-                m_main.BeginCommand();
+                m_main.BeginCommand(name);
         }
         ~CommandScope() {
             if (--m_main.m_commandDepth == 0)
@@ -176,8 +178,8 @@ private:
     private:
         MainSequence& m_main;
     };
-    // The first step of a command: no fault and no value refreshed yet.
-    void BeginCommand();
+    // The first step of a command: no fault and no value refreshed yet; its steps are counted.
+    void BeginCommand(const char* name);
     // The idle state once the last frame of a command has gone.
     void EndCommand();
     // After a command: the values it could not refresh are marked stale.
@@ -200,6 +202,9 @@ private:
     mutable StatusReport m_report;
     // The values the running command has refreshed (read, or found failing).
     std::array<bool, kStatusFieldCount> m_refreshed{};
+    // The steps each command took when it last ran to its end, by command and firmware.
+    QHash<QString, int> m_stepsTaken;
+    QString m_commandKey;
     QSet<QString> m_available;
     bool m_modeLoaded = false;
     int m_commandDepth = 0;
@@ -220,4 +225,6 @@ inline const char* const NotFitted = "Not fitted";
 inline const char* const EngineeringSuffix = " : Engineering Mode";
 // The status bar after a command whose exchange ended with this outcome code.
 const char* FaultStatus(int16_t code);
+// The name of the step a read or write procedure sends, for the progress of a command.
+QString StepName(const QString& procedure);
 } // namespace MainText

@@ -422,6 +422,16 @@ void frmMain::BuildWindow() {
     m_statusPanel->setObjectName("staMainPanel1");
     m_statusPanel->setTextFormat(Qt::PlainText);
     staMain->addWidget(m_statusPanel, 1);
+    // Where a command has got to, beside the documented panel; wide enough for its longest
+    // text so that nothing moves while it changes.
+    m_stepPanel = new QLabel(staMain);
+    m_stepPanel->setObjectName("lblStep");
+    m_stepPanel->setTextFormat(Qt::PlainText);
+    m_stepPanel->setMinimumWidth(
+        m_stepPanel->fontMetrics().horizontalAdvance(
+            "Step 88 of 88: Writing the parameter block, about 888 s left") +
+        8);
+    staMain->addPermanentWidget(m_stepPanel);
     staMain->addPermanentWidget(prgMain);
 }
 
@@ -716,6 +726,10 @@ void frmMain::ShowStatus(const QString& text) {
 void frmMain::ShowProgress(float fraction) {
     const int span = prgMain->maximum() - prgMain->minimum();
     prgMain->setValue(prgMain->minimum() + static_cast<int>(fraction * static_cast<float>(span)));
+}
+
+void frmMain::ShowStep(const StepProgress& progress) {
+    m_stepPanel->setText(progress.text());
 }
 
 void frmMain::ApplyEnabling(const QMap<QString, ControlState>& states) {

@@ -51,6 +51,7 @@ public:
     void MarkStale(const QString& field, bool stale) override;
     void ShowStatus(const QString& text) override;
     void ShowProgress(float fraction) override;
+    void ShowStep(const StepProgress& progress) override;
     void ApplyEnabling(const QMap<QString, ControlState>& states) override;
     void ShowCaption(const QString& caption) override;
     void SetHourglass(bool on) override;
@@ -101,6 +102,7 @@ private:
     QPointer<frmIOlist> m_ioList;
     QLabel* m_statusPanel = nullptr;
     QProgressBar* prgMain = nullptr;
+    QLabel* m_stepPanel = nullptr;
     // The shared address box and interrogation list move to the frame of the scheme shown.
     QLineEdit* txtAddress = nullptr;
     QComboBox* cboVendrakosIntChan = nullptr;

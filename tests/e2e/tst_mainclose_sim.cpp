@@ -14,6 +14,8 @@
 #include "ui/frmMain.h"
 
 #include <QLabel>
+#include <QProgressBar>
+#include <QRegularExpression>
 
 #include <QApplication>
 #include <QPushButton>
@@ -128,6 +130,64 @@ private slots:
         }
         if (cancelAt > 0)
             QCOMPARE(w.findChild<QLabel*>("staMainPanel1")->text(), QString("Cancelled"));
+    }
+
+    // Get Status counts its steps: each frame is step n of N with its name, the progress bar
+    // runs once over the whole command, and N is learned from the run before.
+    void commandProgressCountsSteps() {
+        SimLink link;
+        QVERIFY2(link.isReady(), qPrintable(link.error()));
+        // A unit that takes fewer frames than the first guess.
+        link.setProfile(sim::TransponderProfile::superBeaconet());
+        link.settings().setDelayBetweenCmds(0.2f);
+        frmMain w;
+        w.sequence().ResetParams();
+        w.sequence().Refresh();
+        auto* step = w.findChild<QLabel*>("lblStep");
+        auto* bar = w.findChild<QProgressBar*>("prgMain");
+        QStringList steps;
+        QList<int> bars;
+        struct Sampler : TraceSink {
+            std::function<void()> sample;
+            void IO_Command(const QString&) override { sample(); }
+            void IO_Reply(const QString&) override {}
+        } sampler;
+        sampler.sample = [&] {
+            steps << step->text();
+            bars << bar->value();
+        };
+        services().trace = &sampler;
+        IOListActive = true;
+        w.sequence().GetStatus();
+        const QStringList first = steps;
+        const QList<int> firstBars = bars;
+        steps.clear();
+        w.sequence().GetStatus();
+        services().trace = nullptr;
+        IOListActive = false;
+
+        const int taken = int(first.size());
+        QVERIFY2(taken != 16, "the unit should show the learning");
+        // The first run guesses; the step names come from what each frame reads.
+        QCOMPARE(first.first(), QString("Step 1 of 16: Firmware, about 4 s left"));
+        QVERIFY2(first.value(1).contains(
+                     QRegularExpression("^Step 2 of 16: Depth status, about \\d+ s left$")),
+                 qPrintable(first.join('|')));
+        // Past the guess, N follows the step count.
+        QVERIFY2(first.last().startsWith(
+                     QString("Step %1 of %2: Initialise, about ").arg(taken).arg(qMax(taken, 16))),
+                 qPrintable(first.last()));
+        // The bar rises over the whole command, not once per wait.
+        for (int i = 1; i < firstBars.size(); ++i)
+            QVERIFY2(firstBars[i] >= firstBars[i - 1], qPrintable(QString::number(i)));
+        // The second run knows how many steps the unit takes.
+        QCOMPARE(int(steps.size()), taken);
+        for (int i = 0; i < taken; ++i)
+            QVERIFY2(steps[i].startsWith(QString("Step %1 of %2").arg(i + 1).arg(taken)),
+                     qPrintable(steps[i]));
+        QVERIFY(bars.last() >= 100 * (taken - 1) / taken);
+        // Idle again: no step shown.
+        QCOMPARE(step->text(), QString());
     }
 
     void closingMidCommandEndsTheProgram_data() {
