@@ -746,6 +746,11 @@ NavValues MainSequence::CurrentNavValues() const {
 
 void MainSequence::RememberNavValues() {
     m_remembered = CurrentNavValues();
+    // What was just read is no longer an edit.
+    if (!m_report.navigation.edited.isEmpty()) {
+        m_report.navigation.edited.clear();
+        m_view.ShowNavigation(m_report.navigation);
+    }
 }
 
 EnablingInput MainSequence::Enabling(bool busy) const {
@@ -775,7 +780,63 @@ void MainSequence::EnterBusy() {
 
 bool MainSequence::SetNavParams() {
     const CommandScope command(*this, "Set");
-    return m_set.SetNavParams();
+    const QString summary = WriteSummary();
+    const bool written = m_set.SetNavParams();
+    if (written && !summary.isEmpty())
+        m_endStatus = QStringLiteral("Written: ") + summary;
+    return written;
+}
+
+QStringList MainSequence::EditedControls() const {
+    if (!m_navigationRead)
+        return {};
+    const NavValues now = CurrentNavValues();
+    const NavValues& read = m_remembered;
+    QStringList edited;
+    if (now.chanType != read.chanType)
+        edited << QString("optChanScheme%1").arg(now.chanType);
+    if (now.replyType != read.replyType)
+        edited << QString("optReplyType%1").arg(now.replyType);
+    if (now.addressCode != read.addressCode || now.channelCode != read.channelCode)
+        edited << QStringLiteral("txtAddress");
+    if (now.intChan != read.intChan)
+        edited << QStringLiteral("cboVendrakosIntChan");
+    if (now.replyChan != read.replyChan)
+        edited << QStringLiteral("cboVendrakosReplyChan");
+    if (now.rs232Chan != read.rs232Chan && now.navScheme == 2)
+        edited << QStringLiteral("cboHPRChan");
+    return edited;
+}
+
+QString MainSequence::WriteSummary() const {
+    const QStringList edited = EditedControls();
+    const NavigationDisplay& d = m_report.navigation;
+    auto selected = [](const NavList& list) { return list.items.value(list.selected); };
+    QStringList parts;
+    for (const QString& control : edited) {
+        if (control.startsWith(QLatin1String("optChanScheme")))
+            parts << (d.chanType == 1 ? QStringLiteral("scheme Vendrakos")
+                                      : QStringLiteral("scheme HPR"));
+        else if (control.startsWith(QLatin1String("optReplyType")))
+            parts << (d.replyType == 1 ? QStringLiteral("reply type Tone")
+                                       : QStringLiteral("reply type Spanwave"));
+        else if (control == QLatin1String("txtAddress"))
+            parts << QStringLiteral("address ") + d.addressText;
+        else if (control == QLatin1String("cboVendrakosIntChan"))
+            parts << QStringLiteral("interrogation ") + selected(d.intChans);
+        else if (control == QLatin1String("cboVendrakosReplyChan"))
+            parts << QStringLiteral("reply ") + selected(d.replyChans);
+        else if (control == QLatin1String("cboHPRChan"))
+            parts << QStringLiteral("channel ") + selected(d.hprChans);
+    }
+    // The channel lists of the first scheme are read from the window only when Set runs.
+    const QString programmed = m_view.SelectedText(NavListId::Programmed);
+    if (!programmed.isEmpty() && programmed != selected(d.programmed))
+        parts << QStringLiteral("programmed channel ") + programmed;
+    const QString dualMode = m_view.SelectedText(NavListId::DualMode);
+    if (!dualMode.isEmpty() && dualMode != selected(d.dualMode))
+        parts << QStringLiteral("dual personality channel ") + dualMode;
+    return parts.join(QStringLiteral(", "));
 }
 
 namespace {
@@ -825,9 +886,13 @@ void MainSequence::EndCommand() {
                                 QString::number(m_objects.firmware.FWVersion()),
                             taken);
     MarkUnrefreshed();
-    // The status bar last showed the trace of a frame; after a failure it says what happened.
+    // The status bar last showed the trace of a frame; after a failure it says what happened,
+    // after a Set what was written.
     if (const int16_t fault = m_seq.FirstFault(); fault != 0)
         m_view.ShowStatus(QString::fromLatin1(MainText::FaultStatus(fault)));
+    else if (!m_endStatus.isEmpty())
+        m_view.ShowStatus(m_endStatus);
+    m_endStatus.clear();
     m_seq.SetBusy(false);
     m_view.ApplyEnabling(DecideEnabling(Enabling(false)));
 }
@@ -842,6 +907,7 @@ void MainSequence::Refresh() {
     if (sw.NavScheme() == 0)
         ResetNavValues();
     m_report.navigation = BuildNavigationDisplay(sw, m_objects.channel);
+    m_report.navigation.edited = EditedControls();
     m_view.ShowNavigation(m_report.navigation);
     m_view.ApplyEnabling(DecideEnabling(Enabling(busy)));
     m_view.ShowCaption(Caption());

@@ -184,6 +184,10 @@ private:
     void EndCommand();
     // After a command: the values it could not refresh are marked stale.
     void MarkUnrefreshed();
+    // The navigation controls whose values differ from those last read.
+    QStringList EditedControls() const;
+    // What a Set of the values shown would write, in words: "address 0401, interrogation MF3".
+    QString WriteSummary() const;
 
     int16_t ReadIdentity(bool serialNumber);
     int16_t ReadSpanwaveBlock(bool parameterBlock);
@@ -204,6 +208,8 @@ private:
     std::array<bool, kStatusFieldCount> m_refreshed{};
     // The steps each command took when it last ran to its end, by command and firmware.
     QHash<QString, int> m_stepsTaken;
+    // The status text a command ends on when no exchange failed ("Written: ..." after a Set).
+    QString m_endStatus;
     QString m_commandKey;
     QSet<QString> m_available;
     bool m_modeLoaded = false;

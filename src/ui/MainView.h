@@ -37,6 +37,9 @@ struct NavigationDisplay {
     NavList hprChans;                 // cboHPRChan
     NavList intChans;                 // cboVendrakosIntChan
     NavList replyChans;               // cboVendrakosReplyChan
+    // The controls whose value the operator has changed since the last read and that a Set
+    // has not written yet.
+    QStringList edited;
 };
 
 // The two channel lists that are read from the window only when Set runs.

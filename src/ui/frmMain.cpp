@@ -20,6 +20,7 @@
 #include "ui/ConnectionBar.h"
 #include "ui/MainSequence.h"
 #include "ui/ProgramObjects.h"
+#include "ui/WidgetKit.h"
 #include "ui/frmAbout.h"
 #include "ui/frmIOlist.h"
 
@@ -118,7 +119,10 @@ QLabel* ValueLabel(const QString& name, QWidget* parent) {
     label->setTextFormat(Qt::PlainText);
     label->setFrameShape(QFrame::Panel);
     label->setFrameShadow(QFrame::Sunken);
-    label->setMinimumWidth(150);
+    // A fixed size, wide enough for a serial number, so that nothing moves as values arrive.
+    const QFontMetrics metrics = label->fontMetrics();
+    label->setFixedSize(std::max(150, metrics.horizontalAdvance("SN00000000012345") + 24),
+                        metrics.height() + 10);
     label->setAlignment(Qt::AlignCenter);
     label->setAutoFillBackground(true);
     return label;
@@ -134,7 +138,22 @@ QComboBox* Combo(const QString& name, QWidget* parent) {
     auto* combo = new QComboBox(parent);
     combo->setObjectName(name);
     combo->setMinimumWidth(120);
+    // Its width does not follow the entries it is given.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(10);
     return combo;
+}
+
+// Style rules for one control alone, by its object name: its tool tip (which takes the
+// control's style sheet) keeps its own readable colours.
+QString Scoped(const QWidget* control, const QString& rules) {
+    return QStringLiteral("%1#%2 { %3 }")
+        .arg(QString::fromLatin1(control->metaObject()->className()), control->objectName(), rules);
+}
+
+// A value edited and not yet written: orange, as the task windows show it.
+QString EditedStyle() {
+    return QStringLiteral("background-color: rgb(255, 128, 0); color: rgb(0, 0, 0);");
 }
 
 } // namespace
@@ -148,6 +167,8 @@ frmMain::frmMain(QWidget* parent)
     BuildWindow();
     ConnectCommands();
     ShowCaption(m_sequence->Caption());
+    // Values and labels stay readable while the window is busy.
+    WidgetKit::MakeReadable(this);
     qApp->installEventFilter(this);
     m_sequence->Refresh();
     UpdateConnectionBar();
@@ -301,6 +322,22 @@ QWidget* frmMain::BuildNavigationFrames() {
     for (QGroupBox* frame : {frame0, frame1, frame2, frame3, frame4})
         layout->addWidget(frame);
     layout->addStretch(1);
+    // Only one frame shows at a time: the area is as large as the largest of them (with the
+    // address box and interrogation list that move between them), so that showing another
+    // one moves nothing.
+    QSize largest;
+    for (QGroupBox* frame : {frame0, frame1, frame2, frame3, frame4})
+        largest = largest.expandedTo(frame->sizeHint());
+    const int movingRow =
+        std::max(txtAddress->sizeHint().height(), cboVendrakosIntChan->sizeHint().height()) +
+        grid3->spacing();
+    const int movingWidth =
+        std::max(txtAddress->sizeHint().width(), cboVendrakosIntChan->sizeHint().width());
+    area->setMinimumSize(
+        std::max(largest.width(), fraChanScheme->sizeHint().width() +
+                                      fraReplyType->sizeHint().width() + schemes->spacing()) +
+            movingWidth,
+        schemes->sizeHint().height() + layout->spacing() + largest.height() + 2 * movingRow);
     return area;
 }
 
@@ -343,6 +380,8 @@ QWidget* frmMain::BuildConnectionBar() {
         *label = new QLabel(bar);
         (*label)->setTextFormat(Qt::PlainText);
         (*label)->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // A long description is cut, never widens the window.
+        (*label)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         lines->addWidget(*label);
     }
     m_tpdrConnection->setObjectName("lblTpdrConnection");
@@ -373,6 +412,7 @@ void frmMain::UpdateConnectionBar() {
     for (auto [label, status] :
          {std::pair{m_tpdrConnection, &tpdr}, {m_toneboxConnection, &tonebox}}) {
         label->setText(status->text());
+        label->setToolTip(status->text());
         label->setProperty("portState", PortStatus::StateName(status->state));
     }
     using State = PortStatus::State;
@@ -421,16 +461,18 @@ void frmMain::BuildWindow() {
     m_statusPanel = new QLabel(staMain);
     m_statusPanel->setObjectName("staMainPanel1");
     m_statusPanel->setTextFormat(Qt::PlainText);
+    // A long text is cut, never widens the window.
+    m_statusPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_statusPanel->setMinimumWidth(1);
     staMain->addWidget(m_statusPanel, 1);
     // Where a command has got to, beside the documented panel; wide enough for its longest
     // text so that nothing moves while it changes.
     m_stepPanel = new QLabel(staMain);
     m_stepPanel->setObjectName("lblStep");
     m_stepPanel->setTextFormat(Qt::PlainText);
-    m_stepPanel->setMinimumWidth(
-        m_stepPanel->fontMetrics().horizontalAdvance(
-            "Step 88 of 88: Writing the parameter block, about 888 s left") +
-        8);
+    m_stepPanel->setFixedWidth(m_stepPanel->fontMetrics().horizontalAdvance(
+                                   "Step 88 of 88: Writing the parameter block, about 888 s left") +
+                               8);
     staMain->addPermanentWidget(m_stepPanel);
     staMain->addPermanentWidget(prgMain);
 }
@@ -503,6 +545,17 @@ void frmMain::ConnectNavigationEditing() {
         if (!m_showingNavigation)
             m_sequence->ReplyChanChosen(index);
     });
+    // The first scheme's lists are read only when Set runs: a choice other than the one read
+    // is marked until then.
+    for (auto [name, list] : {std::pair{"cboProgrammedChan", &NavigationDisplay::programmed},
+                              std::pair{"cboDualModeChan", &NavigationDisplay::dualMode}}) {
+        auto* combo = findChild<QComboBox*>(name);
+        connect(combo, &QComboBox::activated, this, [this, combo, list](int index) {
+            const bool edited = (m_lastNavigation.*list).selected != index;
+            combo->setProperty("edited", edited);
+            combo->setStyleSheet(edited ? Scoped(combo, EditedStyle()) : QString());
+        });
+    }
     auto* hpr = findChild<QComboBox*>("cboHPRChan");
     connect(hpr, &QComboBox::activated, this, [this, hpr](int) {
         if (!m_showingNavigation)
@@ -706,7 +759,7 @@ void frmMain::ColourField(const QString& field, FieldColour colour) {
         label->setProperty("fieldColour", ColourName(colour));
         label->setProperty("stale", false);
         label->setToolTip(QString());
-        label->setStyleSheet(FieldStyle(colour, false));
+        label->setStyleSheet(Scoped(label, FieldStyle(colour, false)));
     }
 }
 
@@ -714,8 +767,8 @@ void frmMain::MarkStale(const QString& field, bool stale) {
     if (auto* label = findChild<QLabel*>(field)) {
         label->setProperty("stale", stale);
         label->setToolTip(stale ? QString::fromLatin1(kStaleTip) : QString());
-        label->setStyleSheet(
-            FieldStyle(ColourOfName(label->property("fieldColour").toString()), stale));
+        label->setStyleSheet(Scoped(
+            label, FieldStyle(ColourOfName(label->property("fieldColour").toString()), stale)));
     }
 }
 
@@ -784,7 +837,7 @@ void FillList(QComboBox* combo, const NavList& list) {
 
 // 0x00BBGGRR as a style sheet colour.
 QString BackgroundOf(int32_t colour) {
-    return QString("background-color: rgb(%1, %2, %3);")
+    return QString("background-color: rgb(%1, %2, %3); color: rgb(0, 0, 0);")
         .arg(colour & 0xFF)
         .arg((colour >> 8) & 0xFF)
         .arg((colour >> 16) & 0xFF);
@@ -815,14 +868,36 @@ void frmMain::ShowNavigation(const NavigationDisplay& d) {
         }
     }
 
-    const QString background = BackgroundOf(d.addressColour);
+    // An edited address is orange until written, unless it is not valid (red).
+    const bool addressEdited = d.edited.contains("txtAddress");
+    const QString background = addressEdited && d.addressColour == 0xFFFFFF
+                                   ? EditedStyle()
+                                   : BackgroundOf(d.addressColour);
     txtAddress->setText(d.addressText);
     txtAddress->setToolTip(d.addressToolTip);
-    txtAddress->setStyleSheet(background);
+    txtAddress->setStyleSheet(Scoped(txtAddress, background));
+    txtAddress->setProperty("edited", addressEdited);
     if (auto* lblAddr = findChild<QLabel*>("lblAddr")) {
         lblAddr->setText(d.addressText);
         lblAddr->setToolTip(d.addressToolTip);
-        lblAddr->setStyleSheet(background);
+        lblAddr->setStyleSheet(Scoped(lblAddr, BackgroundOf(d.addressColour)));
+    }
+    // The other controls edited and not yet written.
+    for (const char* name :
+         {"cboVendrakosIntChan", "cboVendrakosReplyChan", "cboHPRChan", "optChanScheme1",
+          "optChanScheme2", "optReplyType1", "optReplyType2"}) {
+        if (auto* control = findChild<QWidget*>(name)) {
+            const bool edited = d.edited.contains(name);
+            control->setProperty("edited", edited);
+            control->setStyleSheet(edited ? Scoped(control, EditedStyle()) : QString());
+        }
+    }
+    m_lastNavigation = d;
+    for (const char* name : {"cboProgrammedChan", "cboDualModeChan"}) {
+        if (auto* combo = findChild<QComboBox*>(name)) {
+            combo->setProperty("edited", false);
+            combo->setStyleSheet(QString());
+        }
     }
     FillList(findChild<QComboBox*>("cboProgrammedChan"), d.programmed);
     FillList(findChild<QComboBox*>("cboDualModeChan"), d.dualMode);

@@ -109,6 +109,8 @@ private:
     QGridLayout* m_navGrid[5] = {};
     // True while the navigation frames are rebuilt, so the rebuild is not taken as an edit.
     bool m_showingNavigation = false;
+    // The navigation display last shown, to tell an edit of the lists Set reads from the window.
+    NavigationDisplay m_lastNavigation;
     int m_hourglass = 0;
     bool m_unloaded = false;
     bool m_closing = false;

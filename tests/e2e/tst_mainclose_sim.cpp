@@ -13,6 +13,7 @@
 #include "ui/MainSequence.h"
 #include "ui/frmMain.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QRegularExpression>
@@ -188,6 +189,47 @@ private slots:
         QVERIFY(bars.last() >= 100 * (taken - 1) / taken);
         // Idle again: no step shown.
         QCOMPARE(step->text(), QString());
+    }
+
+    // Edits not yet written are marked; a Set ends saying what it wrote, and the marks go.
+    void setShowsWhatItWrites() {
+        SimLink link;
+        QVERIFY2(link.isReady(), qPrintable(link.error()));
+        link.setProfile(sim::TransponderProfile::toneFirmware());
+        frmMain w;
+        w.sequence().ResetParams();
+        w.sequence().Refresh();
+        w.findChild<QPushButton*>("cmdStatus")->click();
+        Settle(link);
+        auto edited = [&w] {
+            QStringList out;
+            for (QWidget* c : w.findChildren<QWidget*>())
+                if (c->property("edited").toBool())
+                    out << c->objectName();
+            out.sort();
+            return out;
+        };
+        QCOMPARE(edited(), QStringList{});
+
+        auto* intChan = w.findChild<QComboBox*>("cboVendrakosIntChan");
+        auto* replyChan = w.findChild<QComboBox*>("cboVendrakosReplyChan");
+        const int intIndex = (intChan->currentIndex() + 1) % intChan->count();
+        const int replyIndex = (replyChan->currentIndex() + 2) % replyChan->count();
+        const QString intName = intChan->itemText(intIndex);
+        const QString replyName = replyChan->itemText(replyIndex);
+        w.sequence().AddressEdited("0401");
+        w.sequence().IntChanChosen(intIndex);
+        w.sequence().ReplyChanChosen(replyIndex);
+        QCOMPARE(edited(),
+                 (QStringList{"cboVendrakosIntChan", "cboVendrakosReplyChan", "txtAddress"}));
+
+        QVERIFY(w.sequence().SetNavParams());
+        QCOMPARE(
+            w.findChild<QLabel*>("staMainPanel1")->text(),
+            QString("Written: address 0401, interrogation %1, reply %2").arg(intName, replyName));
+        // The closing Get read back what was written: nothing is an edit any more.
+        QCOMPARE(edited(), QStringList{});
+        QCOMPARE(intChan->currentText(), intName);
     }
 
     void closingMidCommandEndsTheProgram_data() {
