@@ -20,14 +20,17 @@
 #include "ui/ConnectionBar.h"
 #include "ui/MainSequence.h"
 #include "ui/ProgramObjects.h"
+#include "ui/UnitReport.h"
 #include "ui/WidgetKit.h"
 #include "ui/frmAbout.h"
 #include "ui/frmIOlist.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -36,6 +39,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -125,6 +129,8 @@ QLabel* ValueLabel(const QString& name, QWidget* parent) {
                         metrics.height() + 10);
     label->setAlignment(Qt::AlignCenter);
     label->setAutoFillBackground(true);
+    // The operator can select a value and copy it.
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
 
@@ -237,6 +243,11 @@ QWidget* frmMain::BuildStatusFrame() {
     grid->addWidget(cmdDepth, row - 1, 2);
     QPushButton* cmdStatus = AddButton("cmdStatus", "Get &Status");
     grid->addWidget(cmdStatus, row, 1);
+    QPushButton* cmdCopyReport =
+        AddButton("cmdCopyReport", "Copy unit re&port",
+                  "Copy the unit's identity and values to the clipboard, as text and JSON");
+    connect(cmdCopyReport, &QPushButton::clicked, this, [this] { cmdCopyReport_Click(); });
+    grid->addWidget(cmdCopyReport, row, 2);
     return fraStatus;
 }
 
@@ -423,6 +434,19 @@ void frmMain::UpdateConnectionBar() {
     if (tpdr.state == State::Returned && m_lastTpdrState != int(State::Returned))
         ShowStatus("The transponder's device is back: press Reconnect to use it again.");
     m_lastTpdrState = int(tpdr.state);
+}
+
+void frmMain::cmdCopyReport_Click() {
+    UnitReport report;
+    report.status = m_sequence->Report();
+    report.taken = QDateTime::currentDateTime();
+    report.program = AppIdentity::VersionText();
+    report.connection = m_tpdrConnection->text();
+    auto* data = new QMimeData;
+    data->setText(report.text());
+    data->setData(QStringLiteral("application/json"), report.json());
+    QApplication::clipboard()->setMimeData(data);
+    ShowStatus(QStringLiteral("Unit report copied to the clipboard (text and JSON)."));
 }
 
 void frmMain::cmdReconnect_Click() {

@@ -90,6 +90,8 @@ private:
     QWidget* BuildConnectionBar();
     void UpdateConnectionBar();
     void cmdReconnect_Click();
+    // "Copy unit re&port": the unit report on the clipboard as text and as JSON.
+    void cmdCopyReport_Click();
     // A command of this window or the download window is running.
     bool CommandRunning() const;
     // Closing under a running command: cancel it, answer every later prompt quietly, and

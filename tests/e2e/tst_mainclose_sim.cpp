@@ -13,8 +13,12 @@
 #include "ui/MainSequence.h"
 #include "ui/frmMain.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QRegularExpression>
 
@@ -230,6 +234,31 @@ private slots:
         // The closing Get read back what was written: nothing is an edit any more.
         QCOMPARE(edited(), QStringList{});
         QCOMPARE(intChan->currentText(), intName);
+    }
+
+    // The values are selectable, and the unit report reaches the clipboard as text and JSON.
+    void unitReportOnTheClipboard() {
+        SimLink link;
+        QVERIFY2(link.isReady(), qPrintable(link.error()));
+        link.setProfile(sim::TransponderProfile::toneFirmware());
+        frmMain w;
+        w.sequence().ResetParams();
+        w.sequence().Refresh();
+        w.findChild<QPushButton*>("cmdStatus")->click();
+        Settle(link);
+        for (const char* name : {"lblFirmware", "lblTxFirmware", "lblTypeNumber", "lblSerialNumber",
+                                 "lblDepthOnOff", "lblVoltage"})
+            QVERIFY(w.findChild<QLabel*>(name)->textInteractionFlags() & Qt::TextSelectableByMouse);
+        const QString serial = w.findChild<QLabel*>("lblSerialNumber")->text();
+
+        w.findChild<QPushButton*>("cmdCopyReport")->click();
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(data);
+        QVERIFY2(data->text().contains("Serial Number: " + serial + " (read)\n"),
+                 qPrintable(data->text()));
+        const QJsonObject json = QJsonDocument::fromJson(data->data("application/json")).object();
+        QCOMPARE(json["values"].toObject()["serialNumber"].toObject()["text"].toString(), serial);
+        QCOMPARE(json["navigation"].toObject()["scheme"].toString(), QString("Vendrakos Tone"));
     }
 
     void closingMidCommandEndsTheProgram_data() {
