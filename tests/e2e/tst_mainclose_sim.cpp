@@ -7,6 +7,9 @@
 #include "core/SerialPort.h"
 #include "core/Services.h"
 #include "core/TraceSink.h"
+#include "download/HexFileBuilder.h"
+#include "download/frmDownload.h"
+#include "download/frmDownloadPassword.h"
 #include "link/LinkProcs.h"
 #include "sim/BenchSimulator.h"
 #include "support/SimLink.h"
@@ -18,9 +21,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <QApplication>
 #include <QPushButton>
@@ -322,6 +327,93 @@ private slots:
         // The window is gone and the port closed.
         QTRY_VERIFY(!window);
         QVERIFY(!services().tpdrPort->isOpen());
+    }
+
+    // Closing the main window while the download window runs a download: the download is
+    // aborted, the download window closes, no Get Status follows, and the program ends.
+    void closingDuringADownload_data() {
+        QTest::addColumn<int>("closeAtRecords"); // 0: while the unit erases
+        QTest::newRow("while erasing") << 0;
+        QTest::newRow("while sending records") << 5;
+    }
+    void closingDuringADownload() {
+        QFETCH(int, closeAtRecords);
+        SimLink link;
+        QVERIFY2(link.isReady(), qPrintable(link.error()));
+        sim::TransponderProfile unit = sim::TransponderProfile::toneFirmware();
+        // The window clears the port a second after the prime's reply: the unit erases longer.
+        unit.eraseTimeMs = 2500;
+        unit.lineBaud = 9600;
+        unit.downloadBaud = 19200;
+        link.setProfile(unit);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        clsSettings& s = link.settings();
+        s.DefaultAccessHashes();
+        s.setsTpdrDownLoadComPortBaud("19200");
+        s.setsTpdrDownLoadComPortBits("N,8,1");
+        s.setDownloadWait(1);
+        s.setRecordAttempts(3);
+        s.setRecordDelay(1);
+        s.setDownloadListAll(false);
+        s.setAppPath(dir.path());
+        QStringList lines{hexfile::linearAddress(), hexfile::data(0x0100)};
+        for (int i = 0; i < 100; ++i)
+            lines << hexfile::data(0x0200 + 16 * i);
+        lines << hexfile::data(0x7FF0) << hexfile::endOfFile();
+        const QString file = dir.filePath("FIRMWARE.DLD");
+        QVERIFY(hexfile::write(file, lines));
+        link.prompter().queueFileName(file);
+
+        auto* w = new frmMain;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<frmMain> window(w);
+        auto cleanup = qScopeGuard([&window] { delete window.data(); });
+        w->sequence().ResetParams();
+        w->sequence().Refresh();
+        w->show();
+        FrameWatch watch; // counts the frames sent after the close
+        bool started = false;
+        bool closed = false;
+        int framesAtClose = -1;
+        qsizetype promptsAtClose = -1;
+        QPointer<frmDownload> downloadWindow;
+        // The operator's hand: the password, the file and Start, then the close box.
+        QTimer hand;
+        QObject::connect(&hand, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* password = qobject_cast<frmDownloadPassword*>(modal)) {
+                password->findChild<QLineEdit*>("txtPassword")->setText("brine");
+                password->findChild<QPushButton*>("cmdOK")->click();
+            } else if (auto* d = qobject_cast<frmDownload*>(modal); d && !started) {
+                started = true;
+                downloadWindow = d;
+                d->Procedure().OpenFile();
+                d->findChild<QPushButton*>("cmdStart")->click(); // returns once erasing
+            } else if (started && !closed &&
+                       link.simulator().downloadedRecords().size() >= closeAtRecords) {
+                closed = true;
+                hand.stop();
+                framesAtClose = watch.frames;
+                promptsAtClose = link.prompter().messages().size();
+                w->close();
+            }
+        });
+        hand.start(10);
+        QTimer::singleShot(0, w, [w] { w->findChild<QPushButton*>("cmdDownload")->click(); });
+        const bool ended = RunUntilQuit(30000);
+
+        QVERIFY2(ended, "the event loop did not end after the close");
+        QVERIFY(closed);
+        QTRY_VERIFY(!window);
+        QVERIFY(!downloadWindow);
+        QVERIFY(!services().tpdrPort->isOpen());
+        QCOMPARE(link.prompter().messages().size(), promptsAtClose);
+        // No Get Status after the download window: no frame of the main window's commands.
+        QVERIFY2(watch.frames <= framesAtClose + 1, qPrintable(QString::number(watch.frames)));
+        QVERIFY(link.simulator().lastDownload() !=
+                sim::VirtualTransponder::DownloadResult::Complete);
+        QVERIFY(link.simulator().downloadedRecords().size() < 100);
     }
 
     void closingWhenIdleClosesAtOnce() {
