@@ -416,6 +416,33 @@ private slots:
         QVERIFY(link.simulator().downloadedRecords().size() < 100);
     }
 
+    // The unit's device goes during Get Status (the simulator's pseudo-terminal is cut, as an
+    // unplugged adapter): the connection bar shows it missing and offers nothing to reconnect.
+    void unpluggedDeviceShows() {
+        SimLink link;
+        QVERIFY2(link.isReady(), qPrintable(link.error()));
+        link.setProfile(sim::TransponderProfile::toneFirmware());
+        frmMain w;
+        w.sequence().ResetParams();
+        w.sequence().Refresh();
+        w.show();
+        auto* bar = w.findChild<QLabel*>("lblTpdrConnection");
+        auto* reconnect = w.findChild<QPushButton*>("cmdReconnect");
+        QCOMPARE(bar->property("portState").toString(), QString("open"));
+        QVERIFY(!reconnect->isVisible());
+
+        link.simulator().injectFault(sim::Fault::portClosed().only("V"));
+        w.findChild<QPushButton*>("cmdStatus")->click();
+        Settle(link);
+        // Within the bar's one-second refresh.
+        QTRY_COMPARE_WITH_TIMEOUT(bar->property("portState").toString(), QString("device missing"),
+                                  2000);
+        QVERIFY2(bar->text().startsWith("Transponder: COM1 /dev/") &&
+                     bar->text().endsWith("device missing, the device is not there (unplugged?)"),
+                 qPrintable(bar->text()));
+        QVERIFY(!reconnect->isVisible());
+    }
+
     void closingWhenIdleClosesAtOnce() {
         SimLink link;
         QVERIFY2(link.isReady(), qPrintable(link.error()));
