@@ -76,7 +76,7 @@ void ReportFields(Report& report, const StatusReport& status, const QList<const 
         const StatusValue& f = status[row->field];
         if (f.shown) {
             field["text"] = f.text;
-            field["ok"] = f.state == FieldColour::Good && !f.notRead;
+            field["ok"] = f.state == FieldColour::Good && !f.notRead && !f.stale;
             const char* state = f.notRead ? "not read" : ColourState(f.state);
             field["state"] = state;
             line += f.text + QStringLiteral(" [") + state + QStringLiteral("]");

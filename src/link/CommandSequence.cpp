@@ -7,6 +7,7 @@
 #include "link/LinkProcs.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 const char* const kInitialised = "Transponder initialised.";
@@ -35,6 +36,9 @@ StepReply CommandSequence::Exchange(const Encoded& command, float wait, Exchange
             m_firstFault = code(LinkOutcome::Cancelled);
         return {code(LinkOutcome::Cancelled), {}};
     }
+    if (CountingSteps())
+        StartStep(m_stepName ? m_stepName(QString::fromLatin1(m_procedure ? m_procedure : ""))
+                             : QString());
     clsTpdrComms link(Port());
     link.PercentDone = [this](float percent, bool& cancel) { OnPercentDone(percent, cancel); };
     link.CancelRequested = [this] { return m_cancel; };
@@ -47,6 +51,8 @@ StepReply CommandSequence::Exchange(const Encoded& command, float wait, Exchange
 void CommandSequence::Initialise() {
     if (m_cancel)
         return;
+    if (CountingSteps())
+        StartStep(QStringLiteral("Initialise"));
     InitialiseTpdr();
     m_view.ShowStatus(QString::fromLatin1(kInitialised));
 }
@@ -56,11 +62,71 @@ void CommandSequence::PauseAndInitialise() {
     Initialise();
 }
 
+// ---- counted steps ----------------------------------------------------------------------
+
+QString StepProgress::text() const {
+    if (step <= 0)
+        return {};
+    QString line = QStringLiteral("Step %1 of %2").arg(step).arg(std::max(step, steps));
+    if (!name.isEmpty())
+        line += QStringLiteral(": ") + name;
+    if (secondsLeft >= 0)
+        line += QStringLiteral(", about %1 s left").arg(secondsLeft);
+    return line;
+}
+
+namespace {
+float Now() {
+    return services().clock ? services().clock->secondsSinceMidnight() : 0.0f;
+}
+} // namespace
+
+void CommandSequence::BeginSteps(int expected, std::function<QString(const QString&)> stepName) {
+    m_expectedSteps = std::max(1, expected);
+    m_step = 0;
+    m_stepName = std::move(stepName);
+    m_stepsStart = Now();
+}
+
+int CommandSequence::EndSteps() {
+    const int taken = m_step;
+    m_expectedSteps = 0;
+    m_step = 0;
+    m_stepName = nullptr;
+    m_view.ShowStep({});
+    return taken;
+}
+
+void CommandSequence::StartStep(const QString& name) {
+    ++m_step;
+    const int steps = std::max(m_expectedSteps, m_step);
+    // Each step left costs at least the pause before it; once steps have run, what they took.
+    const clsSettings* settings = services().settings;
+    const float pause = settings ? std::max(0.0f, settings->DelayBetweenCmds()) : 0.0f;
+    float perStep = pause;
+    if (m_step > 1) {
+        float elapsed = Now() - m_stepsStart;
+        if (elapsed < 0.0f)
+            elapsed += 24.0f * 3600.0f; // past midnight
+        perStep = std::max(pause, elapsed / float(m_step - 1));
+    }
+    const int left = static_cast<int>(std::ceil(perStep * float(steps - m_step + 1)));
+    m_view.ShowStep({m_step, steps, name, left});
+    m_view.ShowProgress(float(m_step - 1) / float(steps));
+}
+
 QString CommandSequence::Source(const char* procedure) const {
     return QString::fromLatin1(procedure) + QStringLiteral(" (") + m_owner + QLatin1Char(')');
 }
 
 bool CommandSequence::Guarded(const char* procedure, const std::function<void()>& body) const {
+    // The innermost procedure names the step it sends.
+    struct Naming {
+        const char*& current;
+        const char* outer;
+        Naming(const char*& c, const char* p) : current(c), outer(c) { current = p; }
+        ~Naming() { current = outer; }
+    } naming(m_procedure, procedure);
     try {
         body();
         return true;
@@ -79,7 +145,13 @@ void CommandSequence::Report(const AppError& e, const char* procedure) const {
 }
 
 void CommandSequence::OnPercentDone(float percent, bool& cancel) {
-    m_view.ShowProgress(std::clamp(percent, 0.0f, 1.0f));
+    const float wait = std::clamp(percent, 0.0f, 1.0f);
+    if (CountingSteps()) {
+        const int steps = std::max(m_expectedSteps, m_step);
+        m_view.ShowProgress(std::clamp((float(m_step - 1) + wait) / float(steps), 0.0f, 1.0f));
+    } else {
+        m_view.ShowProgress(wait);
+    }
     if (services().clock)
         services().clock->processEvents();
     cancel = m_cancel;

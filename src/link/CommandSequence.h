@@ -16,13 +16,27 @@
 
 class SerialPort;
 
+// Where a command with counted steps has got to: step n of N with its name, and the time
+// left estimated from the pauses between commands and the steps so far (-1: not known).
+struct StepProgress {
+    int step = 0;
+    int steps = 0;
+    QString name;
+    int secondsLeft = -1;
+    bool operator==(const StepProgress&) const = default;
+    // "Step 5 of 16: Type number, about 12 s left".
+    QString text() const;
+};
+
 // What every job shows of its running steps: the status text and the progress of a wait.
 class SequenceView {
 public:
     virtual ~SequenceView() = default;
     virtual void ShowStatus(const QString& text) = 0;
-    // 0 to 1 over the reply wait.
+    // 0 to 1 over the reply wait; over the whole command when its steps are counted.
     virtual void ShowProgress(float fraction) = 0;
+    // A counted step begins (an empty progress, step 0, when the command has ended).
+    virtual void ShowStep(const StepProgress& /*progress*/) {}
 };
 
 // The reply of one step: the link outcome (or Result::FaultReported for a frame the encoder
@@ -57,7 +71,7 @@ public:
     public:
         explicit BusyScope(CommandSequence& seq) : m_seq(seq) {
             m_seq.m_busy = true;
-            m_seq.m_cancel = false;
+            m_seq.m_cancel = m_seq.m_stopped;
         }
         ~BusyScope() { m_seq.m_busy = false; }
         BusyScope(const BusyScope&) = delete;
@@ -71,7 +85,12 @@ public:
     void SetBusy(bool busy) { m_busy = busy; }
     // The running exchange ends as cancelled; every later step of the command ends at once.
     void Cancel() { m_cancel = true; }
-    void ClearCancel() { m_cancel = false; }
+    // Clears the cancel request of the last command; a stopped sequence stays cancelled.
+    void ClearCancel() { m_cancel = m_stopped; }
+    // The program is ending: the running exchange ends as cancelled and so does every later
+    // one, whichever command asks; no cancel request is ever cleared again.
+    void Stop() { m_stopped = m_cancel = true; }
+    bool Stopped() const { return m_stopped; }
     bool CancelRequested() const { return m_cancel; }
     // The first exchange of the command that did not complete (its outcome code), so the
     // command can end on a status text that says so; 0 while all went well.
@@ -117,6 +136,16 @@ public:
     // Pause, then Initialise.
     void PauseAndInitialise();
 
+    // ---- counted steps -------------------------------------------------------------------
+    // From here each exchange and initialise is a step of a command expected to take about
+    // `expected` of them; the progress runs over the whole command. The name of a step comes
+    // from stepName(procedure), the procedure being the innermost Trap or Guarded around it.
+    void BeginSteps(int expected, std::function<QString(const QString&)> stepName);
+    // Counting ends; returns the steps taken and shows an empty progress.
+    int EndSteps();
+    bool CountingSteps() const { return m_expectedSteps > 0; }
+    int StepsTaken() const { return m_step; }
+
     // ---- faults -------------------------------------------------------------------------
     // Runs body; a trapped fault is reported with the source "procedure (owner)" and
     // onFault is returned.
@@ -151,5 +180,13 @@ private:
     Device m_device;
     bool m_busy = false;
     bool m_cancel = false;
+    bool m_stopped = false;
+    // Counted steps.
+    void StartStep(const QString& name);
+    int m_expectedSteps = 0;
+    int m_step = 0;
+    float m_stepsStart = 0.0f;
+    std::function<QString(const QString&)> m_stepName;
+    mutable const char* m_procedure = nullptr;
     int16_t m_firstFault = 0;
 };

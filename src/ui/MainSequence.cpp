@@ -55,7 +55,9 @@ void MainSequence::Show(StatusField field, const QString& text, FieldColour colo
     value.state = colour;
     value.shown = true;
     value.notRead = false;
-    m_shownInCommand[static_cast<size_t>(field)] = true;
+    value.stale = false;
+    if (colour != FieldColour::Awaiting)
+        m_refreshed[static_cast<size_t>(field)] = true;
     m_view.ShowField(StatusFieldControl(field), text, colour);
 }
 
@@ -63,7 +65,30 @@ void MainSequence::Colour(StatusField field, FieldColour colour) {
     StatusValue& value = m_report[field];
     value.state = colour;
     value.shown = true;
+    value.stale = false;
+    if (colour != FieldColour::Awaiting)
+        m_refreshed[static_cast<size_t>(field)] = true;
     m_view.ColourField(StatusFieldControl(field), colour);
+}
+
+void MainSequence::MarkUnrefreshed() {
+    // A command that failed or was cancelled may have met another unit, or none: what it did
+    // not refresh no longer counts as read. A value left awaiting, or shown without being
+    // read, is stale whatever the outcome.
+    const bool identified = !m_refreshed[static_cast<size_t>(StatusField::Firmware)] ||
+                            m_report[StatusField::Firmware].state == FieldColour::Good;
+    const bool fault = m_seq.FirstFault() != 0 || !identified;
+    for (int i = 0; i < kStatusFieldCount; ++i) {
+        StatusValue& value = m_report.values[static_cast<size_t>(i)];
+        if (!value.shown)
+            continue;
+        const bool stale = (fault && !m_refreshed[static_cast<size_t>(i)]) ||
+                           value.state == FieldColour::Awaiting || value.notRead;
+        if (stale && !value.stale) {
+            value.stale = true;
+            m_view.MarkStale(StatusFieldControl(static_cast<StatusField>(i)), true);
+        }
+    }
 }
 
 const StatusReport& MainSequence::Report() const {
@@ -494,7 +519,7 @@ void MainSequence::ProcessEvents() {
 }
 
 void MainSequence::GetStatus() {
-    const CommandScope command(*this, "Get Status");
+    const CommandScope command(*this, "GetStatus");
     m_view.SetHourglass(true);
     m_engineering.clearTypedKeys();
     m_seq.ClearCancel();
@@ -560,7 +585,7 @@ void MainSequence::Get() {
 }
 
 void MainSequence::GetVoltage() {
-    const CommandScope command(*this, "Get Voltage");
+    const CommandScope command(*this, "GetVoltage");
     m_engineering.clearTypedKeys();
     Show(StatusField::Voltage, MainText::Unknown, FieldColour::Awaiting);
     m_seq.ClearCancel();
@@ -582,7 +607,7 @@ void MainSequence::InitialiseCommand() {
 }
 
 void MainSequence::ResetTransponderCommand() {
-    const CommandScope command(*this, "Reset Transponder");
+    const CommandScope command(*this, "Reset");
     if (ShowMainMessage(MainMsg::WriteHPRChannel) == MsgResult::Yes) {
         m_seq.ClearCancel();
         EnterBusy();
@@ -723,6 +748,11 @@ NavValues MainSequence::CurrentNavValues() const {
 
 void MainSequence::RememberNavValues() {
     m_remembered = CurrentNavValues();
+    // What was just read is no longer an edit.
+    if (!m_report.navigation.edited.isEmpty()) {
+        m_report.navigation.edited.clear();
+        m_view.ShowNavigation(m_report.navigation);
+    }
 }
 
 EnablingInput MainSequence::Enabling(bool busy) const {
@@ -752,14 +782,111 @@ void MainSequence::EnterBusy() {
 
 bool MainSequence::SetNavParams() {
     const CommandScope command(*this, "Set");
-    return m_set.SetNavParams();
+    const QString summary = WriteSummary();
+    const bool written = m_set.SetNavParams();
+    if (written && !summary.isEmpty())
+        m_endStatus = QStringLiteral("Written: ") + summary;
+    return written;
+}
+
+QStringList MainSequence::EditedControls() const {
+    if (!m_navigationRead)
+        return {};
+    const NavValues now = CurrentNavValues();
+    const NavValues& read = m_remembered;
+    QStringList edited;
+    if (now.chanType != read.chanType)
+        edited << QString("optChanScheme%1").arg(now.chanType);
+    if (now.replyType != read.replyType)
+        edited << QString("optReplyType%1").arg(now.replyType);
+    if (now.addressCode != read.addressCode || now.channelCode != read.channelCode)
+        edited << QStringLiteral("txtAddress");
+    if (now.intChan != read.intChan)
+        edited << QStringLiteral("cboVendrakosIntChan");
+    if (now.replyChan != read.replyChan)
+        edited << QStringLiteral("cboVendrakosReplyChan");
+    if (now.rs232Chan != read.rs232Chan && now.navScheme == 2)
+        edited << QStringLiteral("cboHPRChan");
+    return edited;
+}
+
+QString MainSequence::WriteSummary() const {
+    const QStringList edited = EditedControls();
+    const NavigationDisplay& d = m_report.navigation;
+    auto selected = [](const NavList& list) { return list.items.value(list.selected); };
+    QStringList parts;
+    for (const QString& control : edited) {
+        if (control.startsWith(QLatin1String("optChanScheme")))
+            parts << (d.chanType == 1 ? QStringLiteral("scheme Vendrakos")
+                                      : QStringLiteral("scheme HPR"));
+        else if (control.startsWith(QLatin1String("optReplyType")))
+            parts << (d.replyType == 1 ? QStringLiteral("reply type Tone")
+                                       : QStringLiteral("reply type Spanwave"));
+        else if (control == QLatin1String("txtAddress"))
+            parts << QStringLiteral("address ") + d.addressText;
+        else if (control == QLatin1String("cboVendrakosIntChan"))
+            parts << QStringLiteral("interrogation ") + selected(d.intChans);
+        else if (control == QLatin1String("cboVendrakosReplyChan"))
+            parts << QStringLiteral("reply ") + selected(d.replyChans);
+        else if (control == QLatin1String("cboHPRChan"))
+            parts << QStringLiteral("channel ") + selected(d.hprChans);
+    }
+    // The channel lists of the first scheme are read from the window only when Set runs.
+    const QString programmed = m_view.SelectedText(NavListId::Programmed);
+    if (!programmed.isEmpty() && programmed != selected(d.programmed))
+        parts << QStringLiteral("programmed channel ") + programmed;
+    const QString dualMode = m_view.SelectedText(NavListId::DualMode);
+    if (!dualMode.isEmpty() && dualMode != selected(d.dualMode))
+        parts << QStringLiteral("dual personality channel ") + dualMode;
+    return parts.join(QStringLiteral(", "));
+}
+
+namespace {
+// A command as the session log names it.
+QString CommandTitle(const QString& command) {
+    static const QHash<QString, QString> titles = {
+        {"GetStatus", "Get Status"}, {"GetVoltage", "Get Voltage"}, {"Reset", "Reset Transponder"}};
+    return titles.value(command, command);
+}
+
+// The steps a command is expected to take before it has run to its end on a firmware.
+int FirstGuess(const QString& command) {
+    static const QHash<QString, int> guesses = {{"GetStatus", 16}, {"Get", 6},   {"GetVoltage", 4},
+                                                {"Initialise", 1}, {"Reset", 2}, {"Set", 12}};
+    return guesses.value(command, 1);
+}
+} // namespace
+
+QString MainText::StepName(const QString& procedure) {
+    static const QHash<QString, QString> names = {
+        {"FirmwareAssign", "Firmware"},
+        {"ReadTxFirmware", "Tx firmware"},
+        {"ReadTypeNumber", "Type number"},
+        {"ReadSerialNumber", "Serial number"},
+        {"ReadDepthOnOff", "Depth status"},
+        {"ReadBatteryType", "Battery type"},
+        {"ReadVoltage", "Battery voltage"},
+        {"ReadSpanwaveCodeWord", "Code word"},
+        {"ReadSpanwaveParams", "Parameter block"},
+        {"ReadHPRChannel", "Channel"},
+        {"WriteHPRChannel", "Writing the channel"},
+        {"WriteSpanwaveCodeword", "Writing the code word"},
+        {"WriteSpanwaveParams", "Writing the parameter block"},
+        {"WriteAddressCode", "Writing the address"},
+        {"WriteChannelCode", "Writing the channel code"},
+        {"WritePulseLength", "Writing the pulse length"},
+    };
+    return names.value(procedure);
 }
 
 void MainSequence::BeginCommand(const char* name) {
     m_seq.ForgetFault();
-    m_shownInCommand.fill(false);
+    m_refreshed.fill(false);
+    const QString command = QString::fromLatin1(name);
+    m_commandKey = command + QLatin1Char('/') + QString::number(m_objects.firmware.FWVersion());
+    m_seq.BeginSteps(m_stepsTaken.value(m_commandKey, FirstGuess(command)), MainText::StepName);
     if (SessionLog* log = services().sessionLog)
-        log->CommandStarted(QString::fromLatin1(name));
+        log->CommandStarted(CommandTitle(command));
 }
 
 void MainSequence::LogCommandEnd(int16_t fault) {
@@ -768,8 +895,7 @@ void MainSequence::LogCommandEnd(int16_t fault) {
         return;
     for (int i = 0; i < kStatusFieldCount; ++i) {
         const StatusValue& v = m_report.values[static_cast<size_t>(i)];
-        if (m_shownInCommand[static_cast<size_t>(i)] && v.state != FieldColour::Awaiting &&
-            !v.notRead)
+        if (m_refreshed[static_cast<size_t>(i)] && v.state != FieldColour::Awaiting && !v.notRead)
             log->Value(StatusFieldControl(static_cast<StatusField>(i)).mid(3),
                        v.state == FieldColour::Failed ? v.text + QStringLiteral(" (failed)")
                                                       : v.text);
@@ -792,16 +918,27 @@ void MainSequence::LogCommandEnd(int16_t fault) {
                 parts << QString::fromLatin1(name) + QLatin1Char(' ') + text;
         log->Value(QStringLiteral("Navigation"), parts.join(QStringLiteral(", ")));
     }
-    log->CommandEnded(fault == 0 ? QStringLiteral("completed")
-                                 : QString::fromLatin1(MainText::FaultStatus(fault)));
+    log->CommandEnded(fault != 0              ? QString::fromLatin1(MainText::FaultStatus(fault))
+                      : m_endStatus.isEmpty() ? QStringLiteral("completed")
+                                              : m_endStatus);
 }
 
 void MainSequence::EndCommand() {
-    // The status bar last showed the trace of a frame; after a failure it says what happened.
-    const int16_t fault = m_seq.FirstFault();
-    if (fault != 0)
+    // A command that ran to its end tells how many steps it takes on this firmware.
+    const int taken = m_seq.EndSteps();
+    if (m_seq.FirstFault() == 0 && taken > 0)
+        m_stepsTaken.insert(m_commandKey.section(QLatin1Char('/'), 0, 0) + QLatin1Char('/') +
+                                QString::number(m_objects.firmware.FWVersion()),
+                            taken);
+    MarkUnrefreshed();
+    // The status bar last showed the trace of a frame; after a failure it says what happened,
+    // after a Set what was written.
+    if (const int16_t fault = m_seq.FirstFault(); fault != 0)
         m_view.ShowStatus(QString::fromLatin1(MainText::FaultStatus(fault)));
-    LogCommandEnd(fault);
+    else if (!m_endStatus.isEmpty())
+        m_view.ShowStatus(m_endStatus);
+    LogCommandEnd(m_seq.FirstFault());
+    m_endStatus.clear();
     m_seq.SetBusy(false);
     m_view.ApplyEnabling(DecideEnabling(Enabling(false)));
 }
@@ -816,6 +953,7 @@ void MainSequence::Refresh() {
     if (sw.NavScheme() == 0)
         ResetNavValues();
     m_report.navigation = BuildNavigationDisplay(sw, m_objects.channel);
+    m_report.navigation.edited = EditedControls();
     m_view.ShowNavigation(m_report.navigation);
     m_view.ApplyEnabling(DecideEnabling(Enabling(busy)));
     m_view.ShowCaption(Caption());

@@ -8,8 +8,10 @@
 #include "ui/StatusReport.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QSet>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -90,6 +92,11 @@ public:
     // cmdCancel: the running exchange ends as cancelled.
     void Cancel() { m_seq.Cancel(); }
     bool CancelRequested() const { return m_seq.CancelRequested(); }
+    // The program is ending: the running command is cancelled and no later one sends a frame.
+    void Stop() { m_seq.Stop(); }
+    // True from the first step of a command to its last (a question asked before the
+    // exchanges included).
+    bool CommandRunning() const { return m_commandDepth > 0 || m_seq.Busy(); }
 
     // ---- the read procedures (return codes: 0, the link's 3..6, a decode code, or a
     // Result code)
@@ -156,6 +163,7 @@ private:
     // command (the Get that ends a Set) run inside the outer one.
     class CommandScope {
     public:
+        // name keys the number of steps the command took last time on the same firmware.
         CommandScope(MainSequence& main, const char* name) : m_main(main) {
             if (m_main.m_commandDepth++ == 0)
                 m_main.BeginCommand(name);
@@ -170,11 +178,17 @@ private:
     private:
         MainSequence& m_main;
     };
-    // A command starts: its faults are counted afresh and the session log notes it.
+    // The first step of a command: no fault and no value refreshed yet; its steps are counted.
     void BeginCommand(const char* name);
     // The idle state once the last frame of a command has gone.
     void EndCommand();
-    // The values the command leaves on show, and its result, for the session log.
+    // After a command: the values it could not refresh are marked stale.
+    void MarkUnrefreshed();
+    // The navigation controls whose values differ from those last read.
+    QStringList EditedControls() const;
+    // What a Set of the values shown would write, in words: "address 0401, interrogation MF3".
+    QString WriteSummary() const;
+    // The values the command refreshed, and its result, for the session log.
     void LogCommandEnd(int16_t fault);
 
     int16_t ReadIdentity(bool serialNumber);
@@ -192,11 +206,16 @@ private:
     EngineeringMode m_engineering;
     NavSetSequence m_set;
     mutable StatusReport m_report;
+    // The values the running command has refreshed (read, or found failing).
+    std::array<bool, kStatusFieldCount> m_refreshed{};
+    // The steps each command took when it last ran to its end, by command and firmware.
+    QHash<QString, int> m_stepsTaken;
+    // The status text a command ends on when no exchange failed ("Written: ..." after a Set).
+    QString m_endStatus;
+    QString m_commandKey;
     QSet<QString> m_available;
     bool m_modeLoaded = false;
     int m_commandDepth = 0;
-    // The values the running command has shown, for the session log.
-    std::array<bool, kStatusFieldCount> m_shownInCommand{};
     bool m_statusMode = false;
     bool m_navigationRead = false;
     bool m_depthEnabled = false;
@@ -214,4 +233,6 @@ inline const char* const NotFitted = "Not fitted";
 inline const char* const EngineeringSuffix = " : Engineering Mode";
 // The status bar after a command whose exchange ended with this outcome code.
 const char* FaultStatus(int16_t code);
+// The name of the step a read or write procedure sends, for the progress of a command.
+QString StepName(const QString& procedure);
 } // namespace MainText

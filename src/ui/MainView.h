@@ -37,6 +37,9 @@ struct NavigationDisplay {
     NavList hprChans;                 // cboHPRChan
     NavList intChans;                 // cboVendrakosIntChan
     NavList replyChans;               // cboVendrakosReplyChan
+    // The controls whose value the operator has changed since the last read and that a Set
+    // has not written yet.
+    QStringList edited;
 };
 
 // The two channel lists that are read from the window only when Set runs.
@@ -51,6 +54,9 @@ public:
     virtual void ShowField(const QString& field, const QString& text, FieldColour colour) = 0;
     // Only the colour changes; the text stays.
     virtual void ColourField(const QString& field, FieldColour colour) = 0;
+    // The field's value was not refreshed by the last command and is marked as such (or no
+    // longer); its text and colour stay. Showing or colouring a field clears the mark.
+    virtual void MarkStale(const QString& /*field*/, bool /*stale*/) {}
     virtual void ApplyEnabling(const QMap<QString, ControlState>& states) = 0;
     virtual void ShowCaption(const QString& caption) = 0;
     virtual void SetHourglass(bool on) = 0;

@@ -22,6 +22,9 @@ struct StatusValue {
     // the same command failed. The window shows it as the original does; a report must not
     // count it as a good read.
     bool notRead = false;
+    // The last command could not refresh it (it failed or was cancelled before reaching it,
+    // or it was not read at all): what it shows may no longer hold for the unit on the bench.
+    bool stale = false;
 };
 
 // What the main window's commands found out, as the window shows it and the console prints

@@ -1,5 +1,11 @@
 #include "ui/WidgetKit.h"
 
+#include <QColor>
+#include <QPalette>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
@@ -68,6 +74,48 @@ QString EditColourStyle(EditColour colour) {
         break;
     }
     return QStringLiteral("background-color: rgb(255, 255, 255);");
+}
+
+namespace {
+double Luminance(const QColor& c) {
+    auto channel = [](double v) {
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+} // namespace
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+void MakeReadable(QWidget* window, double minimum) {
+    QPalette palette = window->palette();
+    const QList<QPair<QPalette::ColorRole, QPalette::ColorRole>> pairs = {
+        {QPalette::WindowText, QPalette::Window},
+        {QPalette::Text, QPalette::Base},
+        {QPalette::ButtonText, QPalette::Button},
+        {QPalette::PlaceholderText, QPalette::Base},
+    };
+    for (const QPalette::ColorGroup group :
+         {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        for (const auto& [text, background] : pairs) {
+            const QColor back = palette.color(group, background);
+            QColor fore = palette.color(group, text);
+            const QColor goal = Luminance(back) > 0.18 ? QColor(Qt::black) : QColor(Qt::white);
+            for (int step = 1; step <= 20 && ContrastRatio(fore, back) < minimum; ++step) {
+                const double t = step / 20.0;
+                const QColor from = palette.color(group, text);
+                fore = QColor::fromRgbF(float(from.redF() + (goal.redF() - from.redF()) * t),
+                                        float(from.greenF() + (goal.greenF() - from.greenF()) * t),
+                                        float(from.blueF() + (goal.blueF() - from.blueF()) * t));
+            }
+            palette.setColor(group, text, fore);
+        }
+    }
+    window->setPalette(palette);
 }
 
 } // namespace WidgetKit

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <functional>
 
+class QColor;
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
@@ -38,6 +39,13 @@ SettingsButtons SettingsButtonRow(QWidget* parent, bool okFirst);
 // An editable value's colour as the "fieldColour" property names it and as a style sheet.
 const char* EditColourName(EditColour colour);
 QString EditColourStyle(EditColour colour);
+
+// The contrast ratio of two colours, 1 to 21, from their relative luminance (sRGB).
+double ContrastRatio(const QColor& a, const QColor& b);
+// The text colours of the window's palette, in every colour group (the disabled one included),
+// are made to stand at least `minimum` : 1 against their backgrounds: a colour that falls short
+// is moved toward black (or white on a dark background) until it does.
+void MakeReadable(QWidget* window, double minimum = 4.5);
 
 } // namespace WidgetKit
 

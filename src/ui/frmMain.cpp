@@ -12,7 +12,9 @@
 #include "core/SerialPort.h"
 #include "core/Services.h"
 #include "core/SessionLog.h"
+#include "download/DownloadProcedure.h"
 #include "download/frmDownload.h"
+#include "link/LinkProcs.h"
 #include "testbench/frmCalSelectors.h"
 #include "testbench/frmChanTest.h"
 #include "testbench/frmKTXTankTest.h"
@@ -21,16 +23,22 @@
 #include "transceiver/frmCommands.h"
 #include "transceiver/frmTransceiver.h"
 #include "ui/AppIdentity.h"
+#include "ui/ConnectionBar.h"
 #include "ui/MainSequence.h"
 #include "ui/ProgramObjects.h"
+#include "ui/UnitReport.h"
+#include "ui/WidgetKit.h"
 #include "ui/frmAbout.h"
 #include "ui/frmIOlist.h"
 #include "ui/frmSessionLog.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
+#include <QDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -38,6 +46,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -45,6 +54,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -85,6 +95,19 @@ QString ColourStyle(FieldColour colour) {
     return {};
 }
 
+// The tool tip of a value the last command could not refresh.
+const char* const kStaleTip = "Not refreshed by the last command: this value may not hold for "
+                              "the unit on the bench.";
+
+// A value field's look: its colour with black text, or, when the last command could not
+// refresh it, grey with italic text whatever its colour.
+QString FieldStyle(FieldColour colour, bool stale) {
+    if (stale)
+        return QStringLiteral("background-color: rgb(224, 224, 224); color: rgb(0, 0, 0); "
+                              "font-style: italic; border: 1px dashed rgb(64, 64, 64);");
+    return ColourStyle(colour) + QStringLiteral(" color: rgb(0, 0, 0);");
+}
+
 // The colour by name, kept on the label so that it can be read back.
 const char* ColourName(FieldColour colour) {
     switch (colour) {
@@ -98,6 +121,14 @@ const char* ColourName(FieldColour colour) {
     return "";
 }
 
+FieldColour ColourOfName(const QString& name) {
+    if (name == QLatin1String("magenta"))
+        return FieldColour::Awaiting;
+    if (name == QLatin1String("red"))
+        return FieldColour::Failed;
+    return FieldColour::Good;
+}
+
 QLabel* ValueLabel(const QString& name, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
@@ -105,9 +136,14 @@ QLabel* ValueLabel(const QString& name, QWidget* parent) {
     label->setTextFormat(Qt::PlainText);
     label->setFrameShape(QFrame::Panel);
     label->setFrameShadow(QFrame::Sunken);
-    label->setMinimumWidth(150);
+    // A fixed size, wide enough for a serial number, so that nothing moves as values arrive.
+    const QFontMetrics metrics = label->fontMetrics();
+    label->setFixedSize(std::max(150, metrics.horizontalAdvance("SN00000000012345") + 24),
+                        metrics.height() + 10);
     label->setAlignment(Qt::AlignCenter);
     label->setAutoFillBackground(true);
+    // The operator can select a value and copy it.
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
 
@@ -121,7 +157,22 @@ QComboBox* Combo(const QString& name, QWidget* parent) {
     auto* combo = new QComboBox(parent);
     combo->setObjectName(name);
     combo->setMinimumWidth(120);
+    // Its width does not follow the entries it is given.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(10);
     return combo;
+}
+
+// Style rules for one control alone, by its object name: its tool tip (which takes the
+// control's style sheet) keeps its own readable colours.
+QString Scoped(const QWidget* control, const QString& rules) {
+    return QStringLiteral("%1#%2 { %3 }")
+        .arg(QString::fromLatin1(control->metaObject()->className()), control->objectName(), rules);
+}
+
+// A value edited and not yet written: orange, as the task windows show it.
+QString EditedStyle() {
+    return QStringLiteral("background-color: rgb(255, 128, 0); color: rgb(0, 0, 0);");
 }
 
 } // namespace
@@ -135,13 +186,18 @@ frmMain::frmMain(QWidget* parent)
     BuildWindow();
     ConnectCommands();
     ShowCaption(m_sequence->Caption());
+    // Values and labels stay readable while the window is busy.
+    WidgetKit::MakeReadable(this);
     qApp->installEventFilter(this);
     m_sequence->Refresh();
+    UpdateConnectionBar();
 }
 
 frmMain::~frmMain() {
     qApp->removeEventFilter(this);
     Unload();
+    if (services().prompter == &m_quietPrompter)
+        services().prompter = m_replacedPrompter;
 }
 
 // ---- layout ----------------------------------------------------------------------------
@@ -201,6 +257,11 @@ QWidget* frmMain::BuildStatusFrame() {
     grid->addWidget(cmdDepth, row - 1, 2);
     QPushButton* cmdStatus = AddButton("cmdStatus", "Get &Status");
     grid->addWidget(cmdStatus, row, 1);
+    QPushButton* cmdCopyReport =
+        AddButton("cmdCopyReport", "Copy unit re&port",
+                  "Copy the unit's identity and values to the clipboard, as text and JSON");
+    connect(cmdCopyReport, &QPushButton::clicked, this, [this] { cmdCopyReport_Click(); });
+    grid->addWidget(cmdCopyReport, row, 2);
     return fraStatus;
 }
 
@@ -286,6 +347,22 @@ QWidget* frmMain::BuildNavigationFrames() {
     for (QGroupBox* frame : {frame0, frame1, frame2, frame3, frame4})
         layout->addWidget(frame);
     layout->addStretch(1);
+    // Only one frame shows at a time: the area is as large as the largest of them (with the
+    // address box and interrogation list that move between them), so that showing another
+    // one moves nothing.
+    QSize largest;
+    for (QGroupBox* frame : {frame0, frame1, frame2, frame3, frame4})
+        largest = largest.expandedTo(frame->sizeHint());
+    const int movingRow =
+        std::max(txtAddress->sizeHint().height(), cboVendrakosIntChan->sizeHint().height()) +
+        grid3->spacing();
+    const int movingWidth =
+        std::max(txtAddress->sizeHint().width(), cboVendrakosIntChan->sizeHint().width());
+    area->setMinimumSize(
+        std::max(largest.width(), fraChanScheme->sizeHint().width() +
+                                      fraReplyType->sizeHint().width() + schemes->spacing()) +
+            movingWidth,
+        schemes->sizeHint().height() + layout->spacing() + largest.height() + 2 * movingRow);
     return area;
 }
 
@@ -317,9 +394,90 @@ QWidget* frmMain::BuildButtons() {
     return area;
 }
 
+QWidget* frmMain::BuildConnectionBar() {
+    auto* bar = new QFrame(this);
+    bar->setObjectName("fraConnection");
+    bar->setFrameShape(QFrame::StyledPanel);
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(4, 2, 4, 2);
+    auto* lines = new QVBoxLayout;
+    for (QLabel** label : {&m_tpdrConnection, &m_toneboxConnection}) {
+        *label = new QLabel(bar);
+        (*label)->setTextFormat(Qt::PlainText);
+        (*label)->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // A long description is cut, never widens the window.
+        (*label)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        lines->addWidget(*label);
+    }
+    m_tpdrConnection->setObjectName("lblTpdrConnection");
+    m_toneboxConnection->setObjectName("lblToneboxConnection");
+    layout->addLayout(lines, 1);
+    m_cmdReconnect = new QPushButton("&Reconnect", bar);
+    m_cmdReconnect->setObjectName("cmdReconnect");
+    m_cmdReconnect->setToolTip("Open the transponder port again");
+    // The bar keeps its place whether the button shows or not.
+    QSizePolicy keep = m_cmdReconnect->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_cmdReconnect->setSizePolicy(keep);
+    m_cmdReconnect->hide();
+    connect(m_cmdReconnect, &QPushButton::clicked, this, [this] { cmdReconnect_Click(); });
+    layout->addWidget(m_cmdReconnect);
+    m_connectionTimer = new QTimer(this);
+    m_connectionTimer->setInterval(1000);
+    connect(m_connectionTimer, &QTimer::timeout, this, [this] { UpdateConnectionBar(); });
+    m_connectionTimer->start();
+    return bar;
+}
+
+void frmMain::UpdateConnectionBar() {
+    if (m_unloaded)
+        return;
+    const PortStatus tpdr = CurrentPortStatus("Transponder", services().tpdrPort);
+    const PortStatus tonebox = CurrentPortStatus("Tonebox", services().toneboxPort);
+    for (auto [label, status] :
+         {std::pair{m_tpdrConnection, &tpdr}, {m_toneboxConnection, &tonebox}}) {
+        label->setText(status->text());
+        label->setToolTip(status->text());
+        label->setProperty("portState", PortStatus::StateName(status->state));
+    }
+    using State = PortStatus::State;
+    const bool offer = (tpdr.state == State::Returned || tpdr.state == State::Closed) &&
+                       !m_sequence->CommandRunning() && !m_closing;
+    m_cmdReconnect->setVisible(offer);
+    // A device that comes back is offered once in the status bar as well.
+    if (tpdr.state == State::Returned && m_lastTpdrState != int(State::Returned))
+        ShowStatus("The transponder's device is back: press Reconnect to use it again.");
+    m_lastTpdrState = int(tpdr.state);
+}
+
+void frmMain::cmdCopyReport_Click() {
+    UnitReport report;
+    report.status = m_sequence->Report();
+    report.taken = QDateTime::currentDateTime();
+    report.program = AppIdentity::VersionText();
+    report.connection = m_tpdrConnection->text();
+    auto* data = new QMimeData;
+    data->setText(report.text());
+    data->setData(QStringLiteral("application/json"), report.json());
+    QApplication::clipboard()->setMimeData(data);
+    ShowStatus(QStringLiteral("Unit report copied to the clipboard (text and JSON)."));
+}
+
+void frmMain::cmdReconnect_Click() {
+    if (m_sequence->CommandRunning())
+        return;
+    // A failure is reported by the port's own message.
+    OpenTpdrCommPort(0);
+    UpdateConnectionBar();
+    m_sequence->Refresh();
+}
+
 void frmMain::BuildWindow() {
     auto* central = new QWidget(this);
-    auto* columns = new QHBoxLayout(central);
+    auto* rows = new QVBoxLayout(central);
+    rows->addWidget(BuildConnectionBar());
+    auto* columns = new QHBoxLayout;
+    rows->addLayout(columns, 1);
     auto* left = new QVBoxLayout;
     left->addWidget(BuildStatusFrame());
     left->addWidget(BuildVoltageFrame());
@@ -341,7 +499,19 @@ void frmMain::BuildWindow() {
     m_statusPanel = new QLabel(staMain);
     m_statusPanel->setObjectName("staMainPanel1");
     m_statusPanel->setTextFormat(Qt::PlainText);
+    // A long text is cut, never widens the window.
+    m_statusPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_statusPanel->setMinimumWidth(1);
     staMain->addWidget(m_statusPanel, 1);
+    // Where a command has got to, beside the documented panel; wide enough for its longest
+    // text so that nothing moves while it changes.
+    m_stepPanel = new QLabel(staMain);
+    m_stepPanel->setObjectName("lblStep");
+    m_stepPanel->setTextFormat(Qt::PlainText);
+    m_stepPanel->setFixedWidth(m_stepPanel->fontMetrics().horizontalAdvance(
+                                   "Step 88 of 88: Writing the parameter block, about 888 s left") +
+                               8);
+    staMain->addPermanentWidget(m_stepPanel);
     staMain->addPermanentWidget(prgMain);
 }
 
@@ -448,6 +618,17 @@ void frmMain::ConnectNavigationEditing() {
         if (!m_showingNavigation)
             m_sequence->ReplyChanChosen(index);
     });
+    // The first scheme's lists are read only when Set runs: a choice other than the one read
+    // is marked until then.
+    for (auto [name, list] : {std::pair{"cboProgrammedChan", &NavigationDisplay::programmed},
+                              std::pair{"cboDualModeChan", &NavigationDisplay::dualMode}}) {
+        auto* combo = findChild<QComboBox*>(name);
+        connect(combo, &QComboBox::activated, this, [this, combo, list](int index) {
+            const bool edited = (m_lastNavigation.*list).selected != index;
+            combo->setProperty("edited", edited);
+            combo->setStyleSheet(edited ? Scoped(combo, EditedStyle()) : QString());
+        });
+    }
     auto* hpr = findChild<QComboBox*>("cboHPRChan");
     connect(hpr, &QComboBox::activated, this, [this, hpr](int) {
         if (!m_showingNavigation)
@@ -463,12 +644,14 @@ bool frmMain::Load(const QString& settingsDir) {
 
 void frmMain::cmdDownload_Click() {
     // Get Status shows the unit once a download has run and the port is open again.
-    if (RunFirmwareDownload(this, m_objects->firmware))
+    if (RunFirmwareDownload(this, m_objects->firmware) && !m_closing)
         m_sequence->GetStatus();
 }
 
 void frmMain::cmdSettings_Click() {
     frmGenSettings::Run(this, *m_objects, *m_sequence, m_sequence->EngineeringOn());
+    if (m_closing)
+        return;
     m_sequence->Get();
     QPushButton* settings = findChild<QPushButton*>("cmdSettings");
     if (settings->isVisible() && settings->isEnabled())
@@ -487,8 +670,66 @@ void frmMain::cmdExit_Click() {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
+    // The ports stay open until the running exchange has ended: closing them under it would
+    // only turn the cancel into port faults.
+    if (CommandRunning()) {
+        event->ignore();
+        BeginClosing();
+        return;
+    }
     Unload();
     QMainWindow::closeEvent(event);
+}
+
+bool frmMain::CommandRunning() const {
+    if (m_sequence->CommandRunning())
+        return true;
+    const QList<frmDownload*> downloads = findChildren<frmDownload*>();
+    return std::any_of(downloads.begin(), downloads.end(),
+                       [](frmDownload* w) { return w->Procedure().Busy(); });
+}
+
+void frmMain::BeginClosing() {
+    m_sequence->Stop();
+    for (frmDownload* download : findChildren<frmDownload*>())
+        download->Procedure().Abort();
+    if (m_closing)
+        return;
+    m_closing = true;
+    // The operator has asked to leave: nothing more is asked or shown.
+    m_replacedPrompter = services().prompter;
+    services().prompter = &m_quietPrompter;
+    if (QWidget* central = centralWidget())
+        central->setEnabled(false);
+    menuBar()->setEnabled(false);
+    ShowStatus(QStringLiteral("Closing: the running command is being cancelled..."));
+    m_closeTimer = new QTimer(this);
+    m_closeTimer->setInterval(50);
+    connect(m_closeTimer, &QTimer::timeout, this, [this] { ContinueClosing(); });
+    m_closeTimer->start();
+}
+
+void frmMain::ContinueClosing() {
+    if (CommandRunning()) {
+        // A step that started after the first request (a download's next record) ends too.
+        for (frmDownload* download : findChildren<frmDownload*>())
+            download->Procedure().Abort();
+        return;
+    }
+    // Windows still open over this one close first; their callers run on to their end
+    // before this window goes. One that refuses to close does not keep the program alive.
+    constexpr int kDialogTicks = 100;
+    bool dialogOpen = false;
+    for (QDialog* dialog : findChildren<QDialog*>()) {
+        if (dialog->isVisible()) {
+            dialog->reject();
+            dialogOpen = true;
+        }
+    }
+    if (dialogOpen && ++m_closeDialogTicks < kDialogTicks)
+        return;
+    m_closeTimer->stop();
+    close();
 }
 
 void frmMain::Unload() {
@@ -594,15 +835,25 @@ void frmMain::changeEvent(QEvent* event) {
 void frmMain::ShowField(const QString& field, const QString& text, FieldColour colour) {
     if (auto* label = findChild<QLabel*>(field)) {
         label->setText(text);
-        label->setStyleSheet(ColourStyle(colour));
-        label->setProperty("fieldColour", ColourName(colour));
+        ColourField(field, colour);
     }
 }
 
 void frmMain::ColourField(const QString& field, FieldColour colour) {
     if (auto* label = findChild<QLabel*>(field)) {
-        label->setStyleSheet(ColourStyle(colour));
         label->setProperty("fieldColour", ColourName(colour));
+        label->setProperty("stale", false);
+        label->setToolTip(QString());
+        label->setStyleSheet(Scoped(label, FieldStyle(colour, false)));
+    }
+}
+
+void frmMain::MarkStale(const QString& field, bool stale) {
+    if (auto* label = findChild<QLabel*>(field)) {
+        label->setProperty("stale", stale);
+        label->setToolTip(stale ? QString::fromLatin1(kStaleTip) : QString());
+        label->setStyleSheet(Scoped(
+            label, FieldStyle(ColourOfName(label->property("fieldColour").toString()), stale)));
     }
 }
 
@@ -613,6 +864,10 @@ void frmMain::ShowStatus(const QString& text) {
 void frmMain::ShowProgress(float fraction) {
     const int span = prgMain->maximum() - prgMain->minimum();
     prgMain->setValue(prgMain->minimum() + static_cast<int>(fraction * static_cast<float>(span)));
+}
+
+void frmMain::ShowStep(const StepProgress& progress) {
+    m_stepPanel->setText(progress.text());
 }
 
 void frmMain::ApplyEnabling(const QMap<QString, ControlState>& states) {
@@ -667,7 +922,7 @@ void FillList(QComboBox* combo, const NavList& list) {
 
 // 0x00BBGGRR as a style sheet colour.
 QString BackgroundOf(int32_t colour) {
-    return QString("background-color: rgb(%1, %2, %3);")
+    return QString("background-color: rgb(%1, %2, %3); color: rgb(0, 0, 0);")
         .arg(colour & 0xFF)
         .arg((colour >> 8) & 0xFF)
         .arg((colour >> 16) & 0xFF);
@@ -698,14 +953,36 @@ void frmMain::ShowNavigation(const NavigationDisplay& d) {
         }
     }
 
-    const QString background = BackgroundOf(d.addressColour);
+    // An edited address is orange until written, unless it is not valid (red).
+    const bool addressEdited = d.edited.contains("txtAddress");
+    const QString background = addressEdited && d.addressColour == 0xFFFFFF
+                                   ? EditedStyle()
+                                   : BackgroundOf(d.addressColour);
     txtAddress->setText(d.addressText);
     txtAddress->setToolTip(d.addressToolTip);
-    txtAddress->setStyleSheet(background);
+    txtAddress->setStyleSheet(Scoped(txtAddress, background));
+    txtAddress->setProperty("edited", addressEdited);
     if (auto* lblAddr = findChild<QLabel*>("lblAddr")) {
         lblAddr->setText(d.addressText);
         lblAddr->setToolTip(d.addressToolTip);
-        lblAddr->setStyleSheet(background);
+        lblAddr->setStyleSheet(Scoped(lblAddr, BackgroundOf(d.addressColour)));
+    }
+    // The other controls edited and not yet written.
+    for (const char* name :
+         {"cboVendrakosIntChan", "cboVendrakosReplyChan", "cboHPRChan", "optChanScheme1",
+          "optChanScheme2", "optReplyType1", "optReplyType2"}) {
+        if (auto* control = findChild<QWidget*>(name)) {
+            const bool edited = d.edited.contains(name);
+            control->setProperty("edited", edited);
+            control->setStyleSheet(edited ? Scoped(control, EditedStyle()) : QString());
+        }
+    }
+    m_lastNavigation = d;
+    for (const char* name : {"cboProgrammedChan", "cboDualModeChan"}) {
+        if (auto* combo = findChild<QComboBox*>(name)) {
+            combo->setProperty("edited", false);
+            combo->setStyleSheet(QString());
+        }
     }
     FillList(findChild<QComboBox*>("cboProgrammedChan"), d.programmed);
     FillList(findChild<QComboBox*>("cboDualModeChan"), d.dualMode);
