@@ -93,12 +93,13 @@ class TstMainSetSim : public QObject {
         return shown;
     }
 
-    // The unit takes the last frame (the initialise command) a little after it was sent.
+    // The unit takes the last frame (the initialise command) a little after it was sent; on a
+    // busy machine a quarter of a second without a new frame means the command is over.
     static void Settle(SimLink& link) {
         int count = -1;
         while (count != link.simulator().receivedFrames().size()) {
             count = link.simulator().receivedFrames().size();
-            QTest::qWait(60);
+            QTest::qWait(250);
         }
     }
 
