@@ -1,4 +1,6 @@
+#include "app/ProgramSession.h"
 #include "core/LoggedPrompter.h"
+#include "core/Services.h"
 #include "core/SessionLog.h"
 #include "support/ScriptedPrompter.h"
 
@@ -95,6 +97,30 @@ private slots:
         for (const QString& line : log.Lines())
             QVERIFY(!line.contains("brine"));
         QVERIFY(!Read(log.FileFor(QDate::currentDate())).contains("brine"));
+    }
+
+    // The program session puts the log in front of whichever prompter it is given, before or
+    // after the log starts, and takes both away when it ends.
+    void theSessionLogsEveryMessage() {
+        QTemporaryDir dir;
+        ScriptedPrompter operatorSide;
+        Prompter* const before = services().prompter;
+        {
+            ProgramSession session;
+            session.setPrompter(&operatorSide);
+            SessionLog* log = session.startSessionLog(dir.path(), 30);
+            QCOMPARE(services().sessionLog, log);
+            services().prompter->message("Title", "Text", MsgButtons::Ok, MsgIcon::Information);
+            QCOMPARE(operatorSide.messages().size(), 1);
+            QVERIFY(log->Lines().last().endsWith("message: Title: Text"));
+            ScriptedPrompter another;
+            session.setPrompter(&another);
+            services().prompter->message("Second", "Text", MsgButtons::Ok, MsgIcon::Information);
+            QCOMPARE(another.messages().size(), 1);
+            QVERIFY(log->Lines().last().endsWith("message: Second: Text"));
+        }
+        QVERIFY(services().sessionLog == nullptr);
+        QCOMPARE(services().prompter, before);
     }
 };
 
