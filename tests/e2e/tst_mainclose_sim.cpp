@@ -18,6 +18,7 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -434,13 +435,22 @@ private slots:
         link.simulator().injectFault(sim::Fault::portClosed().only("V"));
         w.findChild<QPushButton*>("cmdStatus")->click();
         Settle(link);
-        // Within the bar's one-second refresh.
-        QTRY_COMPARE_WITH_TIMEOUT(bar->property("portState").toString(), QString("device missing"),
-                                  2000);
-        QVERIFY2(bar->text().startsWith("Transponder: COM1 /dev/") &&
-                     bar->text().endsWith("device missing, the device is not there (unplugged?)"),
-                 qPrintable(bar->text()));
-        QVERIFY(!reconnect->isVisible());
+        // Within the bar's one-second refresh. Tests run side by side, and another one may be
+        // given the same pseudo-terminal number at once: the bar must then say the device is
+        // back, otherwise that it is missing.
+        const QString device = link.simulator().transponderDevice();
+        const auto truthful = [&] {
+            const QString state = bar->property("portState").toString();
+            return QFileInfo::exists(device) ? state == QLatin1String("device back, not connected")
+                                             : state == QLatin1String("device missing");
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(truthful(), 2000);
+        QVERIFY2(bar->text().startsWith("Transponder: COM1 /dev/"), qPrintable(bar->text()));
+        if (bar->property("portState").toString() == QLatin1String("device missing")) {
+            QVERIFY2(bar->text().endsWith("device missing, the device is not there (unplugged?)"),
+                     qPrintable(bar->text()));
+            QVERIFY(!reconnect->isVisible());
+        }
     }
 
     void closingWhenIdleClosesAtOnce() {
