@@ -42,11 +42,6 @@ const char* ColourState(FieldColour colour) {
     return "";
 }
 
-QString Selected(const NavList& list) {
-    return list.selected >= 0 && list.selected < list.items.size() ? list.items.at(list.selected)
-                                                                   : QString();
-}
-
 QJsonValue OrNull(const QString& text) {
     return text.isEmpty() ? QJsonValue() : QJsonValue(text);
 }
@@ -113,21 +108,21 @@ void ReportNavigation(Report& report, const NavigationDisplay& nav, bool navigat
     };
     switch (nav.scheme) {
     case 1:
-        add("programmed", "Programmed", Selected(nav.programmed));
-        add("dualMode", "Dual Personality", Selected(nav.dualMode));
+        add("programmed", "Programmed", nav.programmed.selectedText());
+        add("dualMode", "Dual Personality", nav.dualMode.selectedText());
         add("endcap", "Endcap", nav.endcapText);
         break;
     case 2:
-        add("hprChannel", "HPR Channel", Selected(nav.hprChans));
+        add("hprChannel", "HPR Channel", nav.hprChans.selectedText());
         add("address", "Address", nav.addressText);
         break;
     case 3:
-        add("interrogate", "Interrogate", Selected(nav.intChans));
-        add("reply", "Reply", Selected(nav.replyChans));
+        add("interrogate", "Interrogate", nav.intChans.selectedText());
+        add("reply", "Reply", nav.replyChans.selectedText());
         add("address", "Address", nav.addressText);
         break;
     case 4:
-        add("interrogate", "Interrogate", Selected(nav.intChans));
+        add("interrogate", "Interrogate", nav.intChans.selectedText());
         add("address", "Address", nav.addressText);
         break;
     default:

@@ -813,7 +813,6 @@ QStringList MainSequence::EditedControls() const {
 QString MainSequence::WriteSummary() const {
     const QStringList edited = EditedControls();
     const NavigationDisplay& d = m_report.navigation;
-    auto selected = [](const NavList& list) { return list.items.value(list.selected); };
     QStringList parts;
     for (const QString& control : edited) {
         if (control.startsWith(QLatin1String("optChanScheme")))
@@ -825,18 +824,18 @@ QString MainSequence::WriteSummary() const {
         else if (control == QLatin1String("txtAddress"))
             parts << QStringLiteral("address ") + d.addressText;
         else if (control == QLatin1String("cboVendrakosIntChan"))
-            parts << QStringLiteral("interrogation ") + selected(d.intChans);
+            parts << QStringLiteral("interrogation ") + d.intChans.selectedText();
         else if (control == QLatin1String("cboVendrakosReplyChan"))
-            parts << QStringLiteral("reply ") + selected(d.replyChans);
+            parts << QStringLiteral("reply ") + d.replyChans.selectedText();
         else if (control == QLatin1String("cboHPRChan"))
-            parts << QStringLiteral("channel ") + selected(d.hprChans);
+            parts << QStringLiteral("channel ") + d.hprChans.selectedText();
     }
     // The channel lists of the first scheme are read from the window only when Set runs.
     const QString programmed = m_view.SelectedText(NavListId::Programmed);
-    if (!programmed.isEmpty() && programmed != selected(d.programmed))
+    if (!programmed.isEmpty() && programmed != d.programmed.selectedText())
         parts << QStringLiteral("programmed channel ") + programmed;
     const QString dualMode = m_view.SelectedText(NavListId::DualMode);
-    if (!dualMode.isEmpty() && dualMode != selected(d.dualMode))
+    if (!dualMode.isEmpty() && dualMode != d.dualMode.selectedText())
         parts << QStringLiteral("dual personality channel ") + dualMode;
     return parts.join(QStringLiteral(", "));
 }
@@ -902,18 +901,14 @@ void MainSequence::LogCommandEnd(int16_t fault) {
     }
     if (m_navigationRead) {
         const NavigationDisplay& nav = m_report.navigation;
-        const auto selected = [](const NavList& list) {
-            return list.selected >= 0 && list.selected < list.items.size()
-                       ? list.items.at(list.selected)
-                       : QString();
-        };
         QStringList parts;
-        for (const auto& [name, text] :
-             {std::pair{"programmed", selected(nav.programmed)},
-              std::pair{"dual mode", selected(nav.dualMode)}, std::pair{"endcap", nav.endcapText},
-              std::pair{"HPR channel", selected(nav.hprChans)},
-              std::pair{"interrogate", selected(nav.intChans)},
-              std::pair{"reply", selected(nav.replyChans)}, std::pair{"address", nav.addressText}})
+        for (const auto& [name, text] : {std::pair{"programmed", nav.programmed.selectedText()},
+                                         std::pair{"dual mode", nav.dualMode.selectedText()},
+                                         std::pair{"endcap", nav.endcapText},
+                                         std::pair{"HPR channel", nav.hprChans.selectedText()},
+                                         std::pair{"interrogate", nav.intChans.selectedText()},
+                                         std::pair{"reply", nav.replyChans.selectedText()},
+                                         std::pair{"address", nav.addressText}})
             if (!text.isEmpty())
                 parts << QString::fromLatin1(name) + QLatin1Char(' ') + text;
         log->Value(QStringLiteral("Navigation"), parts.join(QStringLiteral(", ")));

@@ -19,6 +19,8 @@ enum class FieldColour {
 struct NavList {
     QStringList items;
     int selected = -1;
+    // The entry selected, or an empty text for none.
+    QString selectedText() const { return items.value(selected); }
     bool operator==(const NavList&) const = default;
 };
 

@@ -21,13 +21,13 @@ TraceLog::TraceLog(std::function<QTime()> now) : m_now(std::move(now)) {
 }
 
 void TraceLog::Append(Line line) {
-    int first = m_lines.size();
+    int removed = 0;
     while (m_lines.size() >= MaxLines) {
         m_lines.removeFirst();
-        first = 0;
+        ++removed;
     }
     m_lines.append(std::move(line));
-    Notify(first);
+    Notify(removed, m_lines.size() - 1);
 }
 
 void TraceLog::Command(const QString& command, bool skipInit) {
@@ -46,7 +46,7 @@ void TraceLog::Reply(const QString& reply) {
     const QString joined = QLatin1String(kReplyJoin) + reply;
     if (m_awaitingReply && !m_lines.isEmpty()) {
         m_lines.last().text += joined;
-        Notify(m_lines.size() - 1);
+        Notify(0, m_lines.size() - 1);
     } else {
         Append({m_now(), joined});
     }
@@ -56,7 +56,7 @@ void TraceLog::Reply(const QString& reply) {
 void TraceLog::Clear() {
     m_lines.clear();
     m_awaitingReply = false;
-    Notify(0);
+    Notify(0, 0);
 }
 
 QStringList TraceLog::Texts() const {

@@ -34,15 +34,15 @@ public:
     // time,line per line with a header, quoted where the text needs it.
     QString CsvText() const;
 
-    // Called after every change, with the index of the first line that changed (lines before
-    // it stay as they were; a removal from the front gives 0).
-    std::function<void(int firstChanged)> Changed;
+    // Called after every change: how many lines left the front, then the index (after that
+    // removal) of the first line that changed; the lines between stay as they were.
+    std::function<void(int removedFront, int firstChanged)> Changed;
 
 private:
     void Append(Line line);
-    void Notify(int first) {
+    void Notify(int removedFront, int first) {
         if (Changed)
-            Changed(first);
+            Changed(removedFront, first);
     }
 
     std::function<QTime()> m_now;

@@ -21,11 +21,6 @@ const Row kRows[kStatusFieldCount] = {
     {StatusField::Voltage, "batteryVoltage", "Battery Voltage"},
 };
 
-QString Selected(const NavList& list) {
-    return list.selected >= 0 && list.selected < list.items.size() ? list.items.at(list.selected)
-                                                                   : QString();
-}
-
 const char* SchemeName(int32_t scheme) {
     switch (scheme) {
     case 1:
@@ -52,21 +47,21 @@ QList<NavRow> NavigationRows(const NavigationDisplay& d) {
     QList<NavRow> rows{{"Nav Scheme", "scheme", QString::fromLatin1(SchemeName(d.scheme))}};
     switch (d.scheme) {
     case 1:
-        rows.append({"Programmed", "programmedChannel", Selected(d.programmed)});
-        rows.append({"Dual Personality", "dualPersonalityChannel", Selected(d.dualMode)});
+        rows.append({"Programmed", "programmedChannel", d.programmed.selectedText()});
+        rows.append({"Dual Personality", "dualPersonalityChannel", d.dualMode.selectedText()});
         rows.append({"Endcap", "endcapChannel", d.endcapText});
         break;
     case 2:
-        rows.append({"HPR300/400", "hprChannel", Selected(d.hprChans)});
+        rows.append({"HPR300/400", "hprChannel", d.hprChans.selectedText()});
         rows.append({"Address", "address", d.addressText});
         break;
     case 3:
-        rows.append({"Interrogate", "interrogationChannel", Selected(d.intChans)});
-        rows.append({"Reply", "replyChannel", Selected(d.replyChans)});
+        rows.append({"Interrogate", "interrogationChannel", d.intChans.selectedText()});
+        rows.append({"Reply", "replyChannel", d.replyChans.selectedText()});
         rows.append({"Address", "address", d.addressText});
         break;
     case 4:
-        rows.append({"Interrogate", "interrogationChannel", Selected(d.intChans)});
+        rows.append({"Interrogate", "interrogationChannel", d.intChans.selectedText()});
         rows.append({"Address", "address", d.addressText});
         break;
     default:

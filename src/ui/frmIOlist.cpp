@@ -84,7 +84,12 @@ frmIOlist::frmIOlist(QWidget* parent, TraceLog* log) : QWidget(parent, Qt::Windo
     connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
 
     // Load: the lines kept from before, nothing awaited, initialise commands skipped.
-    m_log->Changed = [this](int first) { ShowFrom(first); };
+    m_log->Changed = [this](int removedFront, int first) {
+        // Lines that left the front leave the list; only the changed ones are made again.
+        for (int i = 0; i < removedFront && lstIO->topLevelItemCount() > 0; ++i)
+            delete lstIO->takeTopLevelItem(0);
+        ShowFrom(first);
+    };
     ShowFrom(0);
     IOListActive = true;
     services().trace = this;

@@ -3,6 +3,8 @@
 
 #include "sim/BenchSimulator.h"
 
+#include "support/CliProcess.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -28,22 +30,13 @@ struct Bench {
         sim::TransponderProfile unit = sim::TransponderProfile::toneFirmware();
         unit.rs232Channel = 0x01;
         simulator.setProfile(unit);
-        QFile in(QFINDTESTDATA("../../resources/VUZedurivez.INI"));
-        if (!in.open(QIODevice::ReadOnly))
-            qFatal("no settings file to copy");
-        QByteArray ini = in.readAll();
-        ini.replace("DelayBetweenCmds=1.5", "DelayBetweenCmds=0");
-        ini.replace("Setting=1200,N,8,1", "Setting=9600,N,8,1");
+        QByteArray ini = QuickSettingsIni();
         ini.replace("UpdateRate=1", "UpdateRate=3");
-        QFile out(dir.filePath("VUZedurivez.INI"));
-        if (!out.open(QIODevice::WriteOnly) || out.write(ini) != ini.size())
-            qFatal("cannot write the settings copy");
+        WriteTestFile(dir.filePath("VUZedurivez.INI"), ini);
     }
     QString list(const QByteArray& text) const {
         const QString path = dir.filePath("LIST.DAT");
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
-            qFatal("cannot write the list");
+        WriteTestFile(path, text);
         return path;
     }
     QStringList args(const QStringList& more) const {

@@ -1,5 +1,6 @@
 #include "download/HexFileBuilder.h"
 #include "sim/BenchSimulator.h"
+#include "support/CliProcess.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -16,12 +17,7 @@ Q_DECLARE_METATYPE(sim::TransponderProfile)
 class TstCliE2E : public QObject {
     Q_OBJECT
 
-    struct Result {
-        int exitCode = -1;
-        QByteArray out;
-        QByteArray err;
-        QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
-    };
+    using Result = CliResult;
 
     // A simulator and a settings folder with a copy of the shipped settings file, made quick:
     // no pause between commands, 9600 baud.
@@ -34,15 +30,7 @@ class TstCliE2E : public QObject {
             if (!simulator.start(&error))
                 qFatal("simulator: %s", qPrintable(error));
             simulator.setProfile(profile);
-            QFile in(QFINDTESTDATA("../../resources/VUZedurivez.INI"));
-            if (!in.open(QIODevice::ReadOnly))
-                qFatal("no settings file to copy");
-            QByteArray ini = in.readAll();
-            ini.replace("DelayBetweenCmds=1.5", "DelayBetweenCmds=0");
-            ini.replace("Setting=1200,N,8,1", "Setting=9600,N,8,1");
-            QFile out(dir.filePath("VUZedurivez.INI"));
-            if (!out.open(QIODevice::WriteOnly) || out.write(ini) != ini.size())
-                qFatal("cannot write the settings copy");
+            WriteTestFile(dir.filePath("VUZedurivez.INI"), QuickSettingsIni());
         }
 
         QByteArray iniBytes() const {
@@ -60,27 +48,7 @@ class TstCliE2E : public QObject {
     };
 
     static Result RunCli(const QStringList& args, const QByteArray& input = {}) {
-        const QString program = qEnvironmentVariable("VUZ_BUILD_DIR") + "/vuzedurivez-cli";
-        QProcess p;
-        p.start(program, args);
-        if (!p.waitForStarted(10000))
-            qFatal("cannot start %s", qPrintable(program));
-        p.write(input);
-        p.closeWriteChannel();
-        // The simulator's owner thread keeps serving events while the program runs.
-        QElapsedTimer clock;
-        clock.start();
-        while (p.state() != QProcess::NotRunning && clock.elapsed() < 120000)
-            QTest::qWait(20);
-        if (p.state() != QProcess::NotRunning) {
-            p.kill();
-            p.waitForFinished();
-        }
-        Result r;
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = p.readAllStandardOutput();
-        r.err = p.readAllStandardError();
-        return r;
+        return RunCliProgram(args, input);
     }
 
     static QByteArray Letters(const QList<QByteArray>& frames) {

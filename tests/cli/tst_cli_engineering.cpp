@@ -1,6 +1,8 @@
 #include "config/Secrets.h"
 #include "sim/BenchSimulator.h"
 
+#include "support/CliProcess.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -15,12 +17,7 @@
 class TstCliEngineering : public QObject {
     Q_OBJECT
 
-    struct Result {
-        int exitCode = -1;
-        QByteArray out;
-        QByteArray err;
-        QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
-    };
+    using Result = CliResult;
 
     // A simulator, a quick settings folder whose [ACCESS] holds the hash of the test's access
     // word, and the files the commands read the words from.
@@ -33,12 +30,7 @@ class TstCliEngineering : public QObject {
             if (!simulator.start(&error))
                 qFatal("simulator: %s", qPrintable(error));
             simulator.setProfile(profile);
-            QFile in(QFINDTESTDATA("../../resources/VUZedurivez.INI"));
-            if (!in.open(QIODevice::ReadOnly))
-                qFatal("no settings file to copy");
-            QByteArray ini = in.readAll();
-            ini.replace("DelayBetweenCmds=1.5", "DelayBetweenCmds=0");
-            ini.replace("Setting=1200,N,8,1", "Setting=9600,N,8,1");
+            QByteArray ini = QuickSettingsIni();
             ini += "\r\n[ACCESS]\r\nEngineeringAccess=" +
                    MakeSecretHash(QStringLiteral("TANKWORD")).toLatin1() + "\r\n";
             Write("VUZedurivez.INI", ini);
@@ -48,9 +40,7 @@ class TstCliEngineering : public QObject {
             Write("wrong-password", "Brine\n");
         }
         void Write(const QString& name, const QByteArray& bytes) {
-            QFile out(dir.filePath(name));
-            if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
-                qFatal("cannot write %s", qPrintable(name));
+            WriteTestFile(dir.filePath(name), bytes);
         }
         QString File(const QString& name) const { return dir.filePath(name); }
 
@@ -58,26 +48,7 @@ class TstCliEngineering : public QObject {
             QStringList all{"--settings-dir", dir.path(), "--port",
                             "COM1=" + simulator.transponderDevice(), "--json"};
             all += args;
-            const QString program = qEnvironmentVariable("VUZ_BUILD_DIR") + "/vuzedurivez-cli";
-            QProcess p;
-            p.start(program, all);
-            if (!p.waitForStarted(10000))
-                qFatal("cannot start %s", qPrintable(program));
-            p.write(input);
-            p.closeWriteChannel();
-            QElapsedTimer clock;
-            clock.start();
-            while (p.state() != QProcess::NotRunning && clock.elapsed() < 120000)
-                QTest::qWait(20);
-            if (p.state() != QProcess::NotRunning) {
-                p.kill();
-                p.waitForFinished();
-            }
-            Result r;
-            r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-            r.out = p.readAllStandardOutput();
-            r.err = p.readAllStandardError();
-            return r;
+            return RunCliProgram(all, input);
         }
 
         // The frames with these command letters, in hex.

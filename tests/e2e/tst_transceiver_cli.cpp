@@ -1,6 +1,8 @@
 // The console's range and command against the program's own simulated bench
 // (--simulate --sim-unit transceiver-b): the lines, the JSON and the exit codes.
 
+#include "support/CliProcess.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -11,10 +13,7 @@
 #include <QtTest>
 
 namespace {
-struct Result {
-    int exitCode = -1;
-    QByteArray out, err;
-};
+using Result = CliResult;
 
 // A settings folder with the default settings (no pause between commands) and the sample
 // transceiver data file.
@@ -33,21 +32,9 @@ struct Folder {
         QFile::copy(build + "/TCVRDATA.TXT", dir.filePath("TCVRDATA.TXT"));
     }
     Result run(const QStringList& args) {
-        QProcess p;
-        p.start(
-            qEnvironmentVariable("VUZ_BUILD_DIR") + "/vuzedurivez-cli",
+        return RunCliProgram(
             QStringList{"--settings-dir", dir.path(), "--simulate", "--sim-unit", "transceiver-b"} +
-                args);
-        if (!p.waitForStarted(10000))
-            qFatal("cannot start the console program");
-        p.closeWriteChannel();
-        if (!p.waitForFinished(120000))
-            p.kill();
-        Result r;
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = p.readAllStandardOutput();
-        r.err = p.readAllStandardError();
-        return r;
+            args);
     }
 };
 } // namespace

@@ -50,11 +50,6 @@ const QStringList kDepthControls{"cmdOnOff",     "txtZeroOffset",    "cboSensor"
                                  "txtScale400",  "txtByte400",       "cmdDepthWrite",
                                  "cmdDepthRead", "cmdProgressCancel"};
 
-QByteArray MultiTATRead(int group) {
-    QByteArray frame("!R");
-    frame += Bytes({0xE2, 0x00, group == 1 ? 0x00 : 0x10, 0x0A});
-    return frame + QByteArray(10, '\0');
-}
 const QByteArray kGroup1 = Bytes({0x09, 0xAF, 0x0E, 0x91, 0x13, 0x73, 0x18, 0x55, 0x1D, 0x37});
 const QByteArray kGroup2 = Bytes({0x22, 0x19, 0x26, 0xFB, 0x2B, 0xDD, 0x30, 0xBF, 0x35, 0xA1});
 
