@@ -17,7 +17,7 @@
 #include "config/clsSettings.h"
 #include "support/FakeServices.h"
 #include "testbench/ChanTest.h"
-#include "ui/ProgramObjects.h"
+#include "tasks/ProgramObjects.h"
 
 #include "BenchSupport.h"
 

@@ -5,8 +5,8 @@
 #include "app/SettingsFolder.h"
 #include "config/RegOp.h"
 #include "core/SessionLog.h"
-#include "ui/AppIdentity.h"
-#include "ui/CommandLine.h"
+#include "tasks/AppIdentity.h"
+#include "tasks/CommandLine.h"
 #include "ui/QtPrompter.h"
 #include "ui/frmMain.h"
 

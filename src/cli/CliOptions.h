@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/CommandLine.h"
+#include "tasks/CommandLine.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,7 +2,7 @@
 
 #include "cli/MessageKind.h"
 #include "cli/TerminalText.h"
-#include "ui/NavigationDisplay.h"
+#include "tasks/NavigationDisplay.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,7 +2,7 @@
 
 #include "cli/ConsolePrompter.h"
 #include "cli/ExitCode.h"
-#include "ui/StatusReport.h"
+#include "tasks/StatusReport.h"
 
 #include <QJsonObject>
 #include <QList>

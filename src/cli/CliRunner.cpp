@@ -33,8 +33,8 @@
 #include "core/Services.h"
 #include "download/clsDownload.h"
 #include "link/LinkProcs.h"
-#include "ui/MainSequence.h"
-#include "ui/ProgramObjects.h"
+#include "tasks/MainSequence.h"
+#include "tasks/ProgramObjects.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

@@ -2,8 +2,8 @@
 
 #include "cli/CliReport.h"
 #include "cli/ConsoleProgress.h"
-#include "ui/BattLifeSequence.h"
-#include "ui/BattLifeView.h"
+#include "tasks/BattLifeSequence.h"
+#include "tasks/BattLifeView.h"
 
 #include <QStringList>
 

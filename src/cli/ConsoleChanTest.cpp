@@ -6,7 +6,7 @@
 #include "core/NumberFormat.h"
 #include "testbench/ChanTest.h"
 #include "testbench/ChannelList.h"
-#include "ui/ProgramObjects.h"
+#include "tasks/ProgramObjects.h"
 
 #include <QEventLoop>
 #include <QFileInfo>

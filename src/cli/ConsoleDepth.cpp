@@ -3,7 +3,7 @@
 #include "cli/PasswordReader.h"
 #include "core/CommonProcs.h"
 #include "core/NumberFormat.h"
-#include "ui/ProgramObjects.h"
+#include "tasks/ProgramObjects.h"
 
 #include <QJsonObject>
 #include <array>

@@ -2,8 +2,8 @@
 
 #include "cli/CliReport.h"
 #include "cli/ConsoleProgress.h"
-#include "ui/DepthSequence.h"
-#include "ui/DepthView.h"
+#include "tasks/DepthSequence.h"
+#include "tasks/DepthView.h"
 
 #include <QStringList>
 

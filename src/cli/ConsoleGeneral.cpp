@@ -1,8 +1,8 @@
 #include "cli/ConsoleGeneral.h"
 
 #include "core/NumberFormat.h"
-#include "ui/MainSequence.h"
-#include "ui/ProgramObjects.h"
+#include "tasks/MainSequence.h"
+#include "tasks/ProgramObjects.h"
 
 #include <QJsonObject>
 #include <array>

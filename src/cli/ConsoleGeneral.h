@@ -2,8 +2,8 @@
 
 #include "cli/CliReport.h"
 #include "cli/ConsoleProgress.h"
-#include "ui/GenSettingsSequence.h"
-#include "ui/GenSettingsView.h"
+#include "tasks/GenSettingsSequence.h"
+#include "tasks/GenSettingsView.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/ConsoleProgress.h"
-#include "ui/MainView.h"
+#include "tasks/MainView.h"
 
 #include <QMap>
 #include <QString>

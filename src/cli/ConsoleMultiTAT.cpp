@@ -1,7 +1,7 @@
 #include "cli/ConsoleMultiTAT.h"
 
 #include "core/NumberFormat.h"
-#include "ui/ProgramObjects.h"
+#include "tasks/ProgramObjects.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

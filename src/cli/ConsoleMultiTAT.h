@@ -2,8 +2,8 @@
 
 #include "cli/CliReport.h"
 #include "cli/ConsoleProgress.h"
-#include "ui/MultiTATSequence.h"
-#include "ui/MultiTATView.h"
+#include "tasks/MultiTATSequence.h"
+#include "tasks/MultiTATView.h"
 
 #include <QStringList>
 

@@ -2,8 +2,8 @@
 
 #include "cli/CliReport.h"
 #include "cli/ConsoleProgress.h"
-#include "ui/ReleaseSequence.h"
-#include "ui/ReleaseView.h"
+#include "tasks/ReleaseSequence.h"
+#include "tasks/ReleaseView.h"
 
 #include <QStringList>
 

@@ -2,8 +2,8 @@
 
 #include "cli/CliReport.h"
 #include "cli/ConsoleProgress.h"
-#include "ui/TimedReleaseSequence.h"
-#include "ui/TimedReleaseView.h"
+#include "tasks/TimedReleaseSequence.h"
+#include "tasks/TimedReleaseView.h"
 
 #include <QStringList>
 

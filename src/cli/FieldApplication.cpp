@@ -2,7 +2,7 @@
 
 #include "cli/CliReport.h"
 #include "cli/ConsoleMainView.h"
-#include "ui/MainSequence.h"
+#include "tasks/MainSequence.h"
 
 #include <cstdio>
 

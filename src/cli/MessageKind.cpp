@@ -1,6 +1,6 @@
 #include "cli/MessageKind.h"
 
-#include "ui/MainMessages.h"
+#include "tasks/MainMessages.h"
 
 #include <QRegularExpression>
 #include <array>

@@ -2,7 +2,7 @@
 
 #include "config/clsSettings.h"
 #include "core/Services.h"
-#include "ui/WidgetKit.h"
+#include "widgets/WidgetKit.h"
 
 #include <QComboBox>
 #include <QEvent>

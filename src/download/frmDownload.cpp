@@ -9,7 +9,7 @@
 #include "download/frmDownloadPassword.h"
 #include "download/frmDownloadSettings.h"
 #include "link/LinkProcs.h"
-#include "ui/WidgetKit.h"
+#include "widgets/WidgetKit.h"
 
 #include <QAction>
 #include <QCheckBox>

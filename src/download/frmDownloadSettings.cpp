@@ -4,7 +4,7 @@
 #include "core/CommonProcs.h"
 #include "core/Services.h"
 #include "download/clsDownload.h"
-#include "ui/WidgetKit.h"
+#include "widgets/WidgetKit.h"
 
 #include <QButtonGroup>
 #include <QEvent>

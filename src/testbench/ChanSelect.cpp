@@ -6,7 +6,7 @@
 #include "core/Prompter.h"
 #include "core/Services.h"
 #include "testbench/ChannelList.h"
-#include "ui/ProgramObjects.h"
+#include "tasks/ProgramObjects.h"
 
 #include <QFileInfo>
 #include <algorithm>

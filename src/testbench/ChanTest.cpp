@@ -13,8 +13,8 @@
 #include "link/LinkProcs.h"
 #include "testbench/ChannelList.h"
 #include "testbench/clsTonebox.h"
-#include "ui/FirmwareRefresh.h"
-#include "ui/ProgramObjects.h"
+#include "tasks/FirmwareRefresh.h"
+#include "tasks/ProgramObjects.h"
 
 #include <QDateTime>
 #include <QSaveFile>

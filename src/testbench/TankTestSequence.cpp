@@ -7,8 +7,8 @@
 #include "core/Services.h"
 #include "params/clsChannel.h"
 #include "params/clsSpanwaveParams.h"
-#include "ui/FirmwareRefresh.h"
-#include "ui/ProgramObjects.h"
+#include "tasks/FirmwareRefresh.h"
+#include "tasks/ProgramObjects.h"
 
 #include <QSaveFile>
 #include <QTime>

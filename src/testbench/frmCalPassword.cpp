@@ -1,7 +1,7 @@
 #include "testbench/frmCalPassword.h"
 
 #include "testbench/CalSelectorsSequence.h"
-#include "ui/WidgetKit.h"
+#include "widgets/WidgetKit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

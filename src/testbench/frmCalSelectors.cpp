@@ -2,7 +2,7 @@
 
 #include "testbench/frmCalPassword.h"
 #include "testbench/frmCheckSelCal.h"
-#include "ui/WidgetKit.h"
+#include "widgets/WidgetKit.h"
 
 #include <QApplication>
 #include <QCloseEvent>

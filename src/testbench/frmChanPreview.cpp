@@ -4,8 +4,8 @@
 #include "core/Services.h"
 #include "params/ChannelTables.h"
 #include "testbench/ChannelList.h"
-#include "ui/ProgramObjects.h"
-#include "ui/WidgetKit.h"
+#include "tasks/ProgramObjects.h"
+#include "widgets/WidgetKit.h"
 
 #include <QListWidget>
 #include <QPushButton>

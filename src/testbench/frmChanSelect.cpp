@@ -3,7 +3,7 @@
 #include "config/clsSettings.h"
 #include "core/Services.h"
 #include "testbench/frmToneboxParams.h"
-#include "ui/WidgetKit.h"
+#include "widgets/WidgetKit.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

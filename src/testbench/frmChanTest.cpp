@@ -6,7 +6,7 @@
 #include "core/Services.h"
 #include "testbench/frmChanPreview.h"
 #include "testbench/frmChanSelect.h"
-#include "ui/WidgetKit.h"
+#include "widgets/WidgetKit.h"
 
 #include <QAbstractTableModel>
 #include <QChart>

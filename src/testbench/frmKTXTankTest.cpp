@@ -3,7 +3,7 @@
 #include "core/NumberFormat.h"
 #include "core/Prompter.h"
 #include "core/Services.h"
-#include "ui/WidgetKit.h"
+#include "widgets/WidgetKit.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

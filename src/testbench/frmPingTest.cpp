@@ -1,6 +1,6 @@
 #include "testbench/frmPingTest.h"
 
-#include "ui/WidgetKit.h"
+#include "widgets/WidgetKit.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 #include "core/CommonProcs.h"
 #include "core/Prompter.h"
 #include "core/Services.h"
-#include "ui/WidgetKit.h"
+#include "widgets/WidgetKit.h"
 
 #include <QApplication>
 #include <QCheckBox>

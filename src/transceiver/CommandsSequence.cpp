@@ -10,8 +10,8 @@
 #include "transceiver/TcvrSupport.h"
 #include "transceiver/TelegramFrame.h"
 #include "transceiver/TransceiverSequence.h"
-#include "ui/FirmwareRefresh.h"
-#include "ui/ProgramObjects.h"
+#include "tasks/FirmwareRefresh.h"
+#include "tasks/ProgramObjects.h"
 
 #include <algorithm>
 

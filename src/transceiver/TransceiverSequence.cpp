@@ -8,8 +8,8 @@
 #include "transceiver/TcvrSupport.h"
 #include "transceiver/TelegramFrame.h"
 #include "transceiver/TransceiverView.h"
-#include "ui/FirmwareRefresh.h"
-#include "ui/ProgramObjects.h"
+#include "tasks/FirmwareRefresh.h"
+#include "tasks/ProgramObjects.h"
 
 #include <algorithm>
 

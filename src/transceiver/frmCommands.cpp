@@ -5,7 +5,7 @@
 #include "core/Services.h"
 #include "transceiver/TcvrSupport.h"
 #include "transceiver/frmCommands2.h"
-#include "ui/WidgetKit.h"
+#include "widgets/WidgetKit.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "config/clsSettings.h"
 #include "core/CommonProcs.h"
 #include "core/Services.h"
-#include "ui/WidgetKit.h"
+#include "widgets/WidgetKit.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>

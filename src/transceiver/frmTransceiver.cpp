@@ -7,8 +7,8 @@
 #include "transceiver/QtRangePlot.h"
 #include "transceiver/RangeLog.h"
 #include "transceiver/TcvrSupport.h"
-#include "ui/ProgramObjects.h"
-#include "ui/WidgetKit.h"
+#include "tasks/ProgramObjects.h"
+#include "widgets/WidgetKit.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

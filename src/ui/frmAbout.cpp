@@ -2,7 +2,7 @@
 
 #include "core/Prompter.h"
 #include "core/Services.h"
-#include "ui/AppIdentity.h"
+#include "tasks/AppIdentity.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -3,8 +3,8 @@
 #include "config/clsSettings.h"
 #include "core/NumberFormat.h"
 #include "core/Services.h"
-#include "ui/ProgramObjects.h"
-#include "ui/WidgetKit.h"
+#include "tasks/ProgramObjects.h"
+#include "widgets/WidgetKit.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

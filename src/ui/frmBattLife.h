@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/BattLifeSequence.h"
-#include "ui/BattLifeView.h"
+#include "tasks/BattLifeSequence.h"
+#include "tasks/BattLifeView.h"
 
 #include <QDialog>
 

@@ -2,8 +2,8 @@
 
 #include "core/CommonProcs.h"
 #include "core/NumberFormat.h"
-#include "ui/ProgramObjects.h"
-#include "ui/WidgetKit.h"
+#include "tasks/ProgramObjects.h"
+#include "widgets/WidgetKit.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

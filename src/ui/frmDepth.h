@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/DepthSequence.h"
-#include "ui/DepthView.h"
+#include "tasks/DepthSequence.h"
+#include "tasks/DepthView.h"
 
 #include <QDialog>
 #include <functional>

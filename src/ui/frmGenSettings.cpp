@@ -4,9 +4,9 @@
 #include "core/NumberFormat.h"
 #include "params/SpanwavePresets.h"
 #include "params/clsTimedRelease.h"
-#include "ui/MainSequence.h"
-#include "ui/ProgramObjects.h"
-#include "ui/WidgetKit.h"
+#include "tasks/MainSequence.h"
+#include "tasks/ProgramObjects.h"
+#include "widgets/WidgetKit.h"
 #include "ui/frmMultiTAT.h"
 #include "ui/frmTimedRelease.h"
 

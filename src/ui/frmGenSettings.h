@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/GenSettingsSequence.h"
-#include "ui/GenSettingsView.h"
+#include "tasks/GenSettingsSequence.h"
+#include "tasks/GenSettingsView.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/TraceSink.h"
-#include "ui/TraceLog.h"
+#include "tasks/TraceLog.h"
 
 #include <QWidget>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/ClosingPrompter.h"
-#include "ui/MainView.h"
+#include "tasks/ClosingPrompter.h"
+#include "tasks/MainView.h"
 #include "ui/frmIOlist.h"
 
 #include <QMainWindow>

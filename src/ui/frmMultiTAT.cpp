@@ -1,8 +1,8 @@
 #include "ui/frmMultiTAT.h"
 
 #include "core/NumberFormat.h"
-#include "ui/ProgramObjects.h"
-#include "ui/WidgetKit.h"
+#include "tasks/ProgramObjects.h"
+#include "widgets/WidgetKit.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/MultiTATSequence.h"
-#include "ui/MultiTATView.h"
+#include "tasks/MultiTATSequence.h"
+#include "tasks/MultiTATView.h"
 
 #include <QDialog>
 

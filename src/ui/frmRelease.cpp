@@ -1,7 +1,7 @@
 #include "ui/frmRelease.h"
 
-#include "ui/ProgramObjects.h"
-#include "ui/WidgetKit.h"
+#include "tasks/ProgramObjects.h"
+#include "widgets/WidgetKit.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

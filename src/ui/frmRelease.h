@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/ReleaseSequence.h"
-#include "ui/ReleaseView.h"
+#include "tasks/ReleaseSequence.h"
+#include "tasks/ReleaseView.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/TimedReleaseSequence.h"
-#include "ui/TimedReleaseView.h"
+#include "tasks/TimedReleaseSequence.h"
+#include "tasks/TimedReleaseView.h"
 
 #include <QDialog>
 

@@ -2,7 +2,7 @@
 #include "sim/BenchSimulator.h"
 #include "support/RecordingTraceSink.h"
 #include "support/SimLink.h"
-#include "ui/ProgramObjects.h"
+#include "tasks/ProgramObjects.h"
 #include "ui/frmBattLife.h"
 
 #include <QLabel>

@@ -8,7 +8,7 @@
 #include "sim/BenchSimulator.h"
 #include "support/ScriptedPrompter.h"
 #include "testbench/ChanTest.h"
-#include "ui/ProgramObjects.h"
+#include "tasks/ProgramObjects.h"
 
 #include <QtTest>
 

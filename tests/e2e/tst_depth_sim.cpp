@@ -1,7 +1,7 @@
 #include "core/Prompter.h"
 #include "sim/BenchSimulator.h"
 #include "support/SimLink.h"
-#include "ui/ProgramObjects.h"
+#include "tasks/ProgramObjects.h"
 #include "ui/frmDepth.h"
 
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "testbench/CalSelectorsSequence.h"
 #include "testbench/CheckSelCalSequence.h"
 #include "testbench/TankTestSequence.h"
-#include "ui/ProgramObjects.h"
+#include "tasks/ProgramObjects.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -2,8 +2,8 @@
 #include "params/SpanwavePresets.h"
 #include "sim/BenchSimulator.h"
 #include "support/SimLink.h"
-#include "ui/MainSequence.h"
-#include "ui/ProgramObjects.h"
+#include "tasks/MainSequence.h"
+#include "tasks/ProgramObjects.h"
 #include "ui/frmGenSettings.h"
 #include "ui/frmMain.h"
 

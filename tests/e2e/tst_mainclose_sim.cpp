@@ -13,7 +13,7 @@
 #include "link/LinkProcs.h"
 #include "sim/BenchSimulator.h"
 #include "support/SimLink.h"
-#include "ui/MainSequence.h"
+#include "tasks/MainSequence.h"
 #include "ui/frmMain.h"
 
 #include <QClipboard>

@@ -1,8 +1,8 @@
 #include "core/Services.h"
 #include "sim/BenchSimulator.h"
 #include "support/SimLink.h"
-#include "ui/MainSequence.h"
-#include "ui/ProgramObjects.h"
+#include "tasks/MainSequence.h"
+#include "tasks/ProgramObjects.h"
 #include "ui/frmMain.h"
 
 #include <QAction>

@@ -9,7 +9,7 @@
 #include "link/SystemSerialPort.h"
 #include "sim/BenchSimulator.h"
 #include "support/ScriptedPrompter.h"
-#include "ui/MainSequence.h"
+#include "tasks/MainSequence.h"
 #include "ui/frmIOlist.h"
 #include "ui/frmMain.h"
 

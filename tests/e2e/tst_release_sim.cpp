@@ -1,6 +1,6 @@
 #include "sim/BenchSimulator.h"
 #include "support/SimLink.h"
-#include "ui/ProgramObjects.h"
+#include "tasks/ProgramObjects.h"
 #include "ui/frmRelease.h"
 #include "ui/frmTimedRelease.h"
 

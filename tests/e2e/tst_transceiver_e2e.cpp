@@ -10,7 +10,7 @@
 #include "transceiver/TransceiverSequence.h"
 #include "transceiver/frmCommands.h"
 #include "transceiver/frmTransceiver.h"
-#include "ui/ProgramObjects.h"
+#include "tasks/ProgramObjects.h"
 
 #include <QLabel>
 #include <QListWidget>

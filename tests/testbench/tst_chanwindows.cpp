@@ -8,7 +8,7 @@
 #include "testbench/frmChanPreview.h"
 #include "testbench/frmChanSelect.h"
 #include "testbench/frmChanTest.h"
-#include "ui/ProgramObjects.h"
+#include "tasks/ProgramObjects.h"
 
 #include <QFile>
 #include <QLabel>

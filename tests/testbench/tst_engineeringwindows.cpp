@@ -7,7 +7,7 @@
 #include "testbench/frmCalSelectors.h"
 #include "testbench/frmCheckSelCal.h"
 #include "testbench/frmKTXTankTest.h"
-#include "ui/ProgramObjects.h"
+#include "tasks/ProgramObjects.h"
 
 #include <QFile>
 #include <QLabel>

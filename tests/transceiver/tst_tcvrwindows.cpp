@@ -7,7 +7,7 @@
 #include "transceiver/frmCommands.h"
 #include "transceiver/frmCommands2.h"
 #include "transceiver/frmTransceiver.h"
-#include "ui/ProgramObjects.h"
+#include "tasks/ProgramObjects.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,5 +1,5 @@
 #include "support/FakeServices.h"
-#include "ui/AppIdentity.h"
+#include "tasks/AppIdentity.h"
 #include "ui/frmAbout.h"
 
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "ui/CommandLine.h"
+#include "tasks/CommandLine.h"
 #include "ui/QtPrompter.h"
 
 #include <QtTest>

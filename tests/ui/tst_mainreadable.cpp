@@ -1,6 +1,6 @@
 #include "support/FakeServices.h"
-#include "ui/MainSequence.h"
-#include "ui/WidgetKit.h"
+#include "tasks/MainSequence.h"
+#include "widgets/WidgetKit.h"
 #include "ui/frmMain.h"
 
 #include <QComboBox>

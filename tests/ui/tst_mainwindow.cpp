@@ -1,5 +1,5 @@
 #include "support/FakeServices.h"
-#include "ui/MainSequence.h"
+#include "tasks/MainSequence.h"
 #include "ui/frmMain.h"
 
 #include <QAction>

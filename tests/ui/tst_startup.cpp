@@ -2,8 +2,8 @@
 #include "config/RegOp.h"
 #include "config/Secrets.h"
 #include "support/FakeServices.h"
-#include "ui/AppIdentity.h"
-#include "ui/MainSequence.h"
+#include "tasks/AppIdentity.h"
+#include "tasks/MainSequence.h"
 #include "ui/frmMain.h"
 
 #include <QFile>

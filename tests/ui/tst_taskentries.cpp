@@ -1,5 +1,5 @@
-#include "TaskFixture.h"
-#include "ui/MainSequence.h"
+#include "support/TaskFixture.h"
+#include "tasks/MainSequence.h"
 #include "ui/frmGenSettings.h"
 #include "ui/frmMain.h"
 

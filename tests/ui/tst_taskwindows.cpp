@@ -1,6 +1,6 @@
-#include "TaskFixture.h"
+#include "support/TaskFixture.h"
 #include "config/clsSettings.h"
-#include "ui/MainSequence.h"
+#include "tasks/MainSequence.h"
 #include "ui/frmBattLife.h"
 #include "ui/frmDepth.h"
 #include "ui/frmGenSettings.h"

@@ -1,0 +1,443 @@
+#include "tasks/DepthSequence.h"
+
+#include "config/Secrets.h"
+#include "config/clsSettings.h"
+#include "core/CommonProcs.h"
+#include "core/NumberFormat.h"
+#include "core/Prompter.h"
+#include "core/Services.h"
+#include "link/LinkProcs.h"
+#include "tasks/DepthView.h"
+#include "tasks/FirmwareRefresh.h"
+#include "tasks/ProgramObjects.h"
+
+#include <cmath>
+
+namespace {
+constexpr int16_t kFirstParam = 1;
+constexpr int16_t kLastParam = 12;
+constexpr int16_t kFlagCount = 14;
+// The status byte is written in the form of the firmware that holds it.
+constexpr int16_t kStatusFormFirmware = 453;
+// Firmware that holds only the on/off byte, or the on/off and zero offset bytes: the
+// seven-byte block would run over into the memory after them.
+bool ShortBlockFirmware(int16_t fw) {
+    return fw == 1 || fw == 2;
+}
+bool IsOffset(int16_t n) {
+    return n == clsDepth::Offset300Param || n == clsDepth::Offset400Param;
+}
+
+void Tell(const char* title, const char* text, MsgIcon icon) {
+    services().prompter->message(QString::fromLatin1(title), QString::fromLatin1(text),
+                                 MsgButtons::Ok, icon);
+}
+} // namespace
+
+DepthSequence::DepthSequence(DepthView& view, ProgramObjects& objects)
+    : m_view(view), m_objects(objects), m_seq(view, QStringLiteral("frmDepth")) {}
+
+// ---- rules -----------------------------------------------------------------------------
+
+int16_t DepthSequence::Firmware() const {
+    return m_objects.firmware.FWVersion();
+}
+
+bool DepthSequence::StatusTelemetry() const {
+    return m_objects.depth.EnableStatusOK(Firmware());
+}
+
+bool DepthSequence::Enabled(int16_t n) const {
+    return m_objects.depth.EnableOK(Firmware(), n);
+}
+
+bool DepthSequence::Differs(int16_t n) const {
+    const clsDepth& r = m_objects.depth;
+    const clsDepth& e = m_objects.depthEdit;
+    switch (n) {
+    case clsDepth::OnOffParam:
+        return e.OnOff() != r.OnOff();
+    case clsDepth::ZeroOffsetParam:
+        return e.ZeroOffset() != r.ZeroOffset();
+    case clsDepth::SensorParam:
+        return e.Sensor() != r.Sensor();
+    case clsDepth::Scale300Param:
+        return e.Scale300() != r.Scale300();
+    case clsDepth::Scale400Param:
+        return e.Scale400() != r.Scale400();
+    case clsDepth::Byte400Param:
+        return e.Byte400() != r.Byte400();
+    case clsDepth::HiPapParam:
+        return e.HiPap() != r.HiPap();
+    case clsDepth::Byte300Param:
+        return e.Byte300() != r.Byte300();
+    case clsDepth::Offset300Param:
+        return e.Offset300() != r.Offset300();
+    case clsDepth::Offset400Param:
+        return e.Offset400() != r.Offset400();
+    case clsDepth::Byte400HiParam:
+        return e.Byte400Hi() != r.Byte400Hi();
+    case clsDepth::Byte400LoParam:
+        return e.Byte400Lo() != r.Byte400Lo();
+    default:
+        return false;
+    }
+}
+
+DepthColour DepthSequence::Colour(int16_t n) const {
+    if (!m_objects.depth.HasBeenRead() || (Firmware() != 0 && !Enabled(n)))
+        return DepthColour::White;
+    if (!m_objects.depthEdit.OKToWrite(n))
+        return DepthColour::Red;
+    return Differs(n) ? DepthColour::Orange : DepthColour::White;
+}
+
+bool DepthSequence::SetAllowed() const {
+    if (!m_objects.depth.HasBeenRead() || !Enabled(clsDepth::OnOffParam))
+        return false;
+    bool anyDiffers = false;
+    for (int16_t n = kFirstParam; n <= kLastParam; ++n) {
+        if (!Enabled(n) || IsOffset(n))
+            continue;
+        if (!m_objects.depthEdit.OKToWrite(n))
+            return false;
+        anyDiffers = anyDiffers || (n <= clsDepth::HiPapParam && Differs(n));
+    }
+    return anyDiffers;
+}
+
+bool DepthSequence::OnlyOffsetsInvalid() const {
+    const clsDepth& r = m_objects.depth;
+    if (!r.HasBeenRead() || !Enabled(clsDepth::OnOffParam))
+        return false;
+    bool offsetInvalid = false;
+    for (int16_t n = kFirstParam; n <= kLastParam; ++n) {
+        if (!Enabled(n))
+            continue;
+        if (IsOffset(n))
+            offsetInvalid = offsetInvalid || !r.ReadOK(n);
+        else if (!r.ReadOK(n))
+            return false;
+    }
+    return offsetInvalid;
+}
+
+bool DepthSequence::NeedsPassword() const {
+    const clsDepth& r = m_objects.depth;
+    const clsDepth& e = m_objects.depthEdit;
+    return (Enabled(clsDepth::ZeroOffsetParam) && e.ZeroOffset() != r.ZeroOffset()) ||
+           (Enabled(clsDepth::SensorParam) && e.Sensor() != r.Sensor());
+}
+
+QString DepthSequence::OnOffText() const {
+    const int16_t state = m_objects.depthEdit.OnOff();
+    if (StatusTelemetry()) {
+        switch (state) {
+        case 1:
+            return QStringLiteral("Depth ON");
+        case 2:
+            return QStringLiteral("OFF");
+        case 3:
+            return QStringLiteral("Status ON");
+        case 4:
+            return QStringLiteral("Not Fitted");
+        default:
+            return QStringLiteral(" ");
+        }
+    }
+    switch (state) {
+    case 1:
+        return QStringLiteral("ON");
+    case 2:
+        return QStringLiteral("OFF");
+    case 4:
+        return QStringLiteral("Not Fitted");
+    default:
+        return QStringLiteral(" ");
+    }
+}
+
+QString DepthSequence::OnOffCaption() const {
+    return StatusTelemetry() ? QStringLiteral("Depth/Status On/Off")
+                             : QStringLiteral("Depth On/Off");
+}
+
+// ---- copies ----------------------------------------------------------------------------
+
+void DepthSequence::CopyParams(const clsDepth& from, clsDepth& to, bool toRead) {
+    to.setOnOff(from.OnOff());
+    to.setZeroOffset(from.ZeroOffset());
+    to.setSensor(from.Sensor());
+    to.setScale300(from.Scale300());
+    to.setScale400(from.Scale400());
+    to.setByte400(from.Byte400());
+    to.setHiPap(from.HiPap());
+    to.setByte300(from.Byte300());
+    to.setOffset300(from.Offset300());
+    to.setOffset400(from.Offset400());
+    to.setByte400Hi(from.Byte400Hi());
+    to.setByte400Lo(from.Byte400Lo());
+    for (int16_t n = kFirstParam; n <= kLastParam; ++n) {
+        const bool ok = toRead ? from.OKToWrite(n) : from.ReadOK(n);
+        to.setReadOK(n, ok);
+        to.setOKToWrite(n, ok);
+    }
+}
+
+void DepthSequence::ResetEdits() {
+    CopyParams(m_objects.depth, m_objects.depthEdit, false);
+    m_view.ShowValues();
+}
+
+// ---- edits -----------------------------------------------------------------------------
+
+void DepthSequence::ToggleOnOff() {
+    clsDepth& e = m_objects.depthEdit;
+    const int16_t was = e.OnOff();
+    const bool wasRead = e.ReadOK(clsDepth::OnOffParam);
+    const bool wasOK = e.OKToWrite(clsDepth::OnOffParam);
+    e.ChangedParam(clsDepth::OnOffParam, StatusTelemetry());
+    m_seq.Notify(e);
+    if (!e.OKToWrite(clsDepth::OnOffParam)) {
+        e.setOnOff(was);
+        e.setReadOK(clsDepth::OnOffParam, wasRead);
+        e.setOKToWrite(clsDepth::OnOffParam, wasOK);
+    }
+    m_view.ShowValues();
+}
+
+bool DepthSequence::ZeroOffsetEntered(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (!IsNumericText(trimmed))
+        return false;
+    const double value = RoundHalfEven(trimmed.toDouble());
+    clsDepth& e = m_objects.depthEdit;
+    const int16_t was = e.ZeroOffset();
+    // A number no 16-bit field can hold is out of range as well.
+    if (std::fabs(value) > 32767.0)
+        return false;
+    e.setZeroOffset(int16_t(value));
+    e.ChangedParam(clsDepth::ZeroOffsetParam, StatusTelemetry());
+    m_seq.Notify(e);
+    if (!e.OKToWrite(clsDepth::ZeroOffsetParam)) {
+        e.setZeroOffset(was);
+        e.ChangedParam(clsDepth::ZeroOffsetParam, StatusTelemetry());
+        m_seq.Notify(e);
+        m_view.ShowValues();
+        return false;
+    }
+    m_view.ShowValues();
+    return true;
+}
+
+bool DepthSequence::SensorChosen(int16_t sensor) {
+    if (sensor < 0)
+        return false;
+    clsDepth& e = m_objects.depthEdit;
+    e.setSensor(sensor);
+    e.ChangedParam(clsDepth::SensorParam, StatusTelemetry());
+    m_seq.Notify(e);
+    m_view.ShowValues();
+    return true;
+}
+
+bool DepthSequence::DecimalEntered(int16_t n, const QString& text) {
+    clsDepth& e = m_objects.depthEdit;
+    // Without a valid sensor the scale has no meaning yet; nothing is stored.
+    if (!e.OKToWrite(clsDepth::SensorParam))
+        return true;
+    const QString trimmed = text.trimmed();
+    if (!IsNumericText(trimmed))
+        return false;
+    const float value = float(trimmed.toDouble());
+    auto get = [&] {
+        return n == clsDepth::Scale400Param ? e.Scale400()
+               : n == clsDepth::HiPapParam  ? e.HiPap()
+                                            : e.Byte400();
+    };
+    auto set = [&](float v) {
+        if (n == clsDepth::Scale400Param)
+            e.setScale400(v);
+        else if (n == clsDepth::HiPapParam)
+            e.setHiPap(v);
+        else
+            e.setByte400(v);
+    };
+    const float was = get();
+    set(value);
+    e.ChangedParam(n, StatusTelemetry());
+    m_seq.Notify(e);
+    if (!e.OKToWrite(n)) {
+        set(was);
+        e.ChangedParam(n, StatusTelemetry());
+        m_seq.Notify(e);
+        m_view.ShowValues();
+        return false;
+    }
+    m_view.ShowValues();
+    return true;
+}
+
+bool DepthSequence::Scale400Entered(const QString& text) {
+    return DecimalEntered(clsDepth::Scale400Param, text);
+}
+
+bool DepthSequence::Byte400Entered(const QString& text) {
+    return DecimalEntered(
+        m_objects.depthEdit.HiPapShow() ? clsDepth::HiPapParam : clsDepth::Byte400Param, text);
+}
+
+void DepthSequence::ToggleHiPap() {
+    m_objects.depthEdit.setHiPapShow(!m_objects.depthEdit.HiPapShow());
+    m_view.ShowValues();
+}
+
+// ---- Get -------------------------------------------------------------------------------
+
+int16_t DepthSequence::Read() {
+    int16_t result = 0;
+    {
+        CommandSequence::BusyScope busy(m_seq);
+        m_view.SetBusy(true);
+        result = m_seq.Trap(
+            "cmdDepthReadErrorHandler",
+            [&]() -> int16_t {
+                const int16_t firmware = RefreshFirmware(m_seq, m_objects);
+                if (firmware != 0)
+                    return firmware;
+                const int16_t fw = Firmware();
+                if (!Enabled(clsDepth::OnOffParam)) {
+                    if (fw != 0)
+                        ShowNotSupported();
+                    return Result::NotIdentified;
+                }
+                clsDepth& r = m_objects.depth;
+                r.setOnOff(0);
+                r.setZeroOffset(-1);
+                r.setHasBeenRead(false);
+                for (int16_t n = 0; n < kFlagCount; ++n) {
+                    r.setReadOK(n, false);
+                    r.setOKToWrite(n, false);
+                }
+                const bool status = StatusTelemetry();
+                const StepReply reply = m_seq.Send(r, r.ReadEncode(fw, status));
+                r.setHasBeenRead(true);
+                int16_t code = reply.code;
+                if (reply.ok()) {
+                    code = m_seq.Decoded(r, r.ReadDecode(reply.bytes, fw, status));
+                    m_seq.PauseAndInitialise();
+                }
+                CopyParams(r, m_objects.depthEdit, false);
+                return code;
+            },
+            Result::FaultReported);
+        m_view.SetBusy(false);
+        m_view.ShowValues();
+    }
+    if (OnlyOffsetsInvalid() &&
+        services().prompter->message(QString::fromLatin1(DepthText::OffsetTitle),
+                                     QString::fromLatin1(DepthText::OffsetQuestion),
+                                     MsgButtons::YesNo, MsgIcon::Warning) == MsgResult::Yes)
+        Write();
+    return result;
+}
+
+// ---- Set -------------------------------------------------------------------------------
+
+bool DepthSequence::CheckPassword() {
+    clsDepth& e = m_objects.depthEdit;
+    if (!NeedsPassword())
+        return true;
+    e.setPassword(false);
+    const std::optional<QString> typed = m_view.AskDepthPassword();
+    const clsSettings* settings = services().settings;
+    if (typed && settings && IsDepthPassword(*typed, settings->DepthPasswordHash()))
+        e.setPassword(true);
+    if (!e.Password())
+        Tell(DepthText::PasswordTitle, DepthText::PasswordText, MsgIcon::Information);
+    return e.Password();
+}
+
+int16_t DepthSequence::WriteStep(const Encoded& command) {
+    clsDepth& e = m_objects.depthEdit;
+    const StepReply reply = m_seq.Send(e, command);
+    if (!reply.ok())
+        return reply.code;
+    return m_seq.Decoded(e, e.WriteDecode(reply.bytes));
+}
+
+void DepthSequence::InitialiseAfterWrite() {
+    if (m_seq.CancelRequested())
+        return;
+    m_view.ShowStatus(QString::fromLatin1(DepthText::Initialising));
+    Delay(0.5f);
+    m_seq.PauseAndInitialise();
+    Delay(0.5f);
+    m_seq.Pause();
+    m_view.ShowStatus(QString());
+}
+
+bool DepthSequence::Write() {
+    CommandSequence::BusyScope busy(m_seq);
+    m_view.SetBusy(true);
+    bool allWritten = false;
+    m_passwordRefused = !CheckPassword();
+    if (m_passwordRefused) {
+        m_view.SetBusy(false);
+        m_view.ShowValues();
+        return false;
+    }
+    clsDepth& e = m_objects.depthEdit;
+    const int16_t fw = Firmware();
+    m_seq.TrapThen(
+        "DepthWriteErrorHandler",
+        [&] {
+            // Short-block firmware gets its own form: the seven-byte block would overwrite
+            // the memory after its one or two depth bytes.
+            const int16_t form = ShortBlockFirmware(fw) ? fw : 0;
+            int16_t code = WriteStep(e.WriteEncode(form));
+            bool linked = code == 0 || code == clsDepth::WriteNotAcknowledged;
+            bool acknowledged = code == 0 && e.WriteOK();
+            if (acknowledged)
+                CopyParams(e, m_objects.depth, true);
+            else if (linked)
+                Tell(DepthText::DecodeTitle, DepthText::NotWritten, MsgIcon::Warning);
+            if (linked && StatusTelemetry() && !m_seq.CancelRequested()) {
+                code = WriteStep(e.WriteEncodeStatus(kStatusFormFirmware));
+                linked = code == 0 || code == clsDepth::WriteNotAcknowledged;
+                if (code == 0 && e.WriteOK()) {
+                    CopyParams(e, m_objects.depth, true);
+                } else {
+                    acknowledged = false;
+                    if (linked)
+                        Tell(DepthText::DecodeTitle, DepthText::NotWritten, MsgIcon::Warning);
+                }
+            }
+            allWritten = acknowledged;
+            if (!linked || m_seq.CancelRequested())
+                return;
+            if (ShortBlockFirmware(fw))
+                Tell(DepthText::SwitchTitle, DepthText::SwitchText, MsgIcon::Information);
+            else
+                InitialiseAfterWrite();
+        },
+        [&] { allWritten = false; });
+    if (e.EnableSpanwaveDepthBytes(fw) && !m_seq.CancelRequested()) {
+        m_seq.TrapThen(
+            "SpanwaveDepthBytesWriteErrorHandler",
+            [&] {
+                const int16_t code = WriteStep(e.WriteEncodeSpanwave(fw));
+                if (code != 0 && code != clsDepth::WriteNotAcknowledged) {
+                    allWritten = false;
+                    Tell(DepthText::DecodeTitle, DepthText::NotWritten, MsgIcon::Warning);
+                    return;
+                }
+                allWritten = allWritten && code == 0;
+                InitialiseAfterWrite();
+            },
+            [&] { allWritten = false; });
+    }
+    m_view.SetBusy(false);
+    m_view.ShowValues();
+    return allWritten;
+}

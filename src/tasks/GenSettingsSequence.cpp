@@ -1,0 +1,439 @@
+#include "tasks/GenSettingsSequence.h"
+
+#include "core/Prompter.h"
+#include "core/Services.h"
+#include "link/LinkProcs.h"
+#include "params/SpanwavePresets.h"
+#include "tasks/FirmwareRefresh.h"
+#include "tasks/GenSettingsView.h"
+#include "tasks/MainSequence.h"
+#include "tasks/ProgramObjects.h"
+
+#include <array>
+
+namespace {
+// Read group g covers the parameters from kGroupFirst[g] to kGroupLast[g]; the group is read
+// when its first parameter is enabled.
+constexpr std::array<int16_t, 7> kGroupFirst{1, 2, 3, 7, 8, 9, 10};
+constexpr std::array<int16_t, 7> kGroupLast{1, 2, 6, 7, 8, 9, 10};
+constexpr int16_t kReadGroups = 7;
+// The unit answers its six-byte group (identity, TAT, pulse width, block) only after the
+// extra delay.
+constexpr int16_t kSlowGroup = 2;
+constexpr int32_t kSpanwaveScheme = 4;
+
+bool IsLinkError(int16_t code) {
+    return code == ::code(LinkOutcome::FaultShown) || code == ::code(LinkOutcome::FaultReported) ||
+           code == ::code(LinkOutcome::NoReply);
+}
+} // namespace
+
+GenSettingsSequence::GenSettingsSequence(GenSettingsView& view, ProgramObjects& objects,
+                                         MainSequence& main)
+    : m_view(view), m_objects(objects), m_main(main),
+      m_seq(view, QStringLiteral("frmGenSettings")) {
+    // Nothing at start-up fills the preset table yet; the quick page needs it.
+    if (!spanwavePresets().IsFilled())
+        spanwavePresets().Fill();
+}
+
+// ---- rules -----------------------------------------------------------------------------
+
+int16_t GenSettingsSequence::Firmware() const {
+    return m_objects.firmware.FWVersion();
+}
+
+bool GenSettingsSequence::TwoStep() const {
+    return m_objects.general.EnableOK(Firmware(), TwoStepGain);
+}
+
+bool GenSettingsSequence::Enabled(int16_t i) const {
+    // Before a firmware is known every parameter counts as enabled.
+    return Firmware() == 0 || m_objects.general.EnableOK(Firmware(), i);
+}
+
+bool GenSettingsSequence::Differs(int16_t i) const {
+    const clsGeneral& r = m_objects.general;
+    const clsGeneral& e = m_objects.generalEdit;
+    switch (i) {
+    case 1:
+        return e.Gain() != r.Gain();
+    case 2:
+        return e.Address() != r.Address();
+    case 3:
+        return e.Identity() != r.Identity();
+    case 4:
+        return e.TAT() != r.TAT();
+    case 5:
+        return e.PulseWidth() != r.PulseWidth();
+    case 6:
+        return e.Block() != r.Block();
+    case 7:
+        return e.RelayOnTime() != r.RelayOnTime();
+    case 8:
+        return e.ChannelCode() != r.ChannelCode();
+    case 9:
+        return e.PowerLevel() != r.PowerLevel();
+    case 10:
+        return e.VariableTAT() != r.VariableTAT();
+    default:
+        return false;
+    }
+}
+
+GenColour GenSettingsSequence::Colour(int16_t i) const {
+    const bool read = m_objects.general.HasBeenRead();
+    const bool valid = m_objects.generalEdit.OKToWrite(i);
+    if (!valid && read && Enabled(i))
+        return GenColour::Red;
+    if (valid && read && Enabled(i) && Differs(i))
+        return GenColour::Orange;
+    return GenColour::White;
+}
+
+GenColour GenSettingsSequence::IntChanColour() const {
+    const int32_t chan = m_objects.spanwave.VendrakosIntChan();
+    if (chan == clsSpanwaveParams::IntChanNone)
+        return GenColour::Red;
+    return chan != m_storedIntChan ? GenColour::Orange : GenColour::White;
+}
+
+GenColour GenSettingsSequence::CmdAddressColour() const {
+    const clsSpanwaveParams& sw = m_objects.spanwave;
+    if (!sw.CmdAddressIsOK())
+        return GenColour::Red;
+    return sw.CmdAddressString() != m_storedCmdAddress ? GenColour::Orange : GenColour::White;
+}
+
+bool GenSettingsSequence::SpanwaveChanged() const {
+    const clsSpanwaveParams& sw = m_objects.spanwave;
+    return m_spanwaveMode &&
+           (sw.VendrakosIntChan() != m_storedIntChan || sw.NavScheme() != m_storedNavScheme ||
+            sw.CmdAddressString() != m_storedCmdAddress);
+}
+
+bool GenSettingsSequence::SetAllowed() const {
+    const clsGeneral& e = m_objects.generalEdit;
+    if (!m_objects.general.HasBeenRead())
+        return false;
+    bool anyEnabled = false;
+    bool anyDiffers = false;
+    for (int16_t i = FirstParam; i <= LastParam; ++i) {
+        if (!m_objects.general.EnableOK(Firmware(), i))
+            continue;
+        anyEnabled = true;
+        if (!e.OKToWrite(i))
+            return false;
+        anyDiffers = anyDiffers || Differs(i);
+    }
+    if (!anyEnabled)
+        return false;
+    if (!(e.PulseWidth() > 0.0f && e.PulseWidth() <= 10.2f))
+        return false;
+    if (m_spanwaveMode) {
+        if (!m_objects.spanwave.CmdAddressIsOK() ||
+            m_objects.spanwave.VendrakosIntChan() == clsSpanwaveParams::IntChanNone)
+            return false;
+        anyDiffers = anyDiffers || SpanwaveChanged();
+    }
+    return anyDiffers;
+}
+
+// ---- copies ----------------------------------------------------------------------------
+
+void GenSettingsSequence::CopyReadToEdit(int16_t i) {
+    const clsGeneral& r = m_objects.general;
+    clsGeneral& e = m_objects.generalEdit;
+    switch (i) {
+    case 1:
+        e.setGain(r.Gain());
+        break;
+    case 2:
+        e.setAddress(r.Address());
+        break;
+    case 3:
+        e.setIdentity(r.Identity());
+        break;
+    case 4:
+        e.setTAT(r.TAT());
+        break;
+    case 5:
+        e.setPulseWidth(r.PulseWidth());
+        break;
+    case 6:
+        e.setBlock(r.Block());
+        break;
+    case 7:
+        e.setRelayOnTime(r.RelayOnTime());
+        break;
+    case 8:
+        e.setChannelCode(r.ChannelCode());
+        break;
+    case 9:
+        e.setPowerLevel(r.PowerLevel());
+        break;
+    case 10:
+        e.setVariableTAT(r.VariableTAT());
+        break;
+    default:
+        return;
+    }
+    e.setOKToWrite(i, r.ReadOK(i));
+}
+
+void GenSettingsSequence::CopyEditToRead(int16_t i) {
+    const clsGeneral& e = m_objects.generalEdit;
+    clsGeneral& r = m_objects.general;
+    switch (i) {
+    case 1:
+        r.setGain(e.Gain());
+        break;
+    case 2:
+        r.setAddress(e.Address());
+        break;
+    case 3:
+        r.setIdentity(e.Identity());
+        break;
+    case 4:
+        r.setTAT(e.TAT());
+        break;
+    case 5:
+        r.setPulseWidth(e.PulseWidth());
+        break;
+    case 6:
+        r.setBlock(e.Block());
+        break;
+    case 7:
+        r.setRelayOnTime(e.RelayOnTime());
+        break;
+    case 8:
+        r.setChannelCode(e.ChannelCode());
+        break;
+    case 9:
+        r.setPowerLevel(e.PowerLevel());
+        break;
+    case 10:
+        r.setVariableTAT(e.VariableTAT());
+        break;
+    default:
+        return;
+    }
+    r.setReadOK(i, e.OKToWrite(i));
+}
+
+void GenSettingsSequence::Remember() {
+    const clsSpanwaveParams& sw = m_objects.spanwave;
+    m_storedIntChan = sw.VendrakosIntChan();
+    m_storedCmdAddress = sw.CmdAddressString();
+    m_storedNavScheme = sw.NavScheme();
+}
+
+// ---- commands --------------------------------------------------------------------------
+
+void GenSettingsSequence::Open() {
+    m_spanwaveMode = m_objects.spanwave.NavScheme() == kSpanwaveScheme;
+    Remember();
+    m_preset = spanwavePresets().MatchCurrent(m_objects.spanwave, m_objects.generalEdit);
+    m_view.ShowValues();
+}
+
+void GenSettingsSequence::ResetUnread() {
+    clsGeneral& r = m_objects.general;
+    // Out-of-range values, so nothing unread can pass for a value the unit holds.
+    r.setGain(-1);
+    r.setAddress(0);
+    r.setIdentity(-1);
+    r.setTAT(61.5f);
+    r.setPulseWidth(3.0f);
+    r.setBlock(-0.5f);
+    r.setRelayOnTime(0.0f);
+    r.setChannelCode(-1);
+    r.setPowerLevel(-1);
+    r.setVariableTAT(-1.0f);
+    r.setHasBeenRead(false);
+    for (int16_t i = FirstParam; i <= LastParam; ++i) {
+        r.setReadOK(i, false);
+        CopyReadToEdit(i);
+    }
+}
+
+int16_t GenSettingsSequence::ReadGroup(int16_t group) {
+    clsGeneral& r = m_objects.general;
+    const int16_t code = m_seq.Trap(
+        "ReadParamsErrorHandler",
+        [&] {
+            const Encoded command = r.ReadEncode(group);
+            const StepReply reply =
+                m_seq.Send(r, command, ExchangeOptions{.addExtraDelay = group == kSlowGroup});
+            r.setHasBeenRead(true);
+            if (!reply.ok())
+                return reply.code;
+            r.ReadDecode(reply.bytes, group, TwoStep());
+            return m_seq.Decoded(r, int16_t(0));
+        },
+        Result::FaultReported);
+    m_seq.TrapThen(
+        "HandleReadParamsErrorHandler",
+        [&] {
+            for (int16_t i = kGroupFirst[size_t(group)]; i <= kGroupLast[size_t(group)]; ++i)
+                CopyReadToEdit(i);
+            m_view.ShowValues();
+        },
+        [] {});
+    return code;
+}
+
+int16_t GenSettingsSequence::Read() {
+    CommandSequence::BusyScope busy(m_seq);
+    m_view.SetBusy(true);
+    int16_t result = RefreshFirmware(m_seq, m_objects);
+    if (result == 0 && Firmware() == 0)
+        result = Result::NotIdentified;
+    ResetUnread();
+    if (result == 0) {
+        for (int16_t group = 0; group < kReadGroups && !m_seq.CancelRequested(); ++group) {
+            if (!m_objects.general.EnableOK(Firmware(), kGroupFirst[size_t(group)]))
+                continue;
+            const int16_t code = ReadGroup(group);
+            if (result == 0 && code != 0)
+                result = code;
+            // A silent unit has said so once; asking it six more times helps no one.
+            if (code == ::code(LinkOutcome::NoReply) || code == ::code(LinkOutcome::Cancelled))
+                break;
+        }
+        m_seq.PauseAndInitialise();
+    }
+    if (result == 0 && m_spanwaveMode)
+        m_preset = spanwavePresets().MatchCurrent(m_objects.spanwave, m_objects.generalEdit);
+    m_view.SetBusy(false);
+    m_view.ShowValues();
+    return result;
+}
+
+int16_t GenSettingsSequence::WriteParam(int16_t i) {
+    clsGeneral& e = m_objects.generalEdit;
+    const Encoded command = e.WriteEncode(i, TwoStep());
+    const StepReply reply = m_seq.Send(e, command);
+    if (reply.ok())
+        return m_seq.Decoded(e, e.WriteDecode(reply.bytes, i, command.replyLength));
+    return reply.code;
+}
+
+void GenSettingsSequence::InitialiseAfterWrite() {
+    if (m_seq.CancelRequested())
+        return;
+    m_view.ShowStatus(QString::fromLatin1(GenText::Initialising));
+    Delay(0.5f);
+    m_seq.PauseAndInitialise();
+    Delay(0.5f);
+    m_seq.Pause();
+    m_view.ShowStatus(QString());
+}
+
+bool GenSettingsSequence::Write() {
+    CommandSequence::BusyScope busy(m_seq);
+    m_view.SetBusy(true);
+    bool allWritten = true;
+    const bool done = m_seq.Guarded("cmdGenWriteErrorHandler", [&] {
+        if (SpanwaveChanged()) {
+            m_main.SetNavParams();
+            const int16_t navCode = m_main.SetSequence().LastCode();
+            // "Nothing differed" is no failure: the general values still have to go out.
+            if (navCode != 0 && navCode != Result::NothingDiffered) {
+                allWritten = false;
+                return;
+            }
+            Remember();
+            m_seq.Pause();
+        }
+        clsGeneral& e = m_objects.generalEdit;
+        for (int16_t i = FirstParam; i <= LastParam; ++i)
+            e.setWriteOK(i, false);
+        bool wroteAny = false;
+        int16_t last = 0;
+        for (int16_t i = FirstParam; i <= LastParam; ++i) {
+            if (m_seq.CancelRequested())
+                break;
+            if (IsLinkError(last) && services().prompter->message(
+                                         QString::fromLatin1(GenText::ContinueTitle),
+                                         QString::fromLatin1(GenText::ContinueQuestion),
+                                         MsgButtons::YesNo, MsgIcon::Question) != MsgResult::Yes)
+                break;
+            if (!Differs(i) || !m_objects.general.EnableOK(Firmware(), i))
+                continue;
+            wroteAny = true;
+            last = WriteParam(i);
+            if (m_seq.CancelRequested()) {
+                allWritten = false;
+                break;
+            }
+            if (e.WriteOK(i)) {
+                CopyEditToRead(i);
+            } else {
+                allWritten = false;
+                services().prompter->message(QString::fromLatin1(GenText::WriteTitle),
+                                             QString::fromLatin1(GenText::NotWritten),
+                                             MsgButtons::Ok, MsgIcon::Warning);
+            }
+        }
+        if (wroteAny)
+            InitialiseAfterWrite();
+    });
+    m_view.SetBusy(false);
+    m_view.ShowValues();
+    return done && allWritten;
+}
+
+void GenSettingsSequence::CancelEdits() {
+    for (int16_t i = FirstParam; i <= LastParam; ++i)
+        if (Enabled(i))
+            CopyReadToEdit(i);
+    m_objects.spanwave.setVendrakosIntChan(m_storedIntChan);
+    m_objects.spanwave.setCmdAddressString(m_storedCmdAddress);
+    MatchPresets();
+}
+
+void GenSettingsSequence::MatchPresets() {
+    m_preset = spanwavePresets().MatchCurrent(m_objects.spanwave, m_objects.generalEdit);
+    m_view.ShowValues();
+}
+
+bool GenSettingsSequence::Entered(int16_t i) {
+    m_objects.generalEdit.ChangedParam(i);
+    m_seq.Notify(m_objects.generalEdit);
+    m_view.ShowValues();
+    return m_objects.generalEdit.OKToWrite(i);
+}
+
+void GenSettingsSequence::CmdAddressEntered(const QString& text) {
+    m_objects.spanwave.setCmdAddressString(text);
+    m_view.ShowValues();
+}
+
+void GenSettingsSequence::IntChanChosen(int32_t channel) {
+    m_objects.spanwave.setVendrakosIntChan(channel);
+    m_view.ShowValues();
+}
+
+void GenSettingsSequence::ApplyPreset(int16_t index) {
+    const SpanwavePreset p = spanwavePresets().Preset(index);
+    m_seq.Notify(spanwavePresets());
+    if (p.Name.isEmpty())
+        return;
+    m_preset = index;
+    clsSpanwaveParams& sw = m_objects.spanwave;
+    for (int32_t c = 0; c <= 15; ++c)
+        if (clsSpanwaveParams::VendrakosIntChanString(c) == spanwavePresets().IntChanText(index))
+            sw.setVendrakosIntChan(c);
+    clsGeneral& e = m_objects.generalEdit;
+    e.setTAT(p.TAT);
+    e.setPulseWidth(p.PulseWidth);
+    e.setBlock(p.Block);
+    e.setPowerLevel(p.PowerLevel);
+    e.setGain(p.Gain);
+    sw.setCmdAddressString(QStringLiteral("%1").arg(p.FullAddress, 4, 10, QLatin1Char('0')));
+    for (const int16_t i : {4, 5, 6, 9, 1})
+        e.ChangedParam(i);
+    m_seq.Notify(e);
+    m_view.ShowValues();
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "params/EditColour.h"
+
+#include "link/CommandSequence.h"
+
+#include <QString>
+#include <cstdint>
+
+class GenSettingsView;
+class MainSequence;
+struct ProgramObjects;
+
+// How one general parameter is painted.
+using GenColour = EditColour;
+
+// The general settings window without its widgets: the read of every group the firmware
+// holds, the write of each changed parameter, the colour and Set rules and the quick-set
+// presets. The read copy (ProgramObjects::general) holds what the unit holds; the edit copy
+// (generalEdit) what the operator has entered.
+class GenSettingsSequence {
+public:
+    static constexpr int16_t FirstParam = 1;
+    static constexpr int16_t LastParam = 10;
+    static constexpr int16_t TwoStepGain = 12;
+
+    // main runs the navigation Set when the spanwave values changed.
+    GenSettingsSequence(GenSettingsView& view, ProgramObjects& objects, MainSequence& main);
+
+    // ---- commands ----------------------------------------------------------------------
+    // Opening: the spanwave mode and the stored interrogation channel and command address.
+    void Open();
+    // "&Get": the firmware, every enabled group, then the initialise command. The result of
+    // the firmware read or of the first group that failed, 0 when all were read.
+    int16_t Read();
+    // "&Set": writes each enabled parameter that differs, then initialises. True when every
+    // changed parameter was acknowledged. Nothing changed sends nothing.
+    bool Write();
+    // cmdGenCancel: the edits go back to the values read.
+    void CancelEdits();
+    // cmdQuick(n): applies preset n (1..9) to the edit copy and the spanwave values.
+    void ApplyPreset(int16_t index);
+    // cmdQuickSet: which preset, if any, the values on show match now.
+    void MatchPresets();
+    // cmdProgressCancel: the running exchange ends; no later write or initialise is sent.
+    void Cancel() { m_seq.Cancel(); }
+
+    // ---- editing -----------------------------------------------------------------------
+    // The operator entered a value of parameter i into the edit copy: snaps and checks it.
+    // False when the value is refused (the focus stays in its box).
+    bool Entered(int16_t i);
+    // The spanwave command address typed in spanwave mode.
+    void CmdAddressEntered(const QString& text);
+    // The interrogation channel chosen (19: none).
+    void IntChanChosen(int32_t channel);
+
+    // ---- rules -------------------------------------------------------------------------
+    int16_t Firmware() const;
+    bool TwoStep() const;
+    bool Enabled(int16_t i) const;
+    // The edited value differs from the value read (exactly).
+    bool Differs(int16_t i) const;
+    GenColour Colour(int16_t i) const;
+    GenColour IntChanColour() const;
+    GenColour CmdAddressColour() const;
+    // Both Set buttons.
+    bool SetAllowed() const;
+    bool SpanwaveMode() const { return m_spanwaveMode; }
+    bool SpanwaveChanged() const;
+    int16_t PresetIndex() const { return m_preset; }
+    bool Busy() const { return m_seq.Busy(); }
+    CommandSequence& Sequence() { return m_seq; }
+
+private:
+    int16_t ReadGroup(int16_t group);
+    void ResetUnread();
+    void CopyReadToEdit(int16_t i);
+    void CopyEditToRead(int16_t i);
+    void Remember();
+    int16_t WriteParam(int16_t i);
+    void InitialiseAfterWrite();
+
+    GenSettingsView& m_view;
+    ProgramObjects& m_objects;
+    MainSequence& m_main;
+    CommandSequence m_seq;
+    bool m_spanwaveMode = false;
+    int32_t m_storedIntChan = 19;
+    QString m_storedCmdAddress;
+    int32_t m_storedNavScheme = 0;
+    int16_t m_preset = 0;
+};
+
+// Texts the general settings window shows.
+namespace GenText {
+inline const char* const Caption = "General Settings";
+inline const char* const ContinueTitle = "General Parameters";
+inline const char* const ContinueQuestion = "Do you wish to continue writing?";
+inline const char* const WriteTitle = "General Write";
+inline const char* const NotWritten = "Parameter may not have been written.";
+inline const char* const Initialising = "Initialising Transponder.";
+inline const char* const Initialised = "Transponder initialised.";
+} // namespace GenText

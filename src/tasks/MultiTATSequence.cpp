@@ -1,0 +1,209 @@
+#include "tasks/MultiTATSequence.h"
+
+#include "core/CommonProcs.h"
+#include "core/NumberFormat.h"
+#include "core/Prompter.h"
+#include "core/Services.h"
+#include "link/LinkProcs.h"
+#include "tasks/FirmwareRefresh.h"
+#include "tasks/MultiTATView.h"
+#include "tasks/ProgramObjects.h"
+
+namespace {
+// Just below the valid range, so a position never read cannot pass for a time.
+constexpr float kUnread = 61.5f;
+
+void Tell(const char* title, const char* text, MsgIcon icon) {
+    services().prompter->message(QString::fromLatin1(title), QString::fromUtf8(text),
+                                 MsgButtons::Ok, icon);
+}
+} // namespace
+
+MultiTATSequence::MultiTATSequence(MultiTATView& view, ProgramObjects& objects)
+    : m_view(view), m_objects(objects), m_seq(view, QStringLiteral("frmMultiTAT")) {}
+
+bool MultiTATSequence::Supported() const {
+    return m_objects.multiTAT.EnableOK(m_objects.firmware.FWVersion());
+}
+
+bool MultiTATSequence::Differs(int16_t p) const {
+    return m_objects.multiTATEdit.Value(p) != m_objects.multiTAT.Value(p);
+}
+
+TATColour MultiTATSequence::Colour(int16_t p) const {
+    const clsMultiTAT& r = m_objects.multiTAT;
+    const clsMultiTAT& e = m_objects.multiTATEdit;
+    const int16_t fw = m_objects.firmware.FWVersion();
+    if (!r.HasBeenRead() || (fw != 0 && !Supported()))
+        return TATColour::White;
+    if (!e.OKToWrite(p))
+        return TATColour::Red;
+    return Differs(p) ? TATColour::Orange : TATColour::White;
+}
+
+bool MultiTATSequence::SetAllowed() const {
+    if (!Supported() || !m_objects.multiTAT.HasBeenRead())
+        return false;
+    bool anyDiffers = false;
+    for (int16_t p = 0; p < Positions; ++p) {
+        if (!m_objects.multiTATEdit.OKToWrite(p))
+            return false;
+        anyDiffers = anyDiffers || Differs(p);
+    }
+    return anyDiffers;
+}
+
+QString MultiTATSequence::Shown(int16_t p) const {
+    const clsMultiTAT& e = m_objects.multiTATEdit;
+    return e.OKToWrite(p) ? SingleToText(e.Value(p)) : QStringLiteral(" ");
+}
+
+void MultiTATSequence::CopyReadToEdit(int16_t p) {
+    if (Supported()) {
+        m_objects.multiTATEdit.setValue(p, m_objects.multiTAT.Value(p));
+        m_objects.multiTATEdit.setOKToWrite(p, m_objects.multiTAT.ReadOK(p));
+    } else if (m_objects.firmware.FWVersion() != 0) {
+        ResetTable();
+    }
+}
+
+void MultiTATSequence::CopyEditToRead(int16_t p) {
+    m_objects.multiTAT.setValue(p, m_objects.multiTATEdit.Value(p));
+    m_objects.multiTAT.setReadOK(p, m_objects.multiTATEdit.OKToWrite(p));
+}
+
+void MultiTATSequence::ResetTable() {
+    for (clsMultiTAT* t : {&m_objects.multiTAT, &m_objects.multiTATEdit})
+        for (int16_t p = 0; p < Positions; ++p) {
+            t->setReadOK(p, false);
+            t->setOKToWrite(p, false);
+            t->setValue(p, kUnread);
+        }
+}
+
+void MultiTATSequence::Open() {
+    for (int16_t p = 0; p < Positions; ++p)
+        CopyReadToEdit(p);
+    m_view.ShowValues();
+}
+
+int16_t MultiTATSequence::ReadGroup(int16_t group) {
+    clsMultiTAT& r = m_objects.multiTAT;
+    const StepReply reply = m_seq.Send(r, r.ReadEncode(group));
+    r.setHasBeenRead(true);
+    if (!reply.ok())
+        return reply.code;
+    return m_seq.Decoded(r, r.ReadDecode(reply.bytes, group));
+}
+
+int16_t MultiTATSequence::Read() {
+    CommandSequence::BusyScope busy(m_seq);
+    m_view.SetBusy(true);
+    int16_t result = 0;
+    bool failed = false;
+    m_seq.TrapThen(
+        "cmdTATReadErrorHandler",
+        [&] {
+            result = RefreshFirmware(m_seq, m_objects);
+            const int16_t fw = m_objects.firmware.FWVersion();
+            // A unit that did not say what it is: nothing is sent, nothing changes.
+            if (result != 0 || fw == 0) {
+                if (result == 0)
+                    result = Result::NotIdentified;
+                return;
+            }
+            if (!Supported()) {
+                ShowNotSupported();
+                result = Result::NotIdentified;
+            } else {
+                ResetTable();
+                for (int16_t group = 1; group <= 2; ++group) {
+                    result = ReadGroup(group);
+                    if (result != 0)
+                        break;
+                }
+                failed = result != 0;
+            }
+            for (int16_t p = 0; p < Positions; ++p)
+                CopyReadToEdit(p);
+        },
+        [&] { result = Result::FaultReported; });
+    m_view.SetBusy(false);
+    m_view.ShowValues();
+    if (failed && result != ::code(LinkOutcome::Cancelled))
+        Tell(TATText::ReadTitle, TATText::NotRead, MsgIcon::Warning);
+    return result;
+}
+
+bool MultiTATSequence::Entered(int16_t p, const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (!IsNumericText(trimmed))
+        return false;
+    const float value = float(trimmed.toDouble());
+    clsMultiTAT& e = m_objects.multiTATEdit;
+    if (!clsMultiTAT::IsValidTime(value)) {
+        e.setOKToWrite(p, false);
+        m_view.ShowValues();
+        return false;
+    }
+    e.setValue(p, value);
+    e.setOKToWrite(p, true);
+    m_view.ShowValues();
+    return true;
+}
+
+void MultiTATSequence::ResetEdits() {
+    bool anyInvalid = false;
+    for (int16_t p = 0; p < Positions; ++p) {
+        CopyReadToEdit(p);
+        anyInvalid = anyInvalid || !m_objects.multiTAT.ReadOK(p);
+    }
+    m_view.ShowValues();
+    if (anyInvalid)
+        Tell(TATText::ResetTitle, TATText::Invalid, MsgIcon::Warning);
+}
+
+int16_t MultiTATSequence::WriteGroup(int16_t group, bool pause) {
+    clsMultiTAT& e = m_objects.multiTATEdit;
+    const Encoded command = e.WriteEncode(group);
+    const StepReply reply = pause ? m_seq.Send(e, command) : m_seq.SendNow(e, command);
+    if (!reply.ok())
+        return reply.code;
+    const int16_t code = m_seq.Decoded(e, e.WriteDecode(reply.bytes));
+    if (code == 0 && e.WriteOK()) {
+        const int16_t first = int16_t((group - 1) * 5);
+        for (int16_t p = first; p < first + 5; ++p)
+            CopyEditToRead(p);
+        m_view.ShowValues();
+    }
+    return code;
+}
+
+bool MultiTATSequence::Write() {
+    CommandSequence::BusyScope busy(m_seq);
+    m_view.SetBusy(true);
+    bool written = false;
+    m_seq.TrapThen(
+        "cmdTATWriteErrorHandler",
+        [&] {
+            // The unit takes the second group at once: no pause between them.
+            if (WriteGroup(1, false) != 0)
+                return;
+            if (WriteGroup(2, false) != 0)
+                return;
+            written = true;
+            m_objects.multiTAT.setHasBeenRead(false);
+            m_view.ShowStatus(QString::fromLatin1(TATText::Initialising));
+            Delay(0.5f);
+            m_seq.PauseAndInitialise();
+            Delay(0.5f);
+            m_seq.Pause();
+            m_view.ShowStatus(QString());
+        },
+        [] {});
+    m_view.SetBusy(false);
+    m_view.ShowValues();
+    if (!written)
+        Tell(TATText::WriteTitle, TATText::NotWritten, MsgIcon::Warning);
+    return written;
+}

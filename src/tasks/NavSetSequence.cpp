@@ -1,0 +1,309 @@
+// The "&Set" command of the main window: validation, the writes of the groups that changed,
+// and the closing read.
+
+#include "tasks/NavSetSequence.h"
+
+#include "core/CommonProcs.h"
+#include "core/Prompter.h"
+#include "core/Services.h"
+#include "tasks/NavigationDisplay.h"
+#include "tasks/ProgramObjects.h"
+
+namespace {
+constexpr int32_t kIRS = 1;
+// General parameters written by the Set.
+constexpr int16_t kGenAddress = 2;
+constexpr int16_t kGenPulseWidth = 5;
+constexpr int16_t kGenChannelCode = 8;
+constexpr int16_t kGenTwoStepGain = 12;
+
+const char* const kAddressWarningTitle = "Transponder Address";
+const char* const kAddressWarning =
+    "NOTE: Address Codes greater than 15XX are only compatable with\n"
+    "      command units that have spanwave capability; in which case\n"
+    "      an address of 33xx to 47xx is recomended.";
+
+bool WrittenOrUnchanged(int16_t code) {
+    return code == 0 || code == Result::NothingDiffered;
+}
+} // namespace
+
+NavSetSequence::NavSetSequence(NavSetHost& main, CommandSequence& seq, MainView& view,
+                               ProgramObjects& objects)
+    : m_main(main), m_seq(seq), m_view(view), m_objects(objects) {}
+
+// ---- the writes ----------------------------------------------------------------------------
+
+int16_t NavSetSequence::WriteHPRChannel(int16_t param) {
+    clsChannel& channel = m_objects.channel;
+    return Write(
+        "WriteHPRChannel", MainMsg::InvalidHPRChannelWrite, channel,
+        [&] { return channel.WriteEncode(param, true); },
+        [&](const QByteArray& reply, int16_t rx) {
+            return m_seq.Decoded(channel, channel.WriteDecode(reply, rx));
+        });
+}
+
+int16_t NavSetSequence::WriteSpanwaveBlock(bool parameterBlock) {
+    clsSpanwaveParams& sw = m_objects.spanwave;
+    return Write(
+        parameterBlock ? "WriteSpanwaveParams" : "WriteSpanwaveCodeword",
+        parameterBlock ? MainMsg::InvalidSpanwaveParamWrite : MainMsg::InvalidCodewordWrite, sw,
+        [&] {
+            Encoded command =
+                parameterBlock ? sw.WriteEncode_SWParams() : sw.WriteEncode_SWCodeword();
+            command.statusText = FrameStatusText(command.frame);
+            return command;
+        },
+        [&](const QByteArray& reply, int16_t rx) {
+            // The block's write leaves the status text on the frame.
+            const int16_t code = sw.WriteDecode(reply, rx);
+            m_seq.Notify(sw);
+            return code;
+        });
+}
+
+int16_t NavSetSequence::WriteSpanwaveCodeword() {
+    return WriteSpanwaveBlock(false);
+}
+
+int16_t NavSetSequence::WriteSpanwaveParams() {
+    return WriteSpanwaveBlock(true);
+}
+
+int16_t NavSetSequence::WriteGeneral(const char* procedure, MainMsg refused, int16_t param) {
+    clsGeneral& general = m_objects.generalEdit;
+    return Write(
+        procedure, refused, general,
+        [&] {
+            return general.WriteEncode(param,
+                                       general.EnableOK(general.FWVersion(), kGenTwoStepGain));
+        },
+        [&](const QByteArray& reply, int16_t rx) {
+            return m_seq.Decoded(general, general.WriteDecode(reply, param, rx));
+        });
+}
+
+int16_t NavSetSequence::WriteAddressCode() {
+    m_objects.generalEdit.setAddress(m_objects.spanwave.AddressCode());
+    return WriteGeneral("WriteAddressCode", MainMsg::InvalidAddressCodeWrite, kGenAddress);
+}
+
+int16_t NavSetSequence::WriteChannelCode() {
+    m_objects.generalEdit.setChannelCode(m_objects.spanwave.ChannelCode());
+    return WriteGeneral("WriteChannelCode", MainMsg::InvalidChannelCodeWrite, kGenChannelCode);
+}
+
+int16_t NavSetSequence::WritePulseLength() {
+    return WriteGeneral("WritePulseLength", MainMsg::InvalidPulseLengthWrite, kGenPulseWidth);
+}
+
+int16_t NavSetSequence::WriteAddressAndChannelCodes() {
+    int16_t code = WriteAddressCode();
+    if (code == 0)
+        code = WriteChannelCode();
+    return code;
+}
+
+// ---- the Set -------------------------------------------------------------------------------
+
+bool NavSetSequence::SetNavParams() {
+    clsSpanwaveParams& sw = m_objects.spanwave;
+    m_lastCode = Result::ValidationShown;
+    if (sw.NavScheme() == 3 && sw.AddressCode() > 15 &&
+        services().prompter->message(kAddressWarningTitle, kAddressWarning, MsgButtons::OkCancel,
+                                     MsgIcon::Warning) == MsgResult::Cancel)
+        return false;
+
+    m_seq.ClearCancel();
+    m_main.SetNavigationRead(false);
+    const int16_t code = WriteNavParams();
+    m_lastCode = code;
+    m_main.ProcessEvents();
+
+    bool written = false;
+    switch (code) {
+    case 0:
+        m_seq.PauseAndInitialise();
+        written = true;
+        break;
+    case Result::ValidationShown:
+        m_main.SetNavigationRead(true);
+        break;
+    case Result::NothingDiffered:
+        ShowMainMessage(MainMsg::NothingWritten);
+        m_main.SetNavigationRead(true);
+        break;
+    case Result::NothingSupported:
+        ShowMainMessage(MainMsg::NotSupportedBySet);
+        break;
+    default:
+        break;
+    }
+    m_main.ProcessEvents();
+    // Whatever the outcome, a cancel included, the window must show what the unit now holds,
+    // not the edits: a cancel stops the remaining writes and the initialise, never this read.
+    m_main.Get();
+    return written;
+}
+
+int16_t NavSetSequence::WriteNavParams() {
+    return m_seq.Trap(
+        "WriteNavParams",
+        [&] {
+            const int16_t fw = m_objects.firmware.FWVersion();
+            if (fw == 0)
+                return Result::NotIdentified;
+            return m_objects.spanwave.EnableOK(fw) ? SpanwavePath() : TonePath();
+        },
+        Result::NavFault);
+}
+
+int16_t NavSetSequence::ValidateNavParams(int32_t scheme) {
+    const clsSpanwaveParams& sw = m_objects.spanwave;
+    auto fail = [](MainMsg message) {
+        ShowMainMessage(message);
+        return Result::ValidationShown;
+    };
+    if (!sw.CmdAddressIsOK())
+        return fail(MainMsg::InvalidAddress);
+    if (scheme == 2 && HPRChannelEntry(m_objects.channel.RS232Chan()).isEmpty())
+        return fail(MainMsg::InvalidHPRChannel);
+    if (scheme == 3 && sw.VendrakosReplyChan() == clsSpanwaveParams::ReplyChanNone)
+        return fail(MainMsg::InvalidReplyChannel);
+    if (scheme == 4 && sw.SpanwaveType() == 0)
+        return fail(MainMsg::InvalidCode);
+    if ((scheme == 3 || scheme == 4) && sw.VendrakosIntChan() == clsSpanwaveParams::IntChanNone)
+        return fail(MainMsg::InvalidVendrakosIntChan);
+    // The two lists name their channels differently: compare the names shown.
+    if (scheme == 3 && clsSpanwaveParams::VendrakosIntChanString(sw.VendrakosIntChan()) ==
+                           clsSpanwaveParams::VendrakosReplyChanString(sw.VendrakosReplyChan()))
+        return fail(MainMsg::SameIntAndReplyChannel);
+    return 0;
+}
+
+int16_t NavSetSequence::SpanwavePath() {
+    clsSpanwaveParams& sw = m_objects.spanwave;
+    const int32_t scheme = sw.NavScheme();
+    if (sw.SpanwaveType() != kIRS &&
+        ShowMainMessage(MainMsg::SpanwaveTypeNotIRS) == MsgResult::Yes) {
+        sw.setSpanwaveType(kIRS);
+        m_main.Refresh();
+    }
+    const int16_t invalid = ValidateNavParams(scheme);
+    if (invalid != 0)
+        return invalid;
+
+    m_main.EnterBusy();
+    sw.setSpanwaveBand(2);
+    switch (scheme) {
+    case 2:
+        return WriteSchemeHPR(scheme);
+    case 3:
+        return WriteSchemeTone(scheme);
+    case 4:
+        return WriteSchemeSpanwave(scheme);
+    default:
+        return Result::NoWritePath;
+    }
+}
+
+int16_t NavSetSequence::WriteSchemeChange(float pulseWidth) {
+    m_objects.channel.setRS232Chan(m_objects.spanwave.HPRChan_MakeVendrakosToneOrSW());
+    int16_t code = WriteHPRChannel(clsChannel::SerialLink);
+    if (code == 0)
+        code = WriteSpanwaveCodeword();
+    if (code == 0)
+        code = WriteSpanwaveParams();
+    if (code == 0)
+        code = WriteAddressAndChannelCodes();
+    if (code == 0) {
+        m_objects.generalEdit.setPulseWidth(pulseWidth);
+        code = WritePulseLength();
+    }
+    return code;
+}
+
+int16_t NavSetSequence::WriteSchemeHPR(int32_t scheme) {
+    const clsSpanwaveParams& sw = m_objects.spanwave;
+    const NavValues& was = m_main.Remembered();
+    int16_t code = 0;
+    if (sw.SpanwaveType() == was.spanwaveType && scheme == was.navScheme) {
+        code = m_objects.channel.RS232Chan() != was.rs232Chan
+                   ? WriteHPRChannel(clsChannel::SerialLink)
+                   : Result::NothingDiffered;
+        if (!WrittenOrUnchanged(code))
+            return code;
+        if (sw.AddressCode() != was.addressCode || sw.ChannelCode() != was.channelCode)
+            code = WriteSpanwaveCodeword();
+    } else {
+        code = WriteHPRChannel(clsChannel::SerialLink);
+        if (code != 0)
+            return code;
+        code = WriteSpanwaveCodeword();
+    }
+    if (code == 0)
+        code = WriteAddressAndChannelCodes();
+    return code;
+}
+
+int16_t NavSetSequence::WriteSchemeTone(int32_t scheme) {
+    const clsSpanwaveParams& sw = m_objects.spanwave;
+    const NavValues& was = m_main.Remembered();
+    if (scheme != was.navScheme)
+        return WriteSchemeChange(4.0f);
+    int16_t code = Result::NothingDiffered;
+    if (sw.AddressCode() != was.addressCode || sw.ChannelCode() != was.channelCode) {
+        code = WriteSpanwaveCodeword();
+        if (code == 0)
+            code = WriteAddressAndChannelCodes();
+    }
+    if (!WrittenOrUnchanged(code))
+        return code;
+    if (sw.VendrakosIntChan() != was.intChan || sw.VendrakosReplyChan() != was.replyChan)
+        code = WriteSpanwaveParams();
+    return code;
+}
+
+int16_t NavSetSequence::WriteSchemeSpanwave(int32_t scheme) {
+    const clsSpanwaveParams& sw = m_objects.spanwave;
+    const NavValues& was = m_main.Remembered();
+    if (scheme != was.navScheme)
+        return WriteSchemeChange(8.0f);
+    int16_t code = Result::NothingDiffered;
+    if (sw.AddressCode() != was.addressCode || sw.ChannelCode() != was.channelCode ||
+        sw.SpanwaveType() != was.spanwaveType) {
+        code = WriteSpanwaveCodeword();
+        if (code == 0)
+            code = WriteSpanwaveParams();
+        if (code == 0)
+            code = WriteAddressAndChannelCodes();
+    }
+    if (WrittenOrUnchanged(code) && sw.VendrakosIntChan() != was.intChan &&
+        sw.VendrakosIntChan() != clsSpanwaveParams::IntChanNone)
+        code = WriteSpanwaveParams();
+    return code;
+}
+
+int16_t NavSetSequence::TonePath() {
+    clsChannel& channel = m_objects.channel;
+    const int16_t fw = m_objects.firmware.FWVersion();
+    const bool serialLink = channel.EnableOK(fw, clsChannel::SerialLink);
+    const bool dualMode = channel.EnableOK(fw, clsChannel::DualMode);
+    if (!serialLink && !dualMode)
+        return Result::NothingSupported;
+    if (serialLink)
+        channel.setRS232Chan(ChannelOfEntry(m_view.SelectedText(NavListId::Programmed)));
+    if (dualMode)
+        channel.setDualModeChan(ChannelOfEntry(m_view.SelectedText(NavListId::DualMode)));
+
+    m_main.EnterBusy();
+    const NavValues& was = m_main.Remembered();
+    int16_t code = channel.RS232Chan() != was.rs232Chan ? WriteHPRChannel(clsChannel::SerialLink)
+                                                        : Result::NothingDiffered;
+    if (!WrittenOrUnchanged(code))
+        return code;
+    if (channel.DualModeChan() != was.dualModeChan)
+        code = WriteHPRChannel(clsChannel::DualMode);
+    return code;
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "core/Encoded.h"
+#include "link/CommandSequence.h"
+#include "tasks/MainMessages.h"
+
+#include <QByteArray>
+#include <cstdint>
+
+class MainView;
+struct ProgramObjects;
+
+// The navigation values as last read; Set writes only what differs from them.
+struct NavValues {
+    int32_t navScheme = 0;
+    int32_t chanType = 0;
+    int32_t replyType = 0;
+    int32_t spanwaveType = 0;
+    int16_t addressCode = -1;
+    int16_t channelCode = -1;
+    int32_t intChan = 19;
+    int32_t replyChan = 18;
+    int16_t rs232Chan = -1;
+    int16_t dualModeChan = -1;
+    int16_t endcapChan = -1;
+    bool operator==(const NavValues&) const = default;
+};
+
+// What Set needs of the main window's sequence that holds it: the values last read, the busy
+// and idle states, the closing Get.
+class NavSetHost {
+public:
+    virtual ~NavSetHost() = default;
+    virtual const NavValues& Remembered() const = 0;
+    virtual void SetNavigationRead(bool read) = 0;
+    virtual void EnterBusy() = 0;
+    virtual void Refresh() = 0;
+    virtual void ProcessEvents() = 0;
+    virtual void Get() = 0;
+};
+
+// The main window's "&Set": validation of the navigation values, the writes of what differs
+// from the last read, the initialise, and the closing Get that shows the unit as it now is.
+//
+// Result codes of WriteNavParams and the writes: 0 written, Result::NothingDiffered,
+// Result::NothingSupported, Result::ValidationShown, Result::NoWritePath,
+// Result::NotIdentified, Result::FaultReported, Result::NavFault; any other the link outcome or
+// the write's decode result.
+class NavSetSequence {
+public:
+    NavSetSequence(NavSetHost& main, CommandSequence& seq, MainView& view,
+                   ProgramObjects& objects);
+
+    // True only when a write took place without error. Ends with a Get.
+    bool SetNavParams();
+    // The result of the last Set's writes: tells "nothing differed" from a failure.
+    int16_t LastCode() const { return m_lastCode; }
+    int16_t WriteNavParams();
+
+    int16_t WriteHPRChannel(int16_t param);
+    int16_t WriteSpanwaveCodeword();
+    int16_t WriteSpanwaveParams();
+    int16_t WriteAddressCode();
+    int16_t WriteChannelCode();
+    int16_t WritePulseLength();
+
+private:
+    // One write: encode, the step, decode; the catalogue message when the unit refused it.
+    template <class Params, class Encode, class Decode>
+    int16_t Write(const char* procedure, MainMsg refused, Params& params, Encode encode,
+                  Decode decode) {
+        return m_seq.Trap(
+            procedure,
+            [&] {
+                const Encoded command = encode();
+                const StepReply reply = m_seq.Send(params, command);
+                if (!reply.ok())
+                    return reply.code;
+                const int16_t code = decode(reply.bytes, command.replyLength);
+                if (code != 0)
+                    ShowMainMessage(refused);
+                return code;
+            },
+            Result::FaultReported);
+    }
+    int16_t WriteSpanwaveBlock(bool parameterBlock);
+    int16_t WriteGeneral(const char* procedure, MainMsg refused, int16_t param);
+    int16_t ValidateNavParams(int32_t scheme);
+    int16_t SpanwavePath();
+    int16_t TonePath();
+    int16_t WriteSchemeHPR(int32_t scheme);
+    int16_t WriteSchemeTone(int32_t scheme);
+    int16_t WriteSchemeSpanwave(int32_t scheme);
+    // WriteAddressCode, then WriteChannelCode after a 0.
+    int16_t WriteAddressAndChannelCodes();
+    // Writes the channel, code word, parameter block, codes and pulse width that move the
+    // transponder into a Vendrakos scheme.
+    int16_t WriteSchemeChange(float pulseWidth);
+
+    NavSetHost& m_main;
+    CommandSequence& m_seq;
+    MainView& m_view;
+    ProgramObjects& m_objects;
+    int16_t m_lastCode = 0;
+};

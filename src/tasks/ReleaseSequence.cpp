@@ -1,0 +1,187 @@
+#include "tasks/ReleaseSequence.h"
+
+#include "core/Prompter.h"
+#include "core/Services.h"
+#include "tasks/FirmwareRefresh.h"
+#include "tasks/ProgramObjects.h"
+#include "tasks/ReleaseView.h"
+
+#include <array>
+
+namespace {
+struct ReleaseMessage {
+    const char* title;
+    const char* text;
+    MsgButtons buttons;
+    MsgIcon icon;
+};
+
+// The window's messages by number.
+const std::array<ReleaseMessage, 8> kMessages{{
+    {"Release Mechanism",
+     "The Transponder firmware either does not support this function\n"
+     "or has returned an invalid firmware version.\n\n"
+     "Do you wish to override and try anyway?",
+     MsgButtons::YesNo, MsgIcon::Question},
+    {"Release Mechanism not fitted",
+     "The Transponder is either not fitted with a Release Mechanism\n"
+     "or has received an invalid communications reply.\n\n"
+     "Do you wish to ignore this message and try anyway?",
+     MsgButtons::YesNo, MsgIcon::Question},
+    {"Release Mechanism Closed", "The command to close (load) the Release Mechanism has been sent.",
+     MsgButtons::Ok, MsgIcon::Information},
+    {"Released Transponder", "The command to Release the Transponder has been sent.",
+     MsgButtons::Ok, MsgIcon::Information},
+    {"Release Mechanism Closed?",
+     "The command to close (load) the Release Mechanism has been sent\n"
+     "but the communication reply indicates a potential error.",
+     MsgButtons::Ok, MsgIcon::Warning},
+    {"Released?",
+     "The command to Release the Transponder has been sent\n"
+     "but the communication reply indicates a potential error.",
+     MsgButtons::Ok, MsgIcon::Warning},
+    {"Cannot Release", "You must select \"Arm\" before Releasing the Transponder.", MsgButtons::Ok,
+     MsgIcon::Information},
+    {"Timeout", "Failed to send Release command.", MsgButtons::Ok, MsgIcon::Warning},
+}};
+
+enum Msg {
+    NotSupported = 0,
+    NotFitted = 1,
+    Closed = 2,
+    Released = 3,
+    ClosedWithError = 4,
+    ReleasedWithError = 5,
+    NotArmed = 6,
+    TimedOut = 7,
+};
+
+MsgResult Show(Msg number) {
+    const ReleaseMessage& m = kMessages[size_t(number)];
+    return services().prompter->message(QString::fromLatin1(m.title), QString::fromLatin1(m.text),
+                                        m.buttons, m.icon);
+}
+} // namespace
+
+ReleaseSequence::ReleaseSequence(ReleaseView& view, ProgramObjects& objects)
+    : m_view(view), m_objects(objects), m_seq(view, QStringLiteral("frmRelease")) {}
+
+void ReleaseSequence::Idle() {
+    m_seq.SetBusy(false);
+    m_view.SetBusy(false);
+}
+
+void ReleaseSequence::Disarm() {
+    m_view.StopTimer();
+    m_release.setArmOK(false);
+    m_view.ShowCount(QString());
+}
+
+bool ReleaseSequence::PreCheck() {
+    Disarm();
+    m_view.ShowStatus(QString());
+    m_seq.SetBusy(true);
+    m_seq.ClearCancel();
+    m_view.SetBusy(true);
+    const int16_t read = m_seq.Trap(
+        "FirmwareAssignErrorHandler", [&] { return RefreshFirmware(m_seq, m_objects); },
+        Result::FaultReported);
+    if (m_seq.CancelRequested())
+        return false;
+    const int16_t fw = read == 0 ? m_objects.firmware.FWVersion() : int16_t(0);
+    if (read == 0 && fw == 0)
+        services().prompter->message(QStringLiteral("Firmware Version"),
+                                     QStringLiteral("Invalid Firmware Version returned."),
+                                     MsgButtons::Ok, MsgIcon::Warning);
+    if (!m_release.EnableOK(fw))
+        return Show(NotSupported) == MsgResult::Yes;
+    m_release.setReleaseType(0);
+    if (!m_release.EnableOK_ReleaseType(fw))
+        return true;
+    m_seq.TrapThen(
+        "ReadReleaseType",
+        [&] {
+            const StepReply reply = m_seq.Send(m_release, m_release.ReadEncode_ReleaseType());
+            if (!reply.ok()) {
+                m_release.setReleaseType(0);
+                m_view.ShowStatus(QStringLiteral("Invalid Release Type"));
+                return;
+            }
+            m_seq.Decoded(m_release, m_release.ReadDecode_ReleaseType(reply.bytes));
+        },
+        [] {});
+    if (m_seq.CancelRequested())
+        return false;
+    return m_release.ReleaseType() == 1 || Show(NotFitted) == MsgResult::Yes;
+}
+
+bool ReleaseSequence::Close() {
+    const bool goAhead = PreCheck();
+    int16_t code = -1;
+    if (goAhead)
+        code = m_seq.Trap(
+            "CloseMechanism",
+            [&] {
+                return m_seq.Send(m_release, m_release.WriteEncode(clsRelease::CloseCommand)).code;
+            },
+            Result::FaultReported);
+    Idle();
+    if (code != -1) {
+        Show(code == 0 ? Closed : ClosedWithError);
+        m_view.ShowStatus(QString());
+    }
+    return code == 0;
+}
+
+bool ReleaseSequence::Arm() {
+    if (!PreCheck()) {
+        Idle();
+        return false;
+    }
+    m_seq.SetBusy(false);
+    m_release.setArmOK(true);
+    m_countdown = ArmSeconds;
+    m_view.ShowCount(QString::number(m_countdown));
+    m_view.SetArmed();
+    m_view.StartTimer();
+    return true;
+}
+
+void ReleaseSequence::Tick() {
+    if (!m_release.ArmOK())
+        return;
+    --m_countdown;
+    if (m_seq.CancelRequested())
+        m_countdown = 0;
+    m_view.ShowCount(QString::number(m_countdown));
+    if (m_countdown < 1) {
+        Disarm();
+        Show(TimedOut);
+        Idle();
+    }
+}
+
+bool ReleaseSequence::Release() {
+    m_view.StopTimer();
+    const bool armed = m_release.ArmOK();
+    m_release.setArmOK(false);
+    m_view.ShowCount(QString());
+    if (!armed) {
+        Show(NotArmed);
+        return false;
+    }
+    m_seq.SetBusy(true);
+    m_seq.ClearCancel();
+    m_view.SetBusy(true);
+    const int16_t code = m_seq.Trap(
+        "cmdReleaseErrorHandler",
+        [&] {
+            // The arming window is short: no pause before the release.
+            return m_seq.SendNow(m_release, m_release.WriteEncode(clsRelease::ReleaseCommand)).code;
+        },
+        Result::FaultReported);
+    Show(code == 0 ? Released : ReleasedWithError);
+    Idle();
+    m_view.ShowStatus(QString());
+    return code == 0;
+}

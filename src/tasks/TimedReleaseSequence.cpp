@@ -1,0 +1,172 @@
+#include "tasks/TimedReleaseSequence.h"
+
+#include "core/NumberFormat.h"
+#include "core/Prompter.h"
+#include "core/Services.h"
+#include "tasks/FirmwareRefresh.h"
+#include "tasks/ProgramObjects.h"
+
+#include <array>
+
+namespace {
+struct Message {
+    const char* title;
+    const char* text;
+};
+
+// The window's messages by number; all exclamation but 6.
+const std::array<Message, 7> kMessages{{
+    {"Invalid Firmware Version", "Invalid Firmware Version returned"},
+    {"Not Supported", "The Transponder firmware does not support this function"},
+    {"Invalid Timed Release parameter", "The returned Timed Release parameter is invalid"},
+    {"Invalid Time Left parameter", "The returned Timed Release parameter is invalid"},
+    {"Invalid Write Decode",
+     "The Transponder reply to a Timed Release parameter Write was invalid"},
+    {"Invalid Timed Release",
+     "Please ensure that the Timed Release value is valid before proceeding"},
+    {"Read Parameters", "Please read the parameters"},
+}};
+
+void Show(int number) {
+    const Message& m = kMessages[size_t(number)];
+    services().prompter->message(QString::fromLatin1(m.title), QString::fromLatin1(m.text),
+                                 MsgButtons::Ok,
+                                 number == 6 ? MsgIcon::Information : MsgIcon::Warning);
+}
+
+QString Hours(float value) {
+    return FormatNumber(value, QStringLiteral("#0.0"));
+}
+
+using State = TimedReleaseView::State;
+} // namespace
+
+TimedReleaseSequence::TimedReleaseSequence(TimedReleaseView& view, ProgramObjects& objects)
+    : m_view(view), m_objects(objects), m_seq(view, QStringLiteral("frmTimedRelease")) {}
+
+bool TimedReleaseSequence::Supported() const {
+    return m_timed.EnableOK(m_objects.firmware.FWVersion());
+}
+
+void TimedReleaseSequence::Open() {
+    m_timed.setTimedRelease(m_timed.TimedReleaseInvalidValue());
+    m_view.ShowOption(-1);
+    m_view.ShowHours(QString());
+    m_view.ShowTimeLeft(QString());
+    m_view.SetState(State::NotRead);
+}
+
+int16_t TimedReleaseSequence::ReadValue(bool timeLeft) {
+    return m_seq.Trap(
+        timeLeft ? "ReadTimeLeft" : "ReadTimedRelease",
+        [&]() -> int16_t {
+            const Encoded command =
+                timeLeft ? m_timed.TimeLeftReadEncode() : m_timed.TimedReleaseReadEncode();
+            const StepReply reply = m_seq.Send(m_timed, command);
+            if (!reply.ok())
+                return reply.code;
+            const int16_t code =
+                timeLeft ? m_timed.TimeLeftReadDecode(reply.bytes, command.replyLength)
+                         : m_timed.TimedReleaseReadDecode(reply.bytes, command.replyLength);
+            m_seq.Decoded(m_timed, code);
+            if (!timeLeft)
+                m_seq.PauseAndInitialise();
+            if (code != 0)
+                Show(timeLeft ? 3 : 2);
+            return code;
+        },
+        Result::FaultReported);
+}
+
+bool TimedReleaseSequence::Read() {
+    CommandSequence::BusyScope busy(m_seq);
+    m_view.ShowHours(QString());
+    m_view.ShowTimeLeft(QString());
+    m_view.SetState(State::Busy);
+    const int16_t firmware = m_seq.Trap(
+        "FirmwareAssignErrorHandler", [&] { return RefreshFirmware(m_seq, m_objects); },
+        Result::FaultReported);
+    if (firmware != 0) {
+        m_view.SetState(State::NotRead);
+        return false;
+    }
+    if (m_objects.firmware.FWVersion() == 0) {
+        Show(0);
+        m_view.SetState(State::NotRead);
+        return false;
+    }
+    if (!Supported()) {
+        Show(1);
+        m_view.SetState(State::NotRead);
+        return false;
+    }
+    if (ReadValue(false) != 0) {
+        m_timed.setTimedRelease(m_timed.TimedReleaseInvalidValue());
+        m_view.SetState(State::NotRead);
+        return false;
+    }
+    if (!m_timed.TimedReleaseIsOK()) {
+        Show(2);
+        m_timed.setTimedRelease(m_timed.TimedReleaseInvalidValue());
+        m_view.SetState(State::NotRead);
+        return false;
+    }
+    m_view.ShowHours(Hours(m_timed.TimedRelease()));
+    m_view.ShowOption(m_timed.TimedReleaseIsDisabled() ? 1 : 0);
+    if (!m_timed.TimedReleaseIsDisabled()) {
+        if (ReadValue(true) != 0) {
+            m_view.SetState(State::NotRead);
+            return false;
+        }
+        if (m_timed.TimeLeftIsOK()) {
+            m_view.ShowTimeLeft(Hours(m_timed.TimeLeft()));
+        } else {
+            Show(3);
+            m_view.ShowTimeLeft(QString());
+        }
+    }
+    m_view.SetState(State::Ready);
+    return true;
+}
+
+bool TimedReleaseSequence::Write(const QString& hoursText, bool disable) {
+    const QString trimmed = hoursText.trimmed();
+    m_timed.setTimedRelease(IsNumericText(trimmed) ? float(trimmed.toDouble())
+                                                   : m_timed.TimedReleaseInvalidValue());
+    if (!m_timed.TimedReleaseIsOK()) {
+        Show(5);
+        return false;
+    }
+    CommandSequence::BusyScope busy(m_seq);
+    m_view.SetState(State::Busy);
+    if (disable) {
+        m_timed.setTimedRelease(m_timed.TimedReleaseDisabledValue());
+        m_view.ShowHours(QString());
+    }
+    const int16_t code = m_seq.Trap(
+        "WriteTimedRelease",
+        [&]() -> int16_t {
+            const Encoded command = m_timed.TimedReleaseWriteEncode();
+            const StepReply reply = m_seq.Send(m_timed, command);
+            if (!reply.ok())
+                return reply.code;
+            const int16_t decoded =
+                m_seq.Decoded(m_timed, m_timed.WriteDecode(reply.bytes, command.replyLength));
+            if (decoded != 0)
+                Show(4);
+            return decoded;
+        },
+        Result::FaultReported);
+    if (code == 0) {
+        m_seq.PauseAndInitialise();
+        m_seq.Pause();
+        m_view.ShowTimeLeft(QString());
+        m_view.SetState(State::Ready);
+    } else {
+        m_timed.setTimedRelease(m_timed.TimedReleaseInvalidValue());
+        m_view.SetState(State::NotRead);
+    }
+    Show(6);
+    m_view.SetWritten();
+    return code == 0;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "link/CommandSequence.h"
+#include "params/clsTimedRelease.h"
+#include "tasks/TimedReleaseView.h"
+
+#include <QString>
+#include <cstdint>
+
+struct ProgramObjects;
+
+// The timed-release window without its widgets: read the timed release and the time left,
+// set a new one or disable it.
+class TimedReleaseSequence {
+public:
+    TimedReleaseSequence(TimedReleaseView& view, ProgramObjects& objects);
+
+    // Load: the value not read, state 0.
+    void Open();
+    // cmdRead: true when the values were read.
+    bool Read();
+    // cmdWrite with the hours typed and whether "&Disable" is selected: true when written.
+    // Text that is not a valid number of hours never reaches the unit.
+    bool Write(const QString& hoursText, bool disable);
+    // cmdProgressCancel.
+    void Cancel() { m_seq.Cancel(); }
+
+    const clsTimedRelease& TimedRelease() const { return m_timed; }
+    bool Supported() const;
+    CommandSequence& Sequence() { return m_seq; }
+
+private:
+    int16_t ReadValue(bool timeLeft);
+
+    TimedReleaseView& m_view;
+    ProgramObjects& m_objects;
+    CommandSequence m_seq;
+    clsTimedRelease m_timed;
+};
+
+namespace TimedReleaseText {
+inline const char* const Caption = "Timed Release";
+} // namespace TimedReleaseText
