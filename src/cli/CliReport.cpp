@@ -63,6 +63,15 @@ const char* SchemeName(int32_t scheme) {
     }
 }
 
+void AddValue(Report& report, const QString& key, const QJsonValue& value, const QString& unit,
+              const QString& state) {
+    QJsonObject o;
+    o["value"] = value;
+    o["unit"] = unit;
+    o["state"] = state;
+    report.values[key] = o;
+}
+
 void ReportFields(Report& report, const StatusReport& status, const QList<const FieldRow*>& rows,
                   bool withFirmwareCode) {
     for (const FieldRow* row : rows) {
@@ -136,6 +145,8 @@ void PrintReport(const Report& report, const QString& command, ExitCode code,
                  const QList<ShownMessage>& shown, bool json) {
     if (json) {
         QJsonObject doc = report.json;
+        if (!report.values.isEmpty())
+            doc["values"] = report.values;
         doc["command"] = command;
         doc["exitCode"] = static_cast<int>(code);
         doc["outcome"] = ExitCodeName(code);

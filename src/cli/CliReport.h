@@ -13,8 +13,9 @@
 // Everything one run produces, turned into text or JSON at the end.
 struct Report {
     QString command;
-    QJsonObject json; // command-specific members
-    QStringList text; // command-specific lines
+    QJsonObject json;   // command-specific members
+    QJsonObject values; // the values read or written, by field key: {value, unit, state}
+    QStringList text;   // command-specific lines
     ExitCode commandCode = ExitCode::Success;
 };
 
@@ -26,6 +27,12 @@ struct FieldRow {
 };
 extern const FieldRow kStatusFields[kStatusFieldCount];
 const FieldRow& StatusRow(StatusField field);
+
+// One member of the document's "values": the value as a JSON number where it is a number (a
+// list entry or a text otherwise, null when there is none), its unit ("" when it has none) and
+// its state ("good", "failed", "not read", "stale", "written", "verified", ...).
+void AddValue(Report& report, const QString& key, const QJsonValue& value, const QString& unit,
+              const QString& state);
 
 // "hpr", "tone", ... for a navigation scheme number.
 const char* SchemeName(int32_t scheme);
