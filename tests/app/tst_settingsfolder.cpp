@@ -79,5 +79,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstSettingsFolder)
+VUZ_TEST_GUILESS_MAIN(TstSettingsFolder)
 #include "tst_settingsfolder.moc"

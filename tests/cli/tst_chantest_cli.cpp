@@ -162,5 +162,5 @@ void tst_ChanTestCli::interruptLetsTheSequenceFinish() {
     QVERIFY(p.readAllStandardOutput().contains("Test 1  Channel 1  Reply validated"));
 }
 
-QTEST_GUILESS_MAIN(tst_ChanTestCli)
+VUZ_TEST_GUILESS_MAIN(tst_ChanTestCli)
 #include "tst_chantest_cli.moc"

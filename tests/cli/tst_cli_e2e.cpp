@@ -623,5 +623,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstCliE2E)
+VUZ_TEST_GUILESS_MAIN(TstCliE2E)
 #include "tst_cli_e2e.moc"

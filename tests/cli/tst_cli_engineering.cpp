@@ -169,5 +169,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstCliEngineering)
+VUZ_TEST_MAIN(TstCliEngineering)
 #include "tst_cli_engineering.moc"

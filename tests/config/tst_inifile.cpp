@@ -644,5 +644,5 @@ void TestIniFile::accessSection() {
     QCOMPARE(other.EngineeringAccessLength(), int16_t(5));
 }
 
-QTEST_GUILESS_MAIN(TestIniFile)
+VUZ_TEST_GUILESS_MAIN(TestIniFile)
 #include "tst_inifile.moc"

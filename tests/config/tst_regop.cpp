@@ -325,5 +325,5 @@ void TestRegOp::outOfRangeEntriesAreSkipped() {
     QCOMPARE(reg.Value(QStringLiteral("Good")), RegValue("GOOD"));
 }
 
-QTEST_GUILESS_MAIN(TestRegOp)
+VUZ_TEST_GUILESS_MAIN(TestRegOp)
 #include "tst_regop.moc"

@@ -240,5 +240,5 @@ void TestSettings::registryMarker() {
         !RegistryValueGrantsEngineering(QStringLiteral("BOVZLQD"), other.EngineeringAccessHash()));
 }
 
-QTEST_GUILESS_MAIN(TestSettings)
+VUZ_TEST_GUILESS_MAIN(TestSettings)
 #include "tst_settings.moc"

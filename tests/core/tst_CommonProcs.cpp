@@ -460,5 +460,5 @@ void TestCommonProcs::delayAcrossMidnight() {
     QVERIFY(fx.clock.elapsed() > 0.59);
 }
 
-QTEST_GUILESS_MAIN(TestCommonProcs)
+VUZ_TEST_GUILESS_MAIN(TestCommonProcs)
 #include "tst_CommonProcs.moc"

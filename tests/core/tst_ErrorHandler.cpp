@@ -220,5 +220,5 @@ void TestErrorHandler::reporterFormat() {
     QCOMPARE(shown[0].icon, MsgIcon::Warning);
 }
 
-QTEST_GUILESS_MAIN(TestErrorHandler)
+VUZ_TEST_GUILESS_MAIN(TestErrorHandler)
 #include "tst_ErrorHandler.moc"

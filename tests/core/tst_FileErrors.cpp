@@ -78,5 +78,5 @@ void TestFileErrors::fromErrorCode() {
     QCOMPARE(FileErrorNumber(std::make_error_code(std::io_errc::stream)), 75);
 }
 
-QTEST_GUILESS_MAIN(TestFileErrors)
+VUZ_TEST_GUILESS_MAIN(TestFileErrors)
 #include "tst_FileErrors.moc"

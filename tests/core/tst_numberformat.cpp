@@ -136,5 +136,5 @@ void TestNumberFormat::numericText() {
     QCOMPARE(LeadingNumericValue(text), leading);
 }
 
-QTEST_GUILESS_MAIN(TestNumberFormat)
+VUZ_TEST_GUILESS_MAIN(TestNumberFormat)
 #include "tst_numberformat.moc"

@@ -124,5 +124,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstSessionLog)
+VUZ_TEST_GUILESS_MAIN(TstSessionLog)
 #include "tst_sessionlog.moc"

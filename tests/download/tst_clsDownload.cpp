@@ -401,5 +401,5 @@ void tst_clsDownload::verifyLongLines() {
     QCOMPARE(result.recordsPassed, 1);
 }
 
-QTEST_GUILESS_MAIN(tst_clsDownload)
+VUZ_TEST_GUILESS_MAIN(tst_clsDownload)
 #include "tst_clsDownload.moc"

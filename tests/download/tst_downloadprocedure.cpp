@@ -625,5 +625,5 @@ void tst_DownloadProcedure::openFile() {
     QCOMPARE(b.view.last().state, DownloadState::Dormant);
 }
 
-QTEST_GUILESS_MAIN(tst_DownloadProcedure)
+VUZ_TEST_GUILESS_MAIN(tst_DownloadProcedure)
 #include "tst_downloadprocedure.moc"

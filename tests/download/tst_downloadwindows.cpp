@@ -326,5 +326,5 @@ void tst_DownloadWindows::entryReopensThePortAfterTheWindow() {
     QVERIFY(fx.tpdrPort.isOpen());
 }
 
-QTEST_MAIN(tst_DownloadWindows)
+VUZ_TEST_MAIN(tst_DownloadWindows)
 #include "tst_downloadwindows.moc"

@@ -107,5 +107,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstBattLifeSim)
+VUZ_TEST_MAIN(TstBattLifeSim)
 #include "tst_battlife_sim.moc"

@@ -433,5 +433,5 @@ void tst_ChanTestE2E::operatorSendsCcf() {
     QCOMPARE(m_timer.interval, ChanTest::ResumeTickMs);
 }
 
-QTEST_GUILESS_MAIN(tst_ChanTestE2E)
+VUZ_TEST_GUILESS_MAIN(tst_ChanTestE2E)
 #include "tst_chantest_e2e.moc"

@@ -236,5 +236,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstDepthSim)
+VUZ_TEST_MAIN(TstDepthSim)
 #include "tst_depth_sim.moc"

@@ -273,5 +273,5 @@ void tst_DownloadE2E::abortWhileSending() {
     QVERIFY(m_link->simulator().downloadedRecords().size() < expectedRecords(lines).size());
 }
 
-QTEST_MAIN(tst_DownloadE2E)
+VUZ_TEST_MAIN(tst_DownloadE2E)
 #include "tst_download_e2e.moc"

@@ -523,5 +523,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_EngineeringSim)
+VUZ_TEST_MAIN(tst_EngineeringSim)
 #include "tst_engineering_sim.moc"

@@ -314,5 +314,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstGenSettingsSim)
+VUZ_TEST_MAIN(TstGenSettingsSim)
 #include "tst_gensettings_sim.moc"

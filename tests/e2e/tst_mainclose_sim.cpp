@@ -470,5 +470,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstMainCloseSim)
+VUZ_TEST_MAIN(TstMainCloseSim)
 #include "tst_mainclose_sim.moc"

@@ -638,5 +638,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstMainSetSim)
+VUZ_TEST_MAIN(TstMainSetSim)
 #include "tst_mainset_sim.moc"

@@ -243,5 +243,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstMainStatusSim)
+VUZ_TEST_MAIN(TstMainStatusSim)
 #include "tst_mainstatus_sim.moc"

@@ -152,5 +152,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstMultiTATSim)
+VUZ_TEST_MAIN(TstMultiTATSim)
 #include "tst_multitat_sim.moc"

@@ -1070,5 +1070,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_ParamsRoundtrip)
+VUZ_TEST_GUILESS_MAIN(tst_ParamsRoundtrip)
 #include "tst_params_roundtrip.moc"

@@ -102,5 +102,5 @@ void tst_PingE2E::consolePingCommand() {
     }
 }
 
-QTEST_MAIN(tst_PingE2E)
+VUZ_TEST_MAIN(tst_PingE2E)
 #include "tst_ping_e2e.moc"

@@ -166,5 +166,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstReleaseSim)
+VUZ_TEST_MAIN(TstReleaseSim)
 #include "tst_release_sim.moc"

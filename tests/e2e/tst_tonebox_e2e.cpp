@@ -211,5 +211,5 @@ void tst_ToneboxE2E::portMissingOrHeld() {
     QVERIFY(Commands().isEmpty());
 }
 
-QTEST_GUILESS_MAIN(tst_ToneboxE2E)
+VUZ_TEST_GUILESS_MAIN(tst_ToneboxE2E)
 #include "tst_tonebox_e2e.moc"

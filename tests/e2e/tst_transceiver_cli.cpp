@@ -104,5 +104,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_transceiver_cli)
+VUZ_TEST_GUILESS_MAIN(tst_transceiver_cli)
 #include "tst_transceiver_cli.moc"

@@ -480,5 +480,5 @@ void tst_transceiver_e2e::windowsAgainstTheSimulator() {
     QVERIFY(c.findChild<QPushButton*>("cmdStart2")->isEnabled());
 }
 
-QTEST_MAIN(tst_transceiver_e2e)
+VUZ_TEST_MAIN(tst_transceiver_e2e)
 #include "tst_transceiver_e2e.moc"

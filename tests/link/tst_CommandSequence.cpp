@@ -131,5 +131,5 @@ void TestCommandSequence::faultsAreReportedWithTheSource() {
              QStringLiteral("Error from tmrThing (frmTest) trapped in CatchAll Errors."));
 }
 
-QTEST_GUILESS_MAIN(TestCommandSequence)
+VUZ_TEST_GUILESS_MAIN(TestCommandSequence)
 #include "tst_CommandSequence.moc"

@@ -405,5 +405,5 @@ void TestSystemSerialPort::quietWaitBlocks() {
     QVERIFY(counting.passes >= 2);
 }
 
-QTEST_GUILESS_MAIN(TestSystemSerialPort)
+VUZ_TEST_GUILESS_MAIN(TestSystemSerialPort)
 #include "tst_SystemSerialPort.moc"

@@ -337,7 +337,7 @@ void TestTpdrComms::rawMembers() {
     QVERIFY(fx.prompter.messages().isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestTpdrComms)
+VUZ_TEST_GUILESS_MAIN(TestTpdrComms)
 void TestTpdrComms::secondExchangeOnABusyPortIsAFault() {
     Fixture fx;
     fx.tpdrPort.addReply(kReadFrame, "?", 0.3);

@@ -170,5 +170,5 @@ void tst_battery::firmwareGates() {
     QCOMPARE(battery.EnableOK_BattLife(int16_t(code)), life);
 }
 
-QTEST_GUILESS_MAIN(tst_battery)
+VUZ_TEST_GUILESS_MAIN(tst_battery)
 #include "tst_battery.moc"

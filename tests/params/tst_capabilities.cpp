@@ -95,5 +95,5 @@ void TestCapabilities::bandEdges() {
         QVERIFY2(!Supports(capability, int16_t(code)), qPrintable(QString::number(code)));
 }
 
-QTEST_APPLESS_MAIN(TestCapabilities)
+VUZ_TEST_APPLESS_MAIN(TestCapabilities)
 #include "tst_capabilities.moc"

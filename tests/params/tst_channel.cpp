@@ -670,5 +670,5 @@ void tst_channel::testChannelListIsCopied() {
     QCOMPARE(list, QVector<int16_t>{-1});
 }
 
-QTEST_APPLESS_MAIN(tst_channel)
+VUZ_TEST_APPLESS_MAIN(tst_channel)
 #include "tst_channel.moc"

@@ -632,5 +632,5 @@ void tst_depth::fittedOK() {
     QCOMPARE(clsDepth::FittedOK(typeNumber), fitted);
 }
 
-QTEST_GUILESS_MAIN(tst_depth)
+VUZ_TEST_GUILESS_MAIN(tst_depth)
 #include "tst_depth.moc"

@@ -564,5 +564,5 @@ void TestGeneral::composeFullAddressCode() {
     QCOMPARE(clsGeneral::ComposeFullAddressCode(int16_t(address), int16_t(channel)), text);
 }
 
-QTEST_GUILESS_MAIN(TestGeneral)
+VUZ_TEST_GUILESS_MAIN(TestGeneral)
 #include "tst_general.moc"

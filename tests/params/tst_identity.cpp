@@ -324,5 +324,5 @@ void tst_identity::identityEnable() {
     QCOMPARE(clsGenStatus().EnableOK(int16_t(fw)), enabled);
 }
 
-QTEST_APPLESS_MAIN(tst_identity)
+VUZ_TEST_APPLESS_MAIN(tst_identity)
 #include "tst_identity.moc"

@@ -232,5 +232,5 @@ void tst_multitat::firmwareGate() {
     QCOMPARE(clsMultiTAT().EnableOK(int16_t(code)), enabled);
 }
 
-QTEST_GUILESS_MAIN(tst_multitat)
+VUZ_TEST_GUILESS_MAIN(tst_multitat)
 #include "tst_multitat.moc"

@@ -149,5 +149,5 @@ void TestPresets::presetWrittenAndReadBackStillMatches() {
     }
 }
 
-QTEST_GUILESS_MAIN(TestPresets)
+VUZ_TEST_GUILESS_MAIN(TestPresets)
 #include "tst_presets.moc"

@@ -336,5 +336,5 @@ void tst_release::timedReleaseFixedValuesAndToolTips() {
                             "every 2 minutes.)"));
 }
 
-QTEST_GUILESS_MAIN(tst_release)
+VUZ_TEST_GUILESS_MAIN(tst_release)
 #include "tst_release.moc"

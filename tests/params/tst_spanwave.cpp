@@ -555,5 +555,5 @@ void TestSpanwave::channelNames() {
     QCOMPARE(clsSpanwaveParams::VendrakosReplyChanString(ref), reply);
 }
 
-QTEST_GUILESS_MAIN(TestSpanwave)
+VUZ_TEST_GUILESS_MAIN(TestSpanwave)
 #include "tst_spanwave.moc"

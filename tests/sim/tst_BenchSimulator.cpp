@@ -296,5 +296,5 @@ void tst_BenchSimulator::unpromptedAnnouncementAndSimulatedTime() {
     QCOMPARE(m_bench->lastDownload(), sim::VirtualTransponder::DownloadResult::Complete);
 }
 
-QTEST_GUILESS_MAIN(tst_BenchSimulator)
+VUZ_TEST_GUILESS_MAIN(tst_BenchSimulator)
 #include "tst_BenchSimulator.moc"

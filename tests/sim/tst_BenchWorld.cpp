@@ -316,5 +316,5 @@ void tst_BenchWorld::zeroBytesAreTriggers() {
     QCOMPARE(world.transponder().triggerTimes(), (QList<qint64>{100, 1300}));
 }
 
-QTEST_APPLESS_MAIN(tst_BenchWorld)
+VUZ_TEST_APPLESS_MAIN(tst_BenchWorld)
 #include "tst_BenchWorld.moc"

@@ -120,5 +120,5 @@ private slots:
 };
 
 
-QTEST_GUILESS_MAIN(tst_RotarySelectors)
+VUZ_TEST_GUILESS_MAIN(tst_RotarySelectors)
 #include "tst_RotarySelectors.moc"

@@ -167,5 +167,5 @@ void tst_TargetTransponder::faults() {
     QCOMPARE(next.value(1).bytes, Bytes({0x61, 0xA8}));
 }
 
-QTEST_GUILESS_MAIN(tst_TargetTransponder)
+VUZ_TEST_GUILESS_MAIN(tst_TargetTransponder)
 #include "tst_TargetTransponder.moc"

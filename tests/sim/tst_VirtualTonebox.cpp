@@ -386,5 +386,5 @@ void tst_VirtualTonebox::portGone() {
     QVERIFY(u.send("00A7/1.").isEmpty());
 }
 
-QTEST_APPLESS_MAIN(tst_VirtualTonebox)
+VUZ_TEST_APPLESS_MAIN(tst_VirtualTonebox)
 #include "tst_VirtualTonebox.moc"

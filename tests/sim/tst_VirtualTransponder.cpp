@@ -715,5 +715,5 @@ void tst_VirtualTransponder::unpromptedDownloadRequest() {
     QCOMPARE(answers(t, {versionRead(4)}), QByteArrayList{"Vers"});
 }
 
-QTEST_APPLESS_MAIN(tst_VirtualTransponder)
+VUZ_TEST_APPLESS_MAIN(tst_VirtualTransponder)
 #include "tst_VirtualTransponder.moc"

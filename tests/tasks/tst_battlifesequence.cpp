@@ -91,5 +91,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstBattLifeSequence)
+VUZ_TEST_MAIN(TstBattLifeSequence)
 #include "tst_battlifesequence.moc"

@@ -76,5 +76,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstConnectionBar)
+VUZ_TEST_GUILESS_MAIN(TstConnectionBar)
 #include "tst_connectionbar.moc"

@@ -137,5 +137,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstDepthSequence)
+VUZ_TEST_MAIN(TstDepthSequence)
 #include "tst_depthsequence.moc"

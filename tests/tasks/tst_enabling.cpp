@@ -146,5 +146,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstEnabling)
+VUZ_TEST_GUILESS_MAIN(TstEnabling)
 #include "tst_enabling.moc"

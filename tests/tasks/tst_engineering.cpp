@@ -122,5 +122,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstEngineering)
+VUZ_TEST_GUILESS_MAIN(TstEngineering)
 #include "tst_engineering.moc"

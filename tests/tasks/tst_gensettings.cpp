@@ -176,5 +176,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstGenSettings)
+VUZ_TEST_MAIN(TstGenSettings)
 #include "tst_gensettings.moc"

@@ -85,5 +85,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstMainMessages)
+VUZ_TEST_GUILESS_MAIN(TstMainMessages)
 #include "tst_mainmessages.moc"

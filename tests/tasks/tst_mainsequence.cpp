@@ -202,5 +202,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstMainSequence)
+VUZ_TEST_GUILESS_MAIN(TstMainSequence)
 #include "tst_mainsequence.moc"

@@ -113,5 +113,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstMultiTATSequence)
+VUZ_TEST_MAIN(TstMultiTATSequence)
 #include "tst_multitatsequence.moc"

@@ -154,5 +154,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstNavigation)
+VUZ_TEST_GUILESS_MAIN(TstNavigation)
 #include "tst_navigation.moc"

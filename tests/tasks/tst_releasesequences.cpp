@@ -206,5 +206,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstReleaseSequences)
+VUZ_TEST_MAIN(TstReleaseSequences)
 #include "tst_releasesequences.moc"

@@ -102,5 +102,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstUnitReport)
+VUZ_TEST_GUILESS_MAIN(TstUnitReport)
 #include "tst_unitreport.moc"

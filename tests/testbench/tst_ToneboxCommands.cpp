@@ -175,5 +175,5 @@ void tst_ToneboxCommands::rangeTableReply() {
     QVERIFY(qAbs(t2 - (0x7FE8E / 1229.0 - 1.29)) < 1e-3);
 }
 
-QTEST_APPLESS_MAIN(tst_ToneboxCommands)
+VUZ_TEST_APPLESS_MAIN(tst_ToneboxCommands)
 #include "tst_ToneboxCommands.moc"

@@ -211,5 +211,5 @@ void tst_ChannelList::fileFaults() {
     QCOMPARE(f.readAll(), old);
 }
 
-QTEST_GUILESS_MAIN(tst_ChannelList)
+VUZ_TEST_GUILESS_MAIN(tst_ChannelList)
 #include "tst_channellist.moc"

@@ -155,5 +155,5 @@ void tst_ChanWindows::previewLines() {
     QCOMPARE(frmChanPreview::PreviewLine(7, 11), QStringLiteral("  7   Unknown"));
 }
 
-QTEST_MAIN(tst_ChanWindows)
+VUZ_TEST_MAIN(tst_ChanWindows)
 #include "tst_chanwindows.moc"

@@ -537,5 +537,5 @@ void tst_clsTonebox::badInput() {
     QVERIFY(!b.port.isOpen());
 }
 
-QTEST_GUILESS_MAIN(tst_clsTonebox)
+VUZ_TEST_GUILESS_MAIN(tst_clsTonebox)
 #include "tst_clsTonebox.moc"

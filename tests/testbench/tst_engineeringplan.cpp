@@ -183,5 +183,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_EngineeringPlan)
+VUZ_TEST_GUILESS_MAIN(tst_EngineeringPlan)
 #include "tst_engineeringplan.moc"

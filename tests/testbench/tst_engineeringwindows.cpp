@@ -275,5 +275,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_EngineeringWindows)
+VUZ_TEST_MAIN(tst_EngineeringWindows)
 #include "tst_engineeringwindows.moc"

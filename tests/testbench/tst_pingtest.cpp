@@ -202,5 +202,5 @@ void tst_PingTest::window() {
     QVERIFY(!w.test().Running());
 }
 
-QTEST_MAIN(tst_PingTest)
+VUZ_TEST_MAIN(tst_PingTest)
 #include "tst_pingtest.moc"

@@ -284,5 +284,5 @@ void tst_ToneboxParams::okKeepsAndDefaults() {
     QVERIFY(fx.prompter.messages().isEmpty());
 }
 
-QTEST_MAIN(tst_ToneboxParams)
+VUZ_TEST_MAIN(tst_ToneboxParams)
 #include "tst_toneboxparams.moc"

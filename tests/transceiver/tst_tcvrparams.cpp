@@ -389,5 +389,5 @@ void tst_tcvrparams::dataFileFoundWithoutRegardToCase() {
     QCOMPARE(TcvrDataFile::FindFile(dir.path(), QStringLiteral("../x")), QString());
 }
 
-QTEST_GUILESS_MAIN(tst_tcvrparams)
+VUZ_TEST_GUILESS_MAIN(tst_tcvrparams)
 #include "tst_tcvrparams.moc"

@@ -227,5 +227,5 @@ void tst_tcvrwindows::rangeLogAsCsv() {
     QCOMPARE(plot.PointCount(), 1);
 }
 
-QTEST_MAIN(tst_tcvrwindows)
+VUZ_TEST_MAIN(tst_tcvrwindows)
 #include "tst_tcvrwindows.moc"

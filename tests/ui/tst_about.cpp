@@ -57,5 +57,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstAbout)
+VUZ_TEST_MAIN(TstAbout)
 #include "tst_about.moc"

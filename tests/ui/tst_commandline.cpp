@@ -86,5 +86,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstCommandLine)
+VUZ_TEST_GUILESS_MAIN(TstCommandLine)
 #include "tst_commandline.moc"

@@ -560,5 +560,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstComPorts)
+VUZ_TEST_MAIN(TstComPorts)
 #include "tst_comports.moc"

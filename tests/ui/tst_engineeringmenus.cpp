@@ -69,5 +69,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstEngineeringMenus)
+VUZ_TEST_MAIN(TstEngineeringMenus)
 #include "tst_engineeringmenus.moc"

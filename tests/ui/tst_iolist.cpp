@@ -156,5 +156,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstIOlist)
+VUZ_TEST_MAIN(TstIOlist)
 #include "tst_iolist.moc"

@@ -224,5 +224,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstMainReadable)
+VUZ_TEST_MAIN(TstMainReadable)
 #include "tst_mainreadable.moc"

@@ -163,5 +163,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstMainWindow)
+VUZ_TEST_MAIN(TstMainWindow)
 #include "tst_mainwindow.moc"

@@ -30,5 +30,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstSessionLogPanel)
+VUZ_TEST_MAIN(TstSessionLogPanel)
 #include "tst_sessionlogpanel.moc"

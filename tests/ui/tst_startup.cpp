@@ -122,5 +122,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstStartup)
+VUZ_TEST_MAIN(TstStartup)
 #include "tst_startup.moc"

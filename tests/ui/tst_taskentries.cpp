@@ -108,5 +108,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstTaskEntries)
+VUZ_TEST_MAIN(TstTaskEntries)
 #include "tst_taskentries.moc"

@@ -489,5 +489,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstTaskWindows)
+VUZ_TEST_MAIN(TstTaskWindows)
 #include "tst_taskwindows.moc"
