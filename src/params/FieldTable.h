@@ -109,6 +109,16 @@ template <class Group> struct FieldInfo {
     std::function<void(Group&, const QVariant&)> set;
     // Shown and reported, but worked out from the other fields rather than set.
     bool readOnly = false;
+    // Names the reports gave the field before it had a row, kept so that their output stays
+    // the same (null: key and label): the console report's member, the unit report's key and
+    // label.
+    const char* reportKey = nullptr;
+    const char* recordKey = nullptr;
+    const char* recordLabel = nullptr;
+
+    QString ReportKey() const { return QString::fromLatin1(reportKey ? reportKey : key); }
+    QString RecordKey() const { return QString::fromLatin1(recordKey ? recordKey : key); }
+    QString RecordLabel() const { return QString::fromLatin1(recordLabel ? recordLabel : label); }
 
     FieldSyntax SyntaxOf(const Group& group, int16_t fw) const {
         return syntaxAt ? syntaxAt(group, fw) : syntax;

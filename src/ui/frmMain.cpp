@@ -27,6 +27,8 @@
 #include "tasks/MainSequence.h"
 #include "tasks/ProgramObjects.h"
 #include "tasks/UnitReport.h"
+#include "params/DepthFields.h"
+#include "params/GeneralFields.h"
 #include "widgets/WidgetKit.h"
 #include "ui/frmAbout.h"
 #include "ui/frmIOlist.h"
@@ -456,6 +458,11 @@ void frmMain::cmdCopyReport_Click() {
     report.taken = QDateTime::currentDateTime();
     report.program = AppIdentity::VersionText();
     report.connection = m_tpdrConnection->text();
+    const int16_t fw = m_objects->firmware.FWVersion();
+    if (m_objects->general.HasBeenRead())
+        report.groups << UnitGroupOf(GeneralFields(), m_objects->general, fw);
+    if (m_objects->depth.HasBeenRead())
+        report.groups << UnitGroupOf(DepthFields(), m_objects->depth, fw);
     auto* data = new QMimeData;
     data->setText(report.text());
     data->setData(QStringLiteral("application/json"), report.json());
