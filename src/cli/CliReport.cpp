@@ -3,23 +3,11 @@
 #include "cli/MessageKind.h"
 #include "cli/TerminalText.h"
 #include "tasks/NavigationDisplay.h"
+#include "tasks/NavigationFields.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <cstdio>
-
-const FieldRow kStatusFields[kStatusFieldCount] = {
-    {StatusField::Firmware, "firmware", "Firmware"},
-    {StatusField::TxFirmware, "txFirmware", "Tx Firmware"},
-    {StatusField::TypeNumber, "typeNumber", "Type Number"},
-    {StatusField::SerialNumber, "serialNumber", "Serial Number"},
-    {StatusField::Depth, "depthStatus", "Depth Status"},
-    {StatusField::Voltage, "batteryVoltage", "Battery Voltage"},
-};
-
-const FieldRow& StatusRow(StatusField field) {
-    return kStatusFields[static_cast<int>(field)];
-}
 
 namespace {
 
@@ -47,21 +35,6 @@ QJsonValue OrNull(const QString& text) {
 }
 
 } // namespace
-
-const char* SchemeName(int32_t scheme) {
-    switch (scheme) {
-    case 1:
-        return "channel select";
-    case 2:
-        return "hpr";
-    case 3:
-        return "tone";
-    case 4:
-        return "spanwave";
-    default:
-        return "none";
-    }
-}
 
 void AddValue(Report& report, const QString& key, const QJsonValue& value, const QString& unit,
               const QString& state) {
@@ -111,31 +84,15 @@ void ReportNavigation(Report& report, const NavigationDisplay& nav, bool navigat
     o["replyType"] = nav.replyType;
     QStringList line{QStringLiteral("Nav Scheme: ") + SchemeName(nav.scheme) +
                      (navigationRead ? QString(" [good]") : QString(" [not read]"))};
-    auto add = [&](const char* member, const char* label, const QString& value) {
-        o[QLatin1String(member)] = OrNull(value);
-        line << QLatin1String(label) + QStringLiteral(": ") + (value.isEmpty() ? "-" : value);
-    };
-    switch (nav.scheme) {
-    case 1:
-        add("programmed", "Programmed", nav.programmed.selectedText());
-        add("dualMode", "Dual Personality", nav.dualMode.selectedText());
-        add("endcap", "Endcap", nav.endcapText);
-        break;
-    case 2:
-        add("hprChannel", "HPR Channel", nav.hprChans.selectedText());
-        add("address", "Address", nav.addressText);
-        break;
-    case 3:
-        add("interrogate", "Interrogate", nav.intChans.selectedText());
-        add("reply", "Reply", nav.replyChans.selectedText());
-        add("address", "Address", nav.addressText);
-        break;
-    case 4:
-        add("interrogate", "Interrogate", nav.intChans.selectedText());
-        add("address", "Address", nav.addressText);
-        break;
-    default:
-        break;
+    const FieldTable<NavigationDisplay>& table = NavigationFields();
+    for (const FieldInfo<NavigationDisplay>& row : table.rows) {
+        if (ChoosesFrame(row) || !table.enabled(nav, 0, row.param))
+            continue;
+        const QString value = row.Format(nav, 0);
+        o[row.ReportKey()] = OrNull(value);
+        line << QLatin1String(row.label) + QStringLiteral(": ") + (value.isEmpty() ? "-" : value);
+        AddValue(report, QString::fromLatin1(row.key), OrNull(value), QString::fromLatin1(row.unit),
+                 navigationRead ? QStringLiteral("good") : QStringLiteral("not read"));
     }
     report.json[QLatin1String(key)] = o;
     report.text << line;

@@ -2,6 +2,7 @@
 
 #include "cli/ConsolePrompter.h"
 #include "cli/ExitCode.h"
+#include "params/SchemeNames.h"
 #include "tasks/StatusReport.h"
 
 #include <QJsonObject>
@@ -19,23 +20,15 @@ struct Report {
     ExitCode commandCode = ExitCode::Success;
 };
 
-// The value fields of the main window, in the order the window shows them.
-struct FieldRow {
-    StatusField field;
-    const char* key;   // JSON member
-    const char* label; // text output
-};
-extern const FieldRow kStatusFields[kStatusFieldCount];
-const FieldRow& StatusRow(StatusField field);
+// The value fields of the main window (kStatusFields, StatusRow), in the order the window
+// shows them.
+using FieldRow = StatusFieldInfo;
 
 // One member of the document's "values": the value as a JSON number where it is a number (a
 // list entry or a text otherwise, null when there is none), its unit ("" when it has none) and
 // its state ("good", "failed", "not read", "stale", "written", "verified", ...).
 void AddValue(Report& report, const QString& key, const QJsonValue& value, const QString& unit,
               const QString& state);
-
-// "hpr", "tone", ... for a navigation scheme number.
-const char* SchemeName(int32_t scheme);
 
 // The value fields of rows as the commands left them, each with its state; a failed value makes
 // the command's code a rejected reply.

@@ -15,19 +15,19 @@ void Err(const QString& text) {
     std::fflush(stderr);
 }
 
-const QStringList kFields{"telemetry", "zero-offset", "sensor", "scale", "scale-byte", "hipap"};
-const QStringList kSensorNames{"1000m", "2000m", "3000m/4000m", "5000m/6000m"};
-constexpr std::array<int16_t, 4> kSensorCodes{1, 2, 4, 6};
-const QStringList kTelemetry{"on", "off", "status"}; // OnOff 1, 2, 3
-
-QString Number(bool valid, double value) {
-    return valid ? AddLeadingZero(SingleToText(float(value))) : QString();
+QStringList SettableKeys(const FieldTable<clsDepth>& table) {
+    QStringList keys;
+    for (const FieldInfo<clsDepth>& row : table.rows)
+        if (!row.readOnly)
+            keys << QString::fromLatin1(row.key);
+    return keys;
 }
 } // namespace
 
-ConsoleDepth::ConsoleDepth(ProgramObjects& objects, ConsoleProgress& progress, QString passwordFile)
+ConsoleDepth::ConsoleDepth(ProgramObjects& objects, ConsoleProgress& progress, QString passwordFile,
+                           const FieldTable<clsDepth>& fields)
     : m_objects(objects), m_progress(progress), m_passwordFile(std::move(passwordFile)),
-      m_seq(*this, objects) {}
+      m_fields(fields), m_seq(*this, objects, fields) {}
 
 std::optional<QString> ConsoleDepth::AskDepthPassword() {
     m_progress.Clear();
@@ -44,12 +44,13 @@ void ConsoleDepth::Run(const QStringList& args, Report& report) {
         return;
     }
     QList<QPair<QString, QString>> fields;
+    const QStringList keys = SettableKeys(m_fields);
     for (const QString& arg : args.mid(1)) {
         const int eq = arg.indexOf(QLatin1Char('='));
         const QString name = arg.left(eq);
-        if (eq <= 0 || !kFields.contains(name)) {
+        if (eq <= 0 || !keys.contains(name)) {
             Err(QStringLiteral("depth set: unknown field in \"%1\"; the fields are %2.")
-                    .arg(arg, kFields.join(QStringLiteral(", "))));
+                    .arg(arg, keys.join(QStringLiteral(", "))));
             report.commandCode = ExitCode::Usage;
             return;
         }
@@ -85,88 +86,57 @@ void ConsoleDepth::Run(const QStringList& args, Report& report) {
     ReportValues(report);
 }
 
-bool ConsoleDepth::Apply(const QString& field, const QString& value, ExitCode* code) {
-    *code = ExitCode::Usage;
+bool ConsoleDepth::Enter(const FieldInfo<clsDepth>& row, const QVariant& value) {
     clsDepth& e = m_objects.depthEdit;
-    auto needEnabled = [&](int16_t n) {
-        if (m_seq.Enabled(n))
-            return true;
-        Err(QStringLiteral("depth set: this firmware holds no %1.").arg(field));
-        *code = ExitCode::Validation;
-        return false;
-    };
-    auto refused = [&] {
-        Err(QStringLiteral("depth set: %1=%2 is out of range.").arg(field, value));
-        *code = ExitCode::Validation;
-        return false;
-    };
-    if (field == QLatin1String("telemetry")) {
-        const int target = kTelemetry.indexOf(value) + 1;
-        if (target == 0) {
-            Err(QStringLiteral("depth set: telemetry is on, off or status."));
-            return false;
-        }
-        if (!needEnabled(clsDepth::OnOffParam))
-            return false;
+    // The number as given: the boxes round it their own way.
+    const QString text = QString::number(value.toDouble(), 'g', 17);
+    switch (row.param) {
+    case clsDepth::OnOffParam:
         // The button cycles the states; press it until the wanted one shows.
-        for (int i = 0; i < 3 && e.OnOff() != target; ++i)
+        for (int i = 0; i < 3 && e.OnOff() != value.toInt(); ++i)
             m_seq.ToggleOnOff();
-        if (e.OnOff() != target)
-            return refused();
-        return true;
+        return e.OnOff() == value.toInt();
+    case clsDepth::ZeroOffsetParam:
+        return m_seq.ZeroOffsetEntered(text);
+    case clsDepth::SensorParam:
+        return m_seq.SensorChosen(int16_t(value.toInt()));
+    case clsDepth::Scale400Param:
+        return m_seq.Scale400Entered(text);
+    case clsDepth::Byte400Param:
+    case clsDepth::HiPapParam:
+        // One box for both: the button shows the one the value is for.
+        e.setHiPapShow(row.param == clsDepth::HiPapParam);
+        return m_seq.Byte400Entered(text);
+    default:
+        // A field the window has no box for is set as it is and checked by the class.
+        row.set(e, value);
+        e.ChangedParam(row.param, m_seq.StatusTelemetry());
+        return e.OKToWrite(row.param);
     }
-    if (field == QLatin1String("sensor")) {
-        const int i = kSensorNames.indexOf(value);
-        if (i < 0) {
-            Err(QStringLiteral("depth set: sensor is one of %1.").arg(kSensorNames.join('|')));
-            return false;
-        }
-        return needEnabled(clsDepth::SensorParam) && m_seq.SensorChosen(kSensorCodes[size_t(i)]);
-    }
-    if (!IsNumericText(value.trimmed())) {
-        Err(QStringLiteral("depth set: %1 needs a number, not \"%2\".").arg(field, value));
-        return false;
-    }
-    if (field == QLatin1String("zero-offset"))
-        return needEnabled(clsDepth::ZeroOffsetParam) &&
-               (m_seq.ZeroOffsetEntered(value) || refused());
-    if (!e.OKToWrite(clsDepth::SensorParam)) {
+}
+
+bool ConsoleDepth::Apply(const QString& field, const QString& value, ExitCode* code) {
+    const FieldInfo<clsDepth>* row = m_fields.Find(field);
+    // The scales mean nothing without a sensor: the window keeps them until one is chosen.
+    const bool scaled = row && row->param >= clsDepth::Scale300Param;
+    if (scaled && m_seq.Enabled(row->param) &&
+        !m_objects.depthEdit.OKToWrite(clsDepth::SensorParam)) {
         Err(QStringLiteral("depth set: a valid sensor is needed before %1.").arg(field));
         *code = ExitCode::Validation;
         return false;
     }
-    if (field == QLatin1String("scale"))
-        return needEnabled(clsDepth::Scale400Param) && (m_seq.Scale400Entered(value) || refused());
-    e.setHiPapShow(field == QLatin1String("hipap"));
-    return needEnabled(clsDepth::Byte400Param) && (m_seq.Byte400Entered(value) || refused());
+    FieldRefusal refusal;
+    auto enter = [this](const FieldInfo<clsDepth>& r, const QVariant& v) { return Enter(r, v); };
+    if (SetGroupField(m_fields, m_objects.depthEdit, m_seq.Firmware(), QStringLiteral("depth set"),
+                      field, value, enter, &refusal))
+        return true;
+    for (const QString& line : refusal.lines)
+        Err(line);
+    *code = refusal.code;
+    return false;
 }
 
 void ConsoleDepth::ReportValues(Report& report) const {
-    const clsDepth& r = m_objects.depth;
-    QJsonObject values;
-    auto add = [&](const char* key, int16_t n, const QString& text) {
-        const bool held = m_seq.Enabled(n);
-        const bool ok = held && r.HasBeenRead() && r.ReadOK(n);
-        values[QLatin1String(key)] = QJsonObject{{"value", ok ? text : QString()},
-                                                 {"state", !held ? QStringLiteral("not held")
-                                                           : ok  ? QStringLiteral("good")
-                                                                 : QStringLiteral("invalid")}};
-        if (held)
-            report.text << QStringLiteral("%1: %2").arg(QLatin1String(key),
-                                                        ok ? text : QStringLiteral("invalid"));
-    };
-    const int state = r.OnOff();
-    add("telemetry", clsDepth::OnOffParam,
-        state == 4 ? QStringLiteral("not fitted") : kTelemetry.value(state - 1));
-    add("zero-offset", clsDepth::ZeroOffsetParam, QString::number(r.ZeroOffset()));
-    QString sensor;
-    for (size_t i = 0; i < kSensorCodes.size(); ++i)
-        if (kSensorCodes[i] == r.Sensor())
-            sensor = kSensorNames.at(int(i));
-    add("sensor", clsDepth::SensorParam, sensor);
-    add("scale300", clsDepth::Scale300Param, Number(true, r.Scale300()));
-    add("scale", clsDepth::Scale400Param, Number(true, r.Scale400()));
-    add("scale-byte", clsDepth::Byte400Param, Number(true, r.Byte400()));
-    add("hipap", clsDepth::HiPapParam, Number(true, r.HiPap()));
-    report.json["depth"] = values;
+    ReportGroupFields(report, m_fields, m_objects.depth, m_seq.Firmware(),
+                      m_objects.depth.HasBeenRead(), InvalidLine::Replace);
 }

@@ -2,6 +2,7 @@
 
 #include "cli/CliReport.h"
 #include "cli/ConsoleProgress.h"
+#include "cli/FieldConsole.h"
 #include "tasks/DepthSequence.h"
 #include "tasks/DepthView.h"
 
@@ -14,7 +15,9 @@ struct ProgramObjects;
 // sequence asks for it.
 class ConsoleDepth : private DepthView {
 public:
-    ConsoleDepth(ProgramObjects& objects, ConsoleProgress& progress, QString passwordFile);
+    // fields: the depth rows it reads, sets and reports (a test gives a table of its own).
+    ConsoleDepth(ProgramObjects& objects, ConsoleProgress& progress, QString passwordFile,
+                 const FieldTable<clsDepth>& fields = DepthFields());
 
     void Run(const QStringList& args, Report& report);
     void Cancel() { m_seq.Cancel(); }
@@ -28,10 +31,13 @@ private:
 
     // False with the reason on standard error.
     bool Apply(const QString& field, const QString& value, ExitCode* code);
+    // The value entered as the window's control for the row would enter it.
+    bool Enter(const FieldInfo<clsDepth>& row, const QVariant& value);
     void ReportValues(Report& report) const;
 
     ProgramObjects& m_objects;
     ConsoleProgress& m_progress;
     QString m_passwordFile;
+    const FieldTable<clsDepth>& m_fields;
     DepthSequence m_seq;
 };

@@ -2,6 +2,7 @@
 
 #include "cli/CliReport.h"
 #include "cli/ConsoleProgress.h"
+#include "cli/FieldConsole.h"
 #include "tasks/GenSettingsSequence.h"
 #include "tasks/GenSettingsView.h"
 
@@ -28,7 +29,9 @@ private:
 // Set on the same sequence, the fields named after the window's entries.
 class ConsoleGeneral {
 public:
-    ConsoleGeneral(MainSequence& main, ProgramObjects& objects, ConsoleProgress& progress);
+    // fields: the general rows it reads, sets and reports (a test gives a table of its own).
+    ConsoleGeneral(MainSequence& main, ProgramObjects& objects, ConsoleProgress& progress,
+                   const FieldTable<clsGeneral>& fields = GeneralFields());
 
     void Run(const QStringList& args, Report& report);
     // Ctrl-C: as the window's progress Cancel.
@@ -43,10 +46,12 @@ private:
     void Set(const QStringList& fields, Report& report);
     // False with the reason on standard error; code tells usage from a refused value.
     bool Apply(const QString& field, const QString& value, ExitCode* code);
+    bool ApplySpanwave(const QString& field, const QString& value, ExitCode* code);
     void ReportValues(Report& report) const;
 
     MainSequence& m_main;
     ProgramObjects& m_objects;
+    const FieldTable<clsGeneral>& m_fields;
     ConsoleGenView m_view;
     GenSettingsSequence m_seq;
 };

@@ -3,6 +3,7 @@
 #include "cli/CliReport.h"
 #include "cli/ConsoleMainView.h"
 #include "tasks/MainSequence.h"
+#include "tasks/NavigationFields.h"
 
 #include <cstdio>
 
@@ -19,73 +20,54 @@ bool ApplySetField(const SetField& field, MainSequence& sequence, ConsoleMainVie
         Print(stderr, "set " + field.key + "=" + field.value + ": " + why + "\n");
         return false;
     };
-    // The list entry the value names, as the window's list shows it.
-    auto entryOf = [&](const NavList& list, int* index) -> QString {
-        for (int i = 0; i < list.items.size(); ++i) {
-            if (list.items.at(i).compare(field.value.trimmed(), Qt::CaseInsensitive) == 0) {
-                *index = i;
-                return list.items.at(i);
-            }
-        }
-        return {};
-    };
-    auto listed = [](const NavList& list) { return list.items.join(QStringLiteral(", ")); };
     const QString notShown =
         QStringLiteral("not shown in the %1 scheme").arg(SchemeName(nav.scheme));
-    int index = -1;
     if (field.key == QLatin1String("scheme")) {
         sequence.ChooseChanScheme(ChanSchemeIndex(field.value));
         if (field.value != QLatin1String("hpr"))
             sequence.ChooseReplyType(ReplyTypeIndex(field.value));
-        const int want = field.value == QLatin1String("hpr")    ? 2
-                         : field.value == QLatin1String("tone") ? 3
-                                                                : 4;
+        const int want =
+            NavigationFields().Find(field.key)->Parse(nav, 0, field.value).value.toInt();
         if (view.Navigation().scheme != want)
             return refuse(QStringLiteral("this firmware does not offer that scheme"));
         return true;
     }
+    const FieldTable<NavigationDisplay>& table = NavigationFields();
+    const FieldInfo<NavigationDisplay>* row = table.Find(field.key);
+    if (!row || !table.enabled(nav, 0, row->param))
+        return refuse(notShown);
     if (field.key == QLatin1String("reply-type")) {
-        if (nav.scheme != 3 && nav.scheme != 4)
-            return refuse(notShown);
         sequence.ChooseReplyType(ReplyTypeIndex(field.value));
         return true;
     }
     if (field.key == QLatin1String("address")) {
-        if (nav.scheme != 2 && nav.scheme != 3)
+        // The spanwave frame shows the command address as a label.
+        if (nav.scheme == 4)
             return refuse(notShown);
         sequence.AddressEdited(field.value);
         return true;
     }
-    if (field.key == QLatin1String("hpr-channel")) {
-        if (nav.scheme != 2)
-            return refuse(notShown);
-        const QString entry = entryOf(nav.hprChans, &index);
-        if (entry.isEmpty())
-            return refuse("not in the list: " + listed(nav.hprChans));
-        sequence.HPRChanChosen(entry);
-        return true;
-    }
-    if (field.key == QLatin1String("interrogate") || field.key == QLatin1String("reply")) {
-        const bool interrogate = field.key == QLatin1String("interrogate");
-        if (nav.scheme != 3 && !(interrogate && nav.scheme == 4))
-            return refuse(notShown);
-        const NavList& list = interrogate ? nav.intChans : nav.replyChans;
-        if (entryOf(list, &index).isEmpty())
-            return refuse(QStringLiteral("not in the list: ") + listed(list));
-        if (interrogate)
-            sequence.IntChanChosen(index);
-        else
-            sequence.ReplyChanChosen(index);
-        return true;
-    }
-    // programmed and dual-mode: lists read only when Set runs.
-    const bool programmed = field.key == QLatin1String("programmed");
-    const NavList& list = programmed ? nav.programmed : nav.dualMode;
-    if (nav.scheme != 1 || list.items.isEmpty())
+    // A channel list: the entry the value names, as the window's list shows it.
+    const QStringList entries = row->SyntaxOf(nav, 0).names;
+    if (entries.isEmpty())
         return refuse(notShown);
-    const QString entry = entryOf(list, &index);
-    if (entry.isEmpty())
-        return refuse(QStringLiteral("not in the list: ") + listed(list));
-    view.SelectEntry(programmed ? NavListId::Programmed : NavListId::DualMode, entry);
+    int index = -1;
+    for (int i = 0; i < entries.size() && index < 0; ++i)
+        if (entries.at(i).compare(field.value.trimmed(), Qt::CaseInsensitive) == 0)
+            index = i;
+    if (index < 0)
+        return refuse(QStringLiteral("not in the list: ") + entries.join(QStringLiteral(", ")));
+    const QString& entry = entries.at(index);
+    if (field.key == QLatin1String("hpr-channel"))
+        sequence.HPRChanChosen(entry);
+    else if (field.key == QLatin1String("interrogate"))
+        sequence.IntChanChosen(index);
+    else if (field.key == QLatin1String("reply"))
+        sequence.ReplyChanChosen(index);
+    else
+        // programmed and dual-mode: lists read only when Set runs.
+        view.SelectEntry(field.key == QLatin1String("programmed") ? NavListId::Programmed
+                                                                  : NavListId::DualMode,
+                         entry);
     return true;
 }

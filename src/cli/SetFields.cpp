@@ -1,26 +1,27 @@
 #include "cli/SetFields.h"
 
+#include "tasks/NavigationFields.h"
+
 #include <QMap>
-#include <array>
 
 namespace {
 
-struct KeyRow {
-    const char* key;
-    const char* choices; // nullptr: any non-empty value, checked against the window's lists
-};
+// The order fields are applied in: first the rows that decide which frame shows (the scheme,
+// then the reply type), then typed text, then choices from the lists the frame shows.
+int Stage(const FieldInfo<NavigationDisplay>& row) {
+    if (ChoosesFrame(row))
+        return 0;
+    return row.syntax.kind == FieldKind::Text && !row.syntaxAt ? 1 : 2;
+}
 
-// In the order the fields are applied.
-constexpr std::array<KeyRow, 8> kKeys{{
-    {"scheme", "hpr|tone|spanwave"},
-    {"reply-type", "tone|spanwave"},
-    {"address", nullptr},
-    {"hpr-channel", nullptr},
-    {"interrogate", nullptr},
-    {"reply", nullptr},
-    {"programmed", nullptr},
-    {"dual-mode", nullptr},
-}};
+QList<const FieldInfo<NavigationDisplay>*> SettableRows() {
+    QList<const FieldInfo<NavigationDisplay>*> rows;
+    for (int stage = 0; stage <= 2; ++stage)
+        for (const FieldInfo<NavigationDisplay>& row : NavigationFields().rows)
+            if (!row.readOnly && Stage(row) == stage)
+                rows << &row;
+    return rows;
+}
 
 } // namespace
 
@@ -35,11 +36,8 @@ SetFieldsResult ParseSetFields(const QStringList& arguments) {
         }
         const QString key = argument.left(eq);
         const QString value = argument.mid(eq + 1);
-        const KeyRow* row = nullptr;
-        for (const KeyRow& r : kKeys)
-            if (key == QLatin1String(r.key))
-                row = &r;
-        if (!row) {
+        const FieldInfo<NavigationDisplay>* row = NavigationFields().Find(key);
+        if (!row || row->readOnly) {
             result.error = "Unknown field \"" + key + "\".";
             return result;
         }
@@ -51,10 +49,11 @@ SetFieldsResult ParseSetFields(const QStringList& arguments) {
             result.error = "The field \"" + key + "\" needs a value.";
             return result;
         }
-        if (row->choices &&
-            !QString::fromLatin1(row->choices).split(QLatin1Char('|')).contains(value)) {
+        // The frame's lists are known only once the unit is read: their entries are checked
+        // then, against what the window offers.
+        if (ChoosesFrame(*row) && !row->Parse(NavigationDisplay(), 0, value).ok()) {
             result.error = "Invalid value \"" + value + "\" for " + key + ": expected " +
-                           QLatin1String(row->choices) + ".";
+                           FieldText::Allowed(row->syntax) + ".";
             return result;
         }
         given.insert(key, value);
@@ -64,8 +63,8 @@ SetFieldsResult ParseSetFields(const QStringList& arguments) {
         result.error = "reply-type belongs to the Vendrakos schemes, not to scheme=hpr.";
         return result;
     }
-    for (const KeyRow& r : kKeys) {
-        const QString key = QLatin1String(r.key);
+    for (const FieldInfo<NavigationDisplay>* row : SettableRows()) {
+        const QString key = QString::fromLatin1(row->key);
         if (given.contains(key))
             result.fields << SetField{key, given.value(key)};
     }

@@ -16,10 +16,11 @@ struct SetFieldsResult {
     QString error;          // non-empty for a usage error
 };
 
-// Parses the set command's fields. Keys: scheme (hpr|tone|spanwave), reply-type
-// (tone|spanwave), hpr-channel, programmed, dual-mode, address, interrogate, reply. Each key
-// at most once. The fields come back in the order the main window's controls would be used:
-// the scheme and reply type first (they decide which lists are shown), then the values.
+// Parses the set command's fields. Keys: the settable rows of the navigation table (scheme
+// hpr|tone|spanwave, reply-type tone|spanwave, hpr-channel, programmed, dual-mode, address,
+// interrogate, reply). Each key at most once. The fields come back in the order the main window's
+// controls would be used: the scheme and reply type first (they decide which lists are shown), then
+// the values.
 SetFieldsResult ParseSetFields(const QStringList& arguments);
 
 // The option button index a scheme or reply type value stands for.

@@ -34,8 +34,20 @@ void Tell(const char* title, const char* text, MsgIcon icon) {
 }
 } // namespace
 
-DepthSequence::DepthSequence(DepthView& view, ProgramObjects& objects)
-    : m_view(view), m_objects(objects), m_seq(view, QStringLiteral("frmDepth")) {}
+DepthSequence::DepthSequence(DepthView& view, ProgramObjects& objects,
+                             const FieldTable<clsDepth>& fields)
+    : m_view(view), m_objects(objects), m_fields(fields), m_seq(view, QStringLiteral("frmDepth")) {}
+
+void DepthSequence::ShowFields() {
+    ShowFieldRows(m_view, m_fields, m_objects.depthEdit, Firmware(), m_objects.depth.HasBeenRead(),
+                  [this](const FieldInfo<clsDepth>& row) { return Colour(row.param); });
+}
+
+void DepthSequence::Show() {
+    // The rows first: the window's own values follow from what the rows' controls show.
+    ShowFields();
+    m_view.ShowValues();
+}
 
 // ---- rules -----------------------------------------------------------------------------
 
@@ -52,36 +64,10 @@ bool DepthSequence::Enabled(int16_t n) const {
 }
 
 bool DepthSequence::Differs(int16_t n) const {
-    const clsDepth& r = m_objects.depth;
-    const clsDepth& e = m_objects.depthEdit;
-    switch (n) {
-    case clsDepth::OnOffParam:
-        return e.OnOff() != r.OnOff();
-    case clsDepth::ZeroOffsetParam:
-        return e.ZeroOffset() != r.ZeroOffset();
-    case clsDepth::SensorParam:
-        return e.Sensor() != r.Sensor();
-    case clsDepth::Scale300Param:
-        return e.Scale300() != r.Scale300();
-    case clsDepth::Scale400Param:
-        return e.Scale400() != r.Scale400();
-    case clsDepth::Byte400Param:
-        return e.Byte400() != r.Byte400();
-    case clsDepth::HiPapParam:
-        return e.HiPap() != r.HiPap();
-    case clsDepth::Byte300Param:
-        return e.Byte300() != r.Byte300();
-    case clsDepth::Offset300Param:
-        return e.Offset300() != r.Offset300();
-    case clsDepth::Offset400Param:
-        return e.Offset400() != r.Offset400();
-    case clsDepth::Byte400HiParam:
-        return e.Byte400Hi() != r.Byte400Hi();
-    case clsDepth::Byte400LoParam:
-        return e.Byte400Lo() != r.Byte400Lo();
-    default:
-        return false;
-    }
+    for (const FieldInfo<clsDepth>& row : m_fields.rows)
+        if (row.param == n && row.Differs(m_objects.depthEdit, m_objects.depth, Firmware()))
+            return true;
+    return false;
 }
 
 DepthColour DepthSequence::Colour(int16_t n) const {
@@ -186,7 +172,7 @@ void DepthSequence::CopyParams(const clsDepth& from, clsDepth& to, bool toRead) 
 
 void DepthSequence::ResetEdits() {
     CopyParams(m_objects.depth, m_objects.depthEdit, false);
-    m_view.ShowValues();
+    Show();
 }
 
 // ---- edits -----------------------------------------------------------------------------
@@ -203,7 +189,7 @@ void DepthSequence::ToggleOnOff() {
         e.setReadOK(clsDepth::OnOffParam, wasRead);
         e.setOKToWrite(clsDepth::OnOffParam, wasOK);
     }
-    m_view.ShowValues();
+    Show();
 }
 
 bool DepthSequence::ZeroOffsetEntered(const QString& text) {
@@ -223,10 +209,10 @@ bool DepthSequence::ZeroOffsetEntered(const QString& text) {
         e.setZeroOffset(was);
         e.ChangedParam(clsDepth::ZeroOffsetParam, StatusTelemetry());
         m_seq.Notify(e);
-        m_view.ShowValues();
+        Show();
         return false;
     }
-    m_view.ShowValues();
+    Show();
     return true;
 }
 
@@ -237,7 +223,7 @@ bool DepthSequence::SensorChosen(int16_t sensor) {
     e.setSensor(sensor);
     e.ChangedParam(clsDepth::SensorParam, StatusTelemetry());
     m_seq.Notify(e);
-    m_view.ShowValues();
+    Show();
     return true;
 }
 
@@ -249,32 +235,21 @@ bool DepthSequence::DecimalEntered(int16_t n, const QString& text) {
     const QString trimmed = text.trimmed();
     if (!IsNumericText(trimmed))
         return false;
-    const float value = float(trimmed.toDouble());
-    auto get = [&] {
-        return n == clsDepth::Scale400Param ? e.Scale400()
-               : n == clsDepth::HiPapParam  ? e.HiPap()
-                                            : e.Byte400();
-    };
-    auto set = [&](float v) {
-        if (n == clsDepth::Scale400Param)
-            e.setScale400(v);
-        else if (n == clsDepth::HiPapParam)
-            e.setHiPap(v);
-        else
-            e.setByte400(v);
-    };
-    const float was = get();
-    set(value);
+    const FieldInfo<clsDepth>* row = DepthFields().FindParam(n);
+    // Through a float, as the box's value is kept.
+    const double value = double(float(trimmed.toDouble()));
+    const QVariant was = row->get(e);
+    row->set(e, value);
     e.ChangedParam(n, StatusTelemetry());
     m_seq.Notify(e);
     if (!e.OKToWrite(n)) {
-        set(was);
+        row->set(e, was);
         e.ChangedParam(n, StatusTelemetry());
         m_seq.Notify(e);
-        m_view.ShowValues();
+        Show();
         return false;
     }
-    m_view.ShowValues();
+    Show();
     return true;
 }
 
@@ -289,7 +264,7 @@ bool DepthSequence::Byte400Entered(const QString& text) {
 
 void DepthSequence::ToggleHiPap() {
     m_objects.depthEdit.setHiPapShow(!m_objects.depthEdit.HiPapShow());
-    m_view.ShowValues();
+    Show();
 }
 
 // ---- Get -------------------------------------------------------------------------------
@@ -332,7 +307,7 @@ int16_t DepthSequence::Read() {
             },
             Result::FaultReported);
         m_view.SetBusy(false);
-        m_view.ShowValues();
+        Show();
     }
     if (OnlyOffsetsInvalid() &&
         services().prompter->message(QString::fromLatin1(DepthText::OffsetTitle),
@@ -384,7 +359,7 @@ bool DepthSequence::Write() {
     m_passwordRefused = !CheckPassword();
     if (m_passwordRefused) {
         m_view.SetBusy(false);
-        m_view.ShowValues();
+        Show();
         return false;
     }
     clsDepth& e = m_objects.depthEdit;
@@ -438,6 +413,6 @@ bool DepthSequence::Write() {
             [&] { allWritten = false; });
     }
     m_view.SetBusy(false);
-    m_view.ShowValues();
+    Show();
     return allWritten;
 }

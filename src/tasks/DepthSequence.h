@@ -1,5 +1,6 @@
 #pragma once
 
+#include "params/DepthFields.h"
 #include "params/EditColour.h"
 
 #include "link/CommandSequence.h"
@@ -8,7 +9,6 @@
 #include <cstdint>
 
 class DepthView;
-class clsDepth;
 struct ProgramObjects;
 
 // How one depth field is painted.
@@ -19,7 +19,9 @@ using DepthColour = EditColour;
 // edit copy (depthEdit) what the operator is preparing.
 class DepthSequence {
 public:
-    DepthSequence(DepthView& view, ProgramObjects& objects);
+    // fields: the rows shown and compared (a test gives a table of its own).
+    DepthSequence(DepthView& view, ProgramObjects& objects,
+                  const FieldTable<clsDepth>& fields = DepthFields());
 
     // "Get": the firmware, then the block. 0 when the block was read.
     int16_t Read();
@@ -55,12 +57,16 @@ public:
     bool PasswordRefused() const { return m_passwordRefused; }
     bool Busy() const { return m_seq.Busy(); }
     CommandSequence& Sequence() { return m_seq; }
+    const FieldTable<clsDepth>& Fields() const { return m_fields; }
+    // Every row of the table to the view (Show runs it before the view's ShowValues).
+    void ShowFields();
 
     // The on/off label text and the button caption.
     QString OnOffText() const;
     QString OnOffCaption() const;
 
 private:
+    void Show();
     bool DecimalEntered(int16_t n, const QString& text);
     void CopyParams(const clsDepth& from, clsDepth& to, bool toRead);
     bool CheckPassword();
@@ -69,6 +75,7 @@ private:
 
     DepthView& m_view;
     ProgramObjects& m_objects;
+    const FieldTable<clsDepth>& m_fields;
     CommandSequence m_seq;
     bool m_passwordRefused = false;
 };

@@ -29,8 +29,8 @@ bool IsLinkError(int16_t code) {
 } // namespace
 
 GenSettingsSequence::GenSettingsSequence(GenSettingsView& view, ProgramObjects& objects,
-                                         MainSequence& main)
-    : m_view(view), m_objects(objects), m_main(main),
+                                         MainSequence& main, const FieldTable<clsGeneral>& fields)
+    : m_view(view), m_objects(objects), m_main(main), m_fields(fields),
       m_seq(view, QStringLiteral("frmGenSettings")) {
     // Nothing at start-up fills the preset table yet; the quick page needs it.
     if (!spanwavePresets().IsFilled())
@@ -53,32 +53,10 @@ bool GenSettingsSequence::Enabled(int16_t i) const {
 }
 
 bool GenSettingsSequence::Differs(int16_t i) const {
-    const clsGeneral& r = m_objects.general;
-    const clsGeneral& e = m_objects.generalEdit;
-    switch (i) {
-    case 1:
-        return e.Gain() != r.Gain();
-    case 2:
-        return e.Address() != r.Address();
-    case 3:
-        return e.Identity() != r.Identity();
-    case 4:
-        return e.TAT() != r.TAT();
-    case 5:
-        return e.PulseWidth() != r.PulseWidth();
-    case 6:
-        return e.Block() != r.Block();
-    case 7:
-        return e.RelayOnTime() != r.RelayOnTime();
-    case 8:
-        return e.ChannelCode() != r.ChannelCode();
-    case 9:
-        return e.PowerLevel() != r.PowerLevel();
-    case 10:
-        return e.VariableTAT() != r.VariableTAT();
-    default:
-        return false;
-    }
+    for (const FieldInfo<clsGeneral>& row : m_fields.rows)
+        if (row.param == i && row.Differs(m_objects.generalEdit, m_objects.general, Firmware()))
+            return true;
+    return false;
 }
 
 GenColour GenSettingsSequence::Colour(int16_t i) const {
@@ -142,83 +120,38 @@ bool GenSettingsSequence::SetAllowed() const {
 // ---- copies ----------------------------------------------------------------------------
 
 void GenSettingsSequence::CopyReadToEdit(int16_t i) {
-    const clsGeneral& r = m_objects.general;
-    clsGeneral& e = m_objects.generalEdit;
-    switch (i) {
-    case 1:
-        e.setGain(r.Gain());
-        break;
-    case 2:
-        e.setAddress(r.Address());
-        break;
-    case 3:
-        e.setIdentity(r.Identity());
-        break;
-    case 4:
-        e.setTAT(r.TAT());
-        break;
-    case 5:
-        e.setPulseWidth(r.PulseWidth());
-        break;
-    case 6:
-        e.setBlock(r.Block());
-        break;
-    case 7:
-        e.setRelayOnTime(r.RelayOnTime());
-        break;
-    case 8:
-        e.setChannelCode(r.ChannelCode());
-        break;
-    case 9:
-        e.setPowerLevel(r.PowerLevel());
-        break;
-    case 10:
-        e.setVariableTAT(r.VariableTAT());
-        break;
-    default:
-        return;
-    }
-    e.setOKToWrite(i, r.ReadOK(i));
+    bool copied = false;
+    for (const FieldInfo<clsGeneral>& row : m_fields.rows)
+        if (row.param == i && !row.readOnly) {
+            row.Copy(m_objects.general, m_objects.generalEdit);
+            copied = true;
+        }
+    if (copied)
+        m_objects.generalEdit.setOKToWrite(i, m_objects.general.ReadOK(i));
 }
 
 void GenSettingsSequence::CopyEditToRead(int16_t i) {
-    const clsGeneral& e = m_objects.generalEdit;
-    clsGeneral& r = m_objects.general;
-    switch (i) {
-    case 1:
-        r.setGain(e.Gain());
-        break;
-    case 2:
-        r.setAddress(e.Address());
-        break;
-    case 3:
-        r.setIdentity(e.Identity());
-        break;
-    case 4:
-        r.setTAT(e.TAT());
-        break;
-    case 5:
-        r.setPulseWidth(e.PulseWidth());
-        break;
-    case 6:
-        r.setBlock(e.Block());
-        break;
-    case 7:
-        r.setRelayOnTime(e.RelayOnTime());
-        break;
-    case 8:
-        r.setChannelCode(e.ChannelCode());
-        break;
-    case 9:
-        r.setPowerLevel(e.PowerLevel());
-        break;
-    case 10:
-        r.setVariableTAT(e.VariableTAT());
-        break;
-    default:
-        return;
-    }
-    r.setReadOK(i, e.OKToWrite(i));
+    bool copied = false;
+    for (const FieldInfo<clsGeneral>& row : m_fields.rows)
+        if (row.param == i && !row.readOnly) {
+            row.Copy(m_objects.generalEdit, m_objects.general);
+            copied = true;
+        }
+    if (copied)
+        m_objects.general.setReadOK(i, m_objects.generalEdit.OKToWrite(i));
+}
+
+void GenSettingsSequence::ShowFields() {
+    ShowFieldRows(m_view, m_fields, m_objects.generalEdit, Firmware(),
+                  m_objects.general.HasBeenRead(),
+                  [this](const FieldInfo<clsGeneral>& row) { return Colour(row.param); });
+}
+
+void GenSettingsSequence::Show() {
+    // The rows first: the window's own values (the Set button among them) follow from what
+    // the rows' controls show.
+    ShowFields();
+    m_view.ShowValues();
 }
 
 void GenSettingsSequence::Remember() {
@@ -234,7 +167,7 @@ void GenSettingsSequence::Open() {
     m_spanwaveMode = m_objects.spanwave.NavScheme() == kSpanwaveScheme;
     Remember();
     m_preset = spanwavePresets().MatchCurrent(m_objects.spanwave, m_objects.generalEdit);
-    m_view.ShowValues();
+    Show();
 }
 
 void GenSettingsSequence::ResetUnread() {
@@ -277,7 +210,7 @@ int16_t GenSettingsSequence::ReadGroup(int16_t group) {
         [&] {
             for (int16_t i = kGroupFirst[size_t(group)]; i <= kGroupLast[size_t(group)]; ++i)
                 CopyReadToEdit(i);
-            m_view.ShowValues();
+            Show();
         },
         [] {});
     return code;
@@ -306,7 +239,7 @@ int16_t GenSettingsSequence::Read() {
     if (result == 0 && m_spanwaveMode)
         m_preset = spanwavePresets().MatchCurrent(m_objects.spanwave, m_objects.generalEdit);
     m_view.SetBusy(false);
-    m_view.ShowValues();
+    Show();
     return result;
 }
 
@@ -380,7 +313,7 @@ bool GenSettingsSequence::Write() {
             InitialiseAfterWrite();
     });
     m_view.SetBusy(false);
-    m_view.ShowValues();
+    Show();
     return done && allWritten;
 }
 
@@ -395,24 +328,24 @@ void GenSettingsSequence::CancelEdits() {
 
 void GenSettingsSequence::MatchPresets() {
     m_preset = spanwavePresets().MatchCurrent(m_objects.spanwave, m_objects.generalEdit);
-    m_view.ShowValues();
+    Show();
 }
 
 bool GenSettingsSequence::Entered(int16_t i) {
     m_objects.generalEdit.ChangedParam(i);
     m_seq.Notify(m_objects.generalEdit);
-    m_view.ShowValues();
+    Show();
     return m_objects.generalEdit.OKToWrite(i);
 }
 
 void GenSettingsSequence::CmdAddressEntered(const QString& text) {
     m_objects.spanwave.setCmdAddressString(text);
-    m_view.ShowValues();
+    Show();
 }
 
 void GenSettingsSequence::IntChanChosen(int32_t channel) {
     m_objects.spanwave.setVendrakosIntChan(channel);
-    m_view.ShowValues();
+    Show();
 }
 
 void GenSettingsSequence::ApplyPreset(int16_t index) {
@@ -435,5 +368,5 @@ void GenSettingsSequence::ApplyPreset(int16_t index) {
     for (const int16_t i : {4, 5, 6, 9, 1})
         e.ChangedParam(i);
     m_seq.Notify(e);
-    m_view.ShowValues();
+    Show();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "params/EditColour.h"
+#include "params/GeneralFields.h"
 
 #include "link/CommandSequence.h"
 
@@ -24,8 +25,10 @@ public:
     static constexpr int16_t LastParam = 10;
     static constexpr int16_t TwoStepGain = 12;
 
-    // main runs the navigation Set when the spanwave values changed.
-    GenSettingsSequence(GenSettingsView& view, ProgramObjects& objects, MainSequence& main);
+    // main runs the navigation Set when the spanwave values changed. fields: the rows shown,
+    // compared and copied (a test gives a table of its own).
+    GenSettingsSequence(GenSettingsView& view, ProgramObjects& objects, MainSequence& main,
+                        const FieldTable<clsGeneral>& fields = GeneralFields());
 
     // ---- commands ----------------------------------------------------------------------
     // Opening: the spanwave mode and the stored interrogation channel and command address.
@@ -58,7 +61,7 @@ public:
     int16_t Firmware() const;
     bool TwoStep() const;
     bool Enabled(int16_t i) const;
-    // The edited value differs from the value read (exactly).
+    // The edited value differs from the value read, by the comparison of parameter i's rows.
     bool Differs(int16_t i) const;
     GenColour Colour(int16_t i) const;
     GenColour IntChanColour() const;
@@ -70,8 +73,12 @@ public:
     int16_t PresetIndex() const { return m_preset; }
     bool Busy() const { return m_seq.Busy(); }
     CommandSequence& Sequence() { return m_seq; }
+    const FieldTable<clsGeneral>& Fields() const { return m_fields; }
+    // Every row of the table to the view (Show runs it before the view's ShowValues).
+    void ShowFields();
 
 private:
+    void Show();
     int16_t ReadGroup(int16_t group);
     void ResetUnread();
     void CopyReadToEdit(int16_t i);
@@ -83,6 +90,7 @@ private:
     GenSettingsView& m_view;
     ProgramObjects& m_objects;
     MainSequence& m_main;
+    const FieldTable<clsGeneral>& m_fields;
     CommandSequence m_seq;
     bool m_spanwaveMode = false;
     int32_t m_storedIntChan = 19;

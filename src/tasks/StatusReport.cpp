@@ -1,19 +1,18 @@
 #include "tasks/StatusReport.h"
 
+const StatusFieldInfo kStatusFields[kStatusFieldCount] = {
+    {StatusField::Firmware, "firmware", "Firmware", "", "lblFirmware"},
+    {StatusField::TxFirmware, "txFirmware", "Tx Firmware", "", "lblTxFirmware"},
+    {StatusField::TypeNumber, "typeNumber", "Type Number", "", "lblTypeNumber"},
+    {StatusField::SerialNumber, "serialNumber", "Serial Number", "", "lblSerialNumber"},
+    {StatusField::Depth, "depthStatus", "Depth Status", "", "lblDepthOnOff"},
+    {StatusField::Voltage, "batteryVoltage", "Battery Voltage", "V", "lblVoltage"},
+};
+
+const StatusFieldInfo& StatusRow(StatusField field) {
+    return kStatusFields[static_cast<int>(field)];
+}
+
 QString StatusFieldControl(StatusField field) {
-    switch (field) {
-    case StatusField::Firmware:
-        return QStringLiteral("lblFirmware");
-    case StatusField::TxFirmware:
-        return QStringLiteral("lblTxFirmware");
-    case StatusField::TypeNumber:
-        return QStringLiteral("lblTypeNumber");
-    case StatusField::SerialNumber:
-        return QStringLiteral("lblSerialNumber");
-    case StatusField::Depth:
-        return QStringLiteral("lblDepthOnOff");
-    case StatusField::Voltage:
-        return QStringLiteral("lblVoltage");
-    }
-    return {};
+    return QString::fromLatin1(StatusRow(field).control);
 }

@@ -10,6 +10,19 @@
 enum class StatusField { Firmware, TxFirmware, TypeNumber, SerialNumber, Depth, Voltage };
 inline constexpr int kStatusFieldCount = 6;
 
+// A value's row: its report key, its label in the console and the unit report, its unit and
+// the main window's label that shows it.
+struct StatusFieldInfo {
+    StatusField field;
+    const char* key;     // JSON member
+    const char* label;   // text output
+    const char* unit;    // the value's unit ("" for none); the window's text may name it too
+    const char* control; // lblFirmware ...
+};
+// In the order the window shows them.
+extern const StatusFieldInfo kStatusFields[kStatusFieldCount];
+const StatusFieldInfo& StatusRow(StatusField field);
+
 // The window's label of a value (lblFirmware ...).
 QString StatusFieldControl(StatusField field);
 

@@ -1,72 +1,27 @@
 #include "tasks/UnitReport.h"
 
+#include "params/SchemeNames.h"
+#include "tasks/NavigationFields.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
 
 namespace {
 
-struct Row {
-    StatusField field;
-    const char* key;
-    const char* label;
-};
-
-const Row kRows[kStatusFieldCount] = {
-    {StatusField::Firmware, "firmware", "Firmware"},
-    {StatusField::TxFirmware, "txFirmware", "Tx Firmware"},
-    {StatusField::TypeNumber, "typeNumber", "Type Number"},
-    {StatusField::SerialNumber, "serialNumber", "Serial Number"},
-    {StatusField::Depth, "depthStatus", "Depth Status"},
-    {StatusField::Voltage, "batteryVoltage", "Battery Voltage"},
-};
-
-const char* SchemeName(int32_t scheme) {
-    switch (scheme) {
-    case 1:
-        return "Channel Select";
-    case 2:
-        return "HPR";
-    case 3:
-        return "Vendrakos Tone";
-    case 4:
-        return "Vendrakos Spanwave";
-    default:
-        return "";
-    }
-}
-
 struct NavRow {
-    const char* label;
-    const char* key;
+    QString label;
+    QString key;
     QString value;
 };
 
 // The navigation values of the scheme shown.
 QList<NavRow> NavigationRows(const NavigationDisplay& d) {
-    QList<NavRow> rows{{"Nav Scheme", "scheme", QString::fromLatin1(SchemeName(d.scheme))}};
-    switch (d.scheme) {
-    case 1:
-        rows.append({"Programmed", "programmedChannel", d.programmed.selectedText()});
-        rows.append({"Dual Personality", "dualPersonalityChannel", d.dualMode.selectedText()});
-        rows.append({"Endcap", "endcapChannel", d.endcapText});
-        break;
-    case 2:
-        rows.append({"HPR300/400", "hprChannel", d.hprChans.selectedText()});
-        rows.append({"Address", "address", d.addressText});
-        break;
-    case 3:
-        rows.append({"Interrogate", "interrogationChannel", d.intChans.selectedText()});
-        rows.append({"Reply", "replyChannel", d.replyChans.selectedText()});
-        rows.append({"Address", "address", d.addressText});
-        break;
-    case 4:
-        rows.append({"Interrogate", "interrogationChannel", d.intChans.selectedText()});
-        rows.append({"Address", "address", d.addressText});
-        break;
-    default:
-        break;
-    }
+    QList<NavRow> rows{{"Nav Scheme", "scheme", QString::fromLatin1(SchemeLabel(d.scheme))}};
+    const FieldTable<NavigationDisplay>& table = NavigationFields();
+    for (const FieldInfo<NavigationDisplay>& row : table.rows)
+        if (!ChoosesFrame(row) && table.enabled(d, 0, row.param))
+            rows.append({row.RecordLabel(), row.RecordKey(), row.Format(d, 0)});
     return rows;
 }
 
@@ -97,15 +52,21 @@ QString UnitReport::text() const {
         lines << program;
     if (!connection.isEmpty())
         lines << connection;
-    for (const Row& row : kRows) {
+    for (const StatusFieldInfo& row : kStatusFields) {
         const StatusValue& v = status[row.field];
         lines << QStringLiteral("%1: %2 (%3)")
                      .arg(QString::fromLatin1(row.label), v.shown ? v.text : QStringLiteral("-"),
                           StateOf(v));
     }
+    for (const UnitGroup& group : groups) {
+        lines << QStringLiteral("[%1]").arg(group.name);
+        for (const UnitField& f : group.fields)
+            lines << QStringLiteral("%1: %2 (%3)")
+                         .arg(f.label, f.text.isEmpty() ? QStringLiteral("-") : f.text, f.state);
+    }
     if (status.navigationRead) {
         for (const NavRow& row : NavigationRows(status.navigation))
-            lines << QString::fromLatin1(row.label) + QStringLiteral(": ") + row.value;
+            lines << row.label + QStringLiteral(": ") + row.value;
     } else {
         lines << QStringLiteral("Navigation: not read");
     }
@@ -120,7 +81,7 @@ QByteArray UnitReport::json() const {
     if (!connection.isEmpty())
         root["connection"] = connection;
     QJsonObject values;
-    for (const Row& row : kRows) {
+    for (const StatusFieldInfo& row : kStatusFields) {
         const StatusValue& v = status[row.field];
         QJsonObject field;
         field["text"] = v.shown ? QJsonValue(v.text) : QJsonValue();
@@ -134,7 +95,13 @@ QByteArray UnitReport::json() const {
     navigation["read"] = status.navigationRead;
     if (status.navigationRead)
         for (const NavRow& row : NavigationRows(status.navigation))
-            navigation[QString::fromLatin1(row.key)] = row.value;
+            navigation[row.key] = row.value;
     root["navigation"] = navigation;
+    for (const UnitGroup& group : groups) {
+        QJsonObject fields;
+        for (const UnitField& f : group.fields)
+            fields[f.key] = QJsonObject{{"value", f.value}, {"unit", f.unit}, {"state", f.state}};
+        root[group.name] = fields;
+    }
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }

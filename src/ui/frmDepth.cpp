@@ -17,18 +17,28 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <array>
 
 using WidgetKit::Button;
 using WidgetKit::Label;
 
 namespace {
-// cboSensor's entries, in list order, and the sensor codes they stand for.
-constexpr std::array<int16_t, 4> kSensorCodes{1, 2, 4, 6};
-const QStringList kSensorNames{"1000m", "2000m", "3000m/4000m", "5000m/6000m"};
+bool Is(const FieldInfo<clsDepth>& row, int16_t param) {
+    return row.param == param;
+}
 
-QString Shown(bool valid, double value) {
-    return valid ? AddLeadingZero(SingleToText(float(value))) : QStringLiteral(" ");
+// A row's control, by the kind its object name starts with.
+QWidget* MakeControl(QWidget* parent, const char* name) {
+    const QString objectName = QString::fromLatin1(name);
+    if (objectName.startsWith(QLatin1String("cbo")))
+        return WidgetKit::Combo(parent, name);
+    if (objectName.startsWith(QLatin1String("lbl"))) {
+        QLabel* label = Label(parent, objectName, "");
+        label->setAutoFillBackground(true);
+        return label;
+    }
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(objectName);
+    return box;
 }
 } // namespace
 
@@ -67,35 +77,32 @@ frmDepth::frmDepth(ProgramObjects& objects, QWidget* parent)
     auto* telemetry = new QGroupBox(QStringLiteral("Depth Telemetry"), this);
     auto* tLayout = new QHBoxLayout(telemetry);
     m_onOffButton = Button(telemetry, "cmdOnOff", "Depth On/Off", nullptr);
-    m_onOff = Label(telemetry, QStringLiteral("lblOnOff"), "");
-    m_onOff->setAutoFillBackground(true);
+    QWidget* onOff = MakeControl(telemetry, "lblOnOff");
+    m_controls.insert(onOff->objectName(), onOff);
     tLayout->addWidget(m_onOffButton);
-    tLayout->addWidget(m_onOff);
+    tLayout->addWidget(onOff);
 
     auto* grid = new QGridLayout;
     int row = 0;
-    auto add = [&](const char* caption, QWidget* control) {
-        grid->addWidget(new QLabel(QString::fromLatin1(caption), this), row, 0);
+    for (const FieldInfo<clsDepth>& field : m_seq.Fields().rows) {
+        const QString name = QString::fromLatin1(field.control);
+        // The HiPap gain shares the scale byte's box.
+        if (name.isEmpty() || m_controls.contains(name))
+            continue;
+        QWidget* control = MakeControl(this, field.control);
+        m_controls.insert(name, control);
+        if (auto* box = qobject_cast<QComboBox*>(control))
+            box->addItems(FieldText::Entries(field.syntax));
+        if (Is(field, clsDepth::Byte400Param)) {
+            // The caption is a button that swaps the box between the byte and the HiPap gain.
+            m_byte400Button = Button(this, "cmdByte400", "HPR400 Scale Byte",
+                                     "Toggle between HPR400 Depth Byte and HiPap Gain");
+            grid->addWidget(m_byte400Button, row, 0);
+        } else {
+            grid->addWidget(new QLabel(QString::fromLatin1(field.label), this), row, 0);
+        }
         grid->addWidget(control, row++, 1);
-    };
-    m_zeroOffset = new QLineEdit(this);
-    m_zeroOffset->setObjectName(QStringLiteral("txtZeroOffset"));
-    add("Zero Depth Offset", m_zeroOffset);
-    m_sensor = WidgetKit::Combo(this, "cboSensor");
-    m_sensor->addItems(kSensorNames);
-    add("Depth Sensor", m_sensor);
-    m_scale300 = Label(this, QStringLiteral("lblScale300"), "");
-    m_scale300->setAutoFillBackground(true);
-    add("Sensor Scale - HPR300", m_scale300);
-    m_scale400 = new QLineEdit(this);
-    m_scale400->setObjectName(QStringLiteral("txtScale400"));
-    add("Sensor Scale - HPR400", m_scale400);
-    m_byte400Button = Button(this, "cmdByte400", "HPR400 Scale Byte",
-                             "Toggle between HPR400 Depth Byte and HiPap Gain");
-    m_byte400 = new QLineEdit(this);
-    m_byte400->setObjectName(QStringLiteral("txtByte400"));
-    grid->addWidget(m_byte400Button, row, 0);
-    grid->addWidget(m_byte400, row++, 1);
+    }
 
     auto* buttons = new QHBoxLayout;
     QPushButton* read =
@@ -123,23 +130,24 @@ frmDepth::frmDepth(ProgramObjects& objects, QWidget* parent)
     layout->addWidget(m_status);
 
     auto* filter = new KeepFocusFilter(this, [this](QLineEdit* box) {
-        if (box == m_zeroOffset)
+        const QString name = box->objectName();
+        if (name == QLatin1String("txtZeroOffset"))
             return m_seq.ZeroOffsetEntered(box->text());
-        if (box == m_scale400)
+        if (name == QLatin1String("txtScale400"))
             return m_seq.Scale400Entered(box->text());
         return m_seq.Byte400Entered(box->text());
     });
-    for (QLineEdit* box : {m_zeroOffset, m_scale400, m_byte400})
-        filter->Watch(box);
+    for (QWidget* control : std::as_const(m_controls))
+        if (auto* box = qobject_cast<QLineEdit*>(control))
+            filter->Watch(box);
     for (QPushButton* b : {reset, exit, m_progressCancel})
         filter->AddEscape(b);
 
     connect(m_onOffButton, &QPushButton::clicked, this, [this] { m_seq.ToggleOnOff(); });
-    connect(m_sensor, &QComboBox::activated, this, [this](int index) {
-        m_seq.SensorChosen(index >= 0 && index < int(kSensorCodes.size())
-                               ? kSensorCodes[size_t(index)]
-                               : int16_t(-1));
-    });
+    connect(qobject_cast<QComboBox*>(m_controls.value(QStringLiteral("cboSensor"))),
+            &QComboBox::activated, this, [this](int index) {
+                m_seq.SensorChosen(int16_t(DepthSensors().codes.value(index, -1)));
+            });
     connect(m_byte400Button, &QPushButton::clicked, this, [this] { m_seq.ToggleHiPap(); });
     connect(read, &QPushButton::clicked, this, [this, read] {
         m_seq.Read();
@@ -159,6 +167,7 @@ frmDepth::frmDepth(ProgramObjects& objects, QWidget* parent)
     m_readTimer->setSingleShot(true);
     m_readTimer->setInterval(100);
     connect(m_readTimer, &QTimer::timeout, this, [this] { m_seq.Read(); });
+    m_seq.ShowFields();
     ShowValues();
     m_readTimer->start();
 }
@@ -181,57 +190,74 @@ void frmDepth::Paint(QWidget* control, DepthColour colour) {
     control->setStyleSheet(WidgetKit::EditColourStyle(colour));
 }
 
+QWidget* frmDepth::Control(const FieldInfo<clsDepth>& row) const {
+    return m_controls.value(QString::fromLatin1(row.control));
+}
+
+void frmDepth::ShowField(const FieldShown& shown) {
+    const FieldInfo<clsDepth>* row = m_seq.Fields().Find(shown.key);
+    QWidget* control = row ? Control(*row) : nullptr;
+    if (!control)
+        return;
+    m_shown.insert(shown.key, shown);
+    const clsDepth& e = m_objects.depthEdit;
+    // The scale byte and the HiPap gain share a box: it shows the one its button says, in
+    // the scale byte's colour.
+    const bool shares = Is(*row, clsDepth::Byte400Param) || Is(*row, clsDepth::HiPapParam);
+    if (shares && e.HiPapShow() != Is(*row, clsDepth::HiPapParam)) {
+        if (Is(*row, clsDepth::Byte400Param))
+            Paint(control, shown.colour);
+        return;
+    }
+    // A value that may not be written is not shown at all.
+    const QString text = shown.valid ? shown.text : QStringLiteral(" ");
+    if (Is(*row, clsDepth::OnOffParam)) {
+        static_cast<QLabel*>(control)->setText(m_seq.OnOffText());
+    } else if (auto* box = qobject_cast<QComboBox*>(control)) {
+        const QSignalBlocker block(box);
+        box->setCurrentIndex(shown.valid ? box->findText(shown.text) : -1);
+    } else if (auto* box = qobject_cast<QLineEdit*>(control)) {
+        if (!box->hasFocus())
+            box->setText(text);
+    } else if (auto* label = qobject_cast<QLabel*>(control)) {
+        label->setText(text);
+    }
+    if (!Is(*row, clsDepth::HiPapParam))
+        Paint(control, shown.colour);
+}
+
 void frmDepth::ShowValues() {
     const clsDepth& e = m_objects.depthEdit;
     const bool status = m_seq.StatusTelemetry();
-    m_onOff->setText(m_seq.OnOffText());
     m_onOffButton->setText(m_seq.OnOffCaption());
     m_onOffButton->setToolTip(m_objects.depthEdit.ToolTip(clsDepth::OnOffParam, status));
-    if (!m_zeroOffset->hasFocus())
-        m_zeroOffset->setText(
-            e.OKToWrite(clsDepth::ZeroOffsetParam) ? QString::number(e.ZeroOffset()) : " ");
-    {
-        const QSignalBlocker block(m_sensor);
-        int index = -1;
-        for (size_t i = 0; i < kSensorCodes.size(); ++i)
-            if (kSensorCodes[i] == e.Sensor() && e.OKToWrite(clsDepth::SensorParam))
-                index = int(i);
-        m_sensor->setCurrentIndex(index);
-    }
-    m_scale300->setText(Shown(e.OKToWrite(clsDepth::Scale300Param), e.Scale300()));
-    if (!m_scale400->hasFocus())
-        m_scale400->setText(Shown(e.OKToWrite(clsDepth::Scale400Param), e.Scale400()));
-    if (!m_byte400->hasFocus())
-        m_byte400->setText(e.HiPapShow() ? Shown(e.OKToWrite(clsDepth::HiPapParam), e.HiPap())
-                                         : Shown(e.OKToWrite(clsDepth::Byte400Param), e.Byte400()));
     m_byte400Button->setText(e.HiPapCaption());
     // The scale ranges follow the sensor, so the tips change with it.
     clsDepth& tips = m_objects.depthEdit;
-    m_zeroOffset->setToolTip(tips.ToolTip(clsDepth::ZeroOffsetParam, status));
-    m_sensor->setToolTip(tips.ToolTip(clsDepth::SensorParam, status));
-    m_scale300->setToolTip(tips.ToolTip(clsDepth::Scale300Param, status));
-    m_scale400->setToolTip(tips.ToolTip(clsDepth::Scale400Param, status));
-    m_byte400->setToolTip(
-        tips.ToolTip(e.HiPapShow() ? clsDepth::HiPapParam : clsDepth::Byte400Param, status));
-
-    Paint(m_onOff, m_seq.Colour(clsDepth::OnOffParam));
-    Paint(m_zeroOffset, m_seq.Colour(clsDepth::ZeroOffsetParam));
-    Paint(m_sensor, m_seq.Colour(clsDepth::SensorParam));
-    Paint(m_scale300, m_seq.Colour(clsDepth::Scale300Param));
-    Paint(m_scale400, m_seq.Colour(clsDepth::Scale400Param));
-    Paint(m_byte400, m_seq.Colour(clsDepth::Byte400Param));
+    for (const FieldInfo<clsDepth>& row : m_seq.Fields().rows) {
+        QWidget* control = Control(row);
+        if (!control || Is(row, clsDepth::OnOffParam) || Is(row, clsDepth::HiPapParam))
+            continue;
+        const int16_t n =
+            Is(row, clsDepth::Byte400Param) && e.HiPapShow() ? clsDepth::HiPapParam : row.param;
+        control->setToolTip(tips.ToolTip(n, status));
+    }
     ApplyEnabling();
 }
 
 void frmDepth::ApplyEnabling() {
-    const bool read = m_objects.depth.HasBeenRead();
-    auto on = [&](int16_t n) { return !m_busy && read && m_seq.Enabled(n); };
-    m_onOffButton->setEnabled(on(clsDepth::OnOffParam));
-    m_zeroOffset->setEnabled(on(clsDepth::ZeroOffsetParam));
-    m_sensor->setEnabled(on(clsDepth::SensorParam));
-    m_scale400->setEnabled(on(clsDepth::Scale400Param));
-    m_byte400->setEnabled(on(clsDepth::Byte400Param));
-    m_byte400Button->setEnabled(on(clsDepth::Byte400Param));
+    auto on = [&](const char* key) {
+        return !m_busy && m_shown.value(QString::fromLatin1(key)).enabled;
+    };
+    for (const FieldInfo<clsDepth>& row : m_seq.Fields().rows) {
+        QWidget* control = Control(row);
+        // Labels only show; the HiPap gain is edited in the scale byte's box.
+        if (!control || qobject_cast<QLabel*>(control) || Is(row, clsDepth::HiPapParam))
+            continue;
+        control->setEnabled(on(row.key));
+    }
+    m_onOffButton->setEnabled(on("telemetry"));
+    m_byte400Button->setEnabled(on("scale-byte"));
     for (const char* name : {"cmdDepthCancel", "cmdDepthApply", "cmdDepthRead", "cmdExit"})
         findChild<QPushButton*>(QString::fromLatin1(name))->setEnabled(!m_busy);
     findChild<QPushButton*>(QStringLiteral("cmdDepthWrite"))

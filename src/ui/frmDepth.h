@@ -4,6 +4,7 @@
 #include "tasks/DepthView.h"
 
 #include <QDialog>
+#include <QHash>
 #include <functional>
 #include <optional>
 
@@ -41,6 +42,7 @@ public:
     void ShowProgress(float fraction) override;
     void SetBusy(bool busy) override;
     void ShowValues() override;
+    void ShowField(const FieldShown& shown) override;
     std::optional<QString> AskDepthPassword() override;
     // Tests answer the password box without a dialog.
     std::function<std::optional<QString>()> passwordAnswer;
@@ -51,18 +53,17 @@ protected:
 private:
     void Paint(QWidget* control, DepthColour colour);
     void ApplyEnabling();
+    QWidget* Control(const FieldInfo<clsDepth>& row) const;
 
     ProgramObjects& m_objects;
     DepthSequence m_seq;
     bool m_busy = false;
-    QLabel* m_onOff = nullptr;
+    // The rows' controls by object name, made from the depth table, and what each row last
+    // showed, by key.
+    QHash<QString, QWidget*> m_controls;
+    QHash<QString, FieldShown> m_shown;
     QPushButton* m_onOffButton = nullptr;
-    QLineEdit* m_zeroOffset = nullptr;
-    QComboBox* m_sensor = nullptr;
-    QLabel* m_scale300 = nullptr;
-    QLineEdit* m_scale400 = nullptr;
     QPushButton* m_byte400Button = nullptr;
-    QLineEdit* m_byte400 = nullptr;
     QProgressBar* m_progress = nullptr;
     QPushButton* m_progressCancel = nullptr;
     QLabel* m_status = nullptr;

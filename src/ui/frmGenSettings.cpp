@@ -6,9 +6,9 @@
 #include "params/clsTimedRelease.h"
 #include "tasks/MainSequence.h"
 #include "tasks/ProgramObjects.h"
-#include "widgets/WidgetKit.h"
 #include "ui/frmMultiTAT.h"
 #include "ui/frmTimedRelease.h"
+#include "widgets/WidgetKit.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -29,8 +29,8 @@ using WidgetKit::Combo;
 using WidgetKit::Label;
 
 namespace {
-constexpr int16_t kGain = 1, kAddress = 2, kIdentity = 3, kTAT = 4, kPulseWidth = 5, kBlock = 6,
-                  kRelayOnTime = 7, kChannelCode = 8, kPowerLevel = 9, kVariableTAT = 10;
+// The parameters the address box shows together (the address code and the channel code).
+constexpr int16_t kAddress = 2, kChannelCode = 8;
 
 // The worse of two colours, for a control that shows two parameters.
 GenColour Worse(GenColour a, GenColour b) {
@@ -41,8 +41,23 @@ void Select(QComboBox* box, const QString& text) {
     box->setCurrentIndex(box->findText(text));
 }
 
-QString Number(float value, const char* format) {
-    return FormatNumber(value, QString::fromLatin1(format));
+bool Is(const FieldInfo<clsGeneral>& row, const char* key) {
+    return QLatin1String(row.key) == QLatin1String(key);
+}
+
+// A row's control, by the kind its object name starts with.
+QWidget* MakeControl(QWidget* parent, const char* name) {
+    const QString objectName = QString::fromLatin1(name);
+    if (objectName.startsWith(QLatin1String("cbo")))
+        return Combo(parent, name);
+    if (objectName.startsWith(QLatin1String("lbl"))) {
+        QLabel* label = Label(parent, objectName, "");
+        label->setAutoFillBackground(true);
+        return label;
+    }
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(objectName);
+    return box;
 }
 } // namespace
 
@@ -82,8 +97,10 @@ frmGenSettings::frmGenSettings(ProgramObjects& objects, MainSequence& main, bool
     connect(m_readTimer, &QTimer::timeout, this, [this] { m_seq.Read(); });
 
     m_filter = new KeepFocusFilter(this, [this](QLineEdit* box) { return TextEntered(box); });
-    for (QLineEdit* box : {m_txtAddress, m_pulseWidth, m_relayOnTime})
-        m_filter->Watch(box);
+    m_filter->Watch(m_txtAddress);
+    for (const FieldInfo<clsGeneral>& row : m_seq.Fields().rows)
+        if (auto* box = qobject_cast<QLineEdit*>(Control(row)))
+            m_filter->Watch(box);
     for (const char* name : {"cmdExit0", "cmdExit1", "cmdGenCancel", "cmdProgressCancel"})
         m_filter->AddEscape(findChild<QPushButton*>(QString::fromLatin1(name)));
 
@@ -111,29 +128,19 @@ QWidget* frmGenSettings::BuildAdvancedPage() {
         grid->addWidget(new QLabel(QString::fromLatin1(caption), page), row, 0);
         grid->addWidget(control, row++, 1);
     };
-    m_gain[0] = Combo(page, "cboGain0");
-    add("Receiver Gain", m_gain[0]);
-    m_address = Combo(page, "cboAddress");
-    add("Address", m_address);
-    m_txtAddress = new QLineEdit(page);
-    m_txtAddress->setObjectName(QStringLiteral("txtAddress"));
-    add("Address Code", m_txtAddress);
-    m_identity = Combo(page, "cboIdentity");
-    add("Transducer", m_identity);
-    m_tat = Combo(page, "cboGenTAT");
-    add("Turn-Around Time (mSec)", m_tat);
-    m_pulseWidth = new QLineEdit(page);
-    m_pulseWidth->setObjectName(QStringLiteral("txtPulseWidth"));
-    add("Pulse Width (mSec)", m_pulseWidth);
-    m_block = Combo(page, "cboBlock");
-    add("Blocking Period (Secs)", m_block);
-    m_relayOnTime = new QLineEdit(page);
-    m_relayOnTime->setObjectName(QStringLiteral("txtRelayOnTime"));
-    add("Relay-On Time (Secs)", m_relayOnTime);
-    m_power[0] = Combo(page, "cboPowerLevel0");
-    add("Power Level", m_power[0]);
-    m_variableTAT = Combo(page, "cboVariableTAT");
-    add("Variable TAT (mSec)", m_variableTAT);
+    for (const FieldInfo<clsGeneral>& row : m_seq.Fields().rows) {
+        // The channel code has no control: the address box shows it with the address.
+        if (!*row.control)
+            continue;
+        QWidget* control = MakeControl(page, row.control);
+        m_controls.insert(QString::fromLatin1(row.control), control);
+        add(row.label, control);
+        if (Is(row, "address")) {
+            m_txtAddress = new QLineEdit(page);
+            m_txtAddress->setObjectName(QStringLiteral("txtAddress"));
+            add("Address Code", m_txtAddress);
+        }
+    }
 
     auto* vendrakos = new QGroupBox(QStringLiteral("Vendrakos Channels"), page);
     vendrakos->setObjectName(QStringLiteral("fraVendrakos"));
@@ -179,12 +186,12 @@ QWidget* frmGenSettings::BuildQuickPage() {
         m_quickData[i]->setAutoFillBackground(true);
         data->addWidget(m_quickData[i], i, 1);
     }
-    m_gain[1] = Combo(page, "cboGain1");
+    m_gainQuick = Combo(page, "cboGain1");
     data->addWidget(new QLabel(QStringLiteral("Receiver Gain"), page), 3, 0);
-    data->addWidget(m_gain[1], 3, 1);
-    m_power[1] = Combo(page, "cboPowerLevel1");
+    data->addWidget(m_gainQuick, 3, 1);
+    m_powerQuick = Combo(page, "cboPowerLevel1");
     data->addWidget(new QLabel(QStringLiteral("Power Level"), page), 4, 0);
-    data->addWidget(m_power[1], 4, 1);
+    data->addWidget(m_powerQuick, 4, 1);
     layout->addLayout(data);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Button(page, "cmdGenRead1", "&Get", "Read the general parameters"));
@@ -195,38 +202,34 @@ QWidget* frmGenSettings::BuildQuickPage() {
     return page;
 }
 
+QWidget* frmGenSettings::Control(const FieldInfo<clsGeneral>& row) const {
+    return m_controls.value(QString::fromLatin1(row.control));
+}
+
+QWidget* frmGenSettings::QuickCopy(const FieldInfo<clsGeneral>& row) const {
+    if (Is(row, "gain"))
+        return m_gainQuick;
+    if (Is(row, "power-level"))
+        return m_powerQuick;
+    if (Is(row, "tat"))
+        return m_quickData[2];
+    return nullptr;
+}
+
 void frmGenSettings::FillLists() {
-    const bool twoStep = m_seq.TwoStep();
-    const QStringList gains =
-        twoStep ? QStringList{"Low", "High"} : QStringList{"Very Low", "Low", "Medium", "High"};
-    for (QComboBox* box : m_gain) {
-        const QSignalBlocker block(box);
-        box->clear();
-        box->addItems(gains);
-    }
-    for (QComboBox* box : m_power) {
-        const QSignalBlocker block(box);
-        box->clear();
-        box->addItems({"Low", "High"});
-    }
-    const QSignalBlocker b1(m_address), b2(m_identity), b3(m_tat), b4(m_block), b5(m_variableTAT),
-        b6(m_intChan);
-    m_address->clear();
-    for (int a = 1; a <= 63; ++a)
-        m_address->addItem(QString::number(a));
-    m_identity->clear();
-    m_identity->addItems({"Directional", "Omni", "Remote"});
-    m_tat->clear();
-    for (int n = 1; n <= 14; ++n)
-        m_tat->addItem(Number(62.5f * float(n), "##0.0"));
-    m_block->clear();
-    for (int n = 0; n <= 9; ++n)
-        m_block->addItem(Number(0.5f + 0.5f * float(n), "###0.0"));
-    m_variableTAT->clear();
+    // The gain steps and the variable TAT range follow the firmware.
     const clsGeneral& g = m_objects.generalEdit;
-    for (float v = g.VariableTATLimit(true); v <= g.VariableTATLimit(false);
-         v += g.VariableTATRes())
-        m_variableTAT->addItem(Number(v, "##0.0"));
+    for (const FieldInfo<clsGeneral>& row : m_seq.Fields().rows) {
+        const QStringList entries = FieldText::Entries(row.SyntaxOf(g, m_seq.Firmware()));
+        for (QWidget* w : {Control(row), QuickCopy(row)}) {
+            if (auto* box = qobject_cast<QComboBox*>(w)) {
+                const QSignalBlocker block(box);
+                box->clear();
+                box->addItems(entries);
+            }
+        }
+    }
+    const QSignalBlocker block(m_intChan);
     m_intChan->clear();
     for (int32_t c = 0; c <= 15; ++c)
         m_intChan->addItem(clsSpanwaveParams::VendrakosIntChanString(c));
@@ -241,18 +244,14 @@ void frmGenSettings::Connect() {
                 [this, p] { WriteClicked(Page(p)); });
         connect(button(QStringLiteral("cmdExit%1").arg(p)), &QPushButton::clicked, this,
                 &QDialog::accept);
-        connect(m_gain[p], &QComboBox::activated, this,
-                [this, p] { ComboEntered(kGain, m_gain[p]); });
-        connect(m_power[p], &QComboBox::activated, this,
-                [this, p] { ComboEntered(kPowerLevel, m_power[p]); });
     }
-    connect(m_address, &QComboBox::activated, this, [this] { ComboEntered(kAddress, m_address); });
-    connect(m_identity, &QComboBox::activated, this,
-            [this] { ComboEntered(kIdentity, m_identity); });
-    connect(m_tat, &QComboBox::activated, this, [this] { ComboEntered(kTAT, m_tat); });
-    connect(m_block, &QComboBox::activated, this, [this] { ComboEntered(kBlock, m_block); });
-    connect(m_variableTAT, &QComboBox::activated, this,
-            [this] { ComboEntered(kVariableTAT, m_variableTAT); });
+    for (const FieldInfo<clsGeneral>& row : m_seq.Fields().rows) {
+        for (QWidget* w : {Control(row), QuickCopy(row)}) {
+            if (auto* box = qobject_cast<QComboBox*>(w))
+                connect(box, &QComboBox::activated, this,
+                        [this, &row, box] { ComboEntered(row, box); });
+        }
+    }
     connect(m_intChan, &QComboBox::activated, this,
             [this](int index) { m_seq.IntChanChosen(index < 0 ? 19 : index); });
     connect(button("cmdGenCancel"), &QPushButton::clicked, this, [this] { m_seq.CancelEdits(); });
@@ -277,41 +276,31 @@ void frmGenSettings::Connect() {
 
 void frmGenSettings::ShowPage(Page page) {
     m_pages->setCurrentIndex(int(page));
+    m_seq.ShowFields();
     ShowValues();
 }
 
-void frmGenSettings::ComboEntered(int16_t i, QComboBox* box) {
+void frmGenSettings::ComboEntered(const FieldInfo<clsGeneral>& row, QComboBox* box) {
     if (m_showing)
         return;
     clsGeneral& e = m_objects.generalEdit;
+    const FieldSyntax syntax = row.SyntaxOf(e, m_seq.Firmware());
     const int index = box->currentIndex();
-    const float number = float(box->currentText().toDouble());
-    switch (i) {
-    case kGain:
-        e.setGain(int16_t(index));
+    switch (syntax.kind) {
+    case FieldKind::Choice:
+        row.set(e, syntax.codes.isEmpty() ? index : syntax.codes.value(index, -1));
         break;
-    case kPowerLevel:
-        e.setPowerLevel(int16_t(index));
+    case FieldKind::Whole:
+        row.set(e, box->currentText().toInt());
         break;
-    case kIdentity:
-        e.setIdentity(int16_t(index));
+    case FieldKind::Number:
+        row.set(e, double(float(box->currentText().toDouble())));
         break;
-    case kAddress:
-        e.setAddress(int16_t(box->currentText().toInt()));
+    case FieldKind::Text:
+        row.set(e, box->currentText());
         break;
-    case kTAT:
-        e.setTAT(number);
-        break;
-    case kBlock:
-        e.setBlock(number);
-        break;
-    case kVariableTAT:
-        e.setVariableTAT(number);
-        break;
-    default:
-        return;
     }
-    m_seq.Entered(i);
+    m_seq.Entered(row.param);
 }
 
 bool frmGenSettings::TextEntered(QLineEdit* box) {
@@ -341,15 +330,15 @@ bool frmGenSettings::TextEntered(QLineEdit* box) {
         const bool channel = m_seq.Entered(kChannelCode);
         return address && channel;
     }
-    if (!IsNumericText(text))
-        return false;
-    const float value = float(text.toDouble());
-    if (box == m_pulseWidth) {
-        e.setPulseWidth(value);
-        return m_seq.Entered(kPulseWidth);
+    for (const FieldInfo<clsGeneral>& row : m_seq.Fields().rows) {
+        if (Control(row) != box)
+            continue;
+        if (!IsNumericText(text))
+            return false;
+        row.set(e, double(float(text.toDouble())));
+        return m_seq.Entered(row.param);
     }
-    e.setRelayOnTime(value);
-    return m_seq.Entered(kRelayOnTime);
+    return true;
 }
 
 void frmGenSettings::WriteClicked(Page page) {
@@ -367,35 +356,52 @@ void frmGenSettings::Paint(QWidget* control, GenColour colour) {
 
 bool frmGenSettings::ListsFitFirmware() const {
     const clsGeneral& g = m_objects.generalEdit;
-    const int gains = m_seq.TwoStep() ? 2 : 4;
-    return m_gain[0]->count() == gains && m_variableTAT->itemText(m_variableTAT->count() - 1) ==
-                                              Number(g.VariableTATLimit(false), "##0.0");
+    for (const FieldInfo<clsGeneral>& row : m_seq.Fields().rows) {
+        auto* box = qobject_cast<QComboBox*>(Control(row));
+        if (!box)
+            continue;
+        const QStringList entries = FieldText::Entries(row.SyntaxOf(g, m_seq.Firmware()));
+        if (box->count() != entries.size() ||
+            box->itemText(box->count() - 1) != entries.value(entries.size() - 1))
+            return false;
+    }
+    return true;
 }
 
-void frmGenSettings::ShowValues() {
+void frmGenSettings::ShowField(const FieldShown& shown) {
+    const FieldInfo<clsGeneral>* row = m_seq.Fields().Find(shown.key);
+    if (!row)
+        return;
     m_showing = true;
     // A read begins with the firmware, which decides the gain steps and the variable TAT
     // range: the lists follow it before any value is shown in them.
     if (!ListsFitFirmware())
         FillLists();
+    m_shown.insert(shown.key, shown);
+    for (QWidget* w : {Control(*row), QuickCopy(*row)}) {
+        if (auto* box = qobject_cast<QComboBox*>(w)) {
+            const QSignalBlocker block(box);
+            Select(box, shown.text);
+        } else if (auto* box = qobject_cast<QLineEdit*>(w)) {
+            if (!box->hasFocus())
+                box->setText(shown.text);
+        } else if (auto* label = qobject_cast<QLabel*>(w)) {
+            label->setText(shown.text);
+        }
+        if (w)
+            Paint(w, shown.colour);
+    }
+    m_showing = false;
+}
+
+void frmGenSettings::ShowValues() {
+    m_showing = true;
+    if (!ListsFitFirmware())
+        FillLists();
     const clsGeneral& e = m_objects.generalEdit;
     const clsSpanwaveParams& sw = m_objects.spanwave;
-    for (QComboBox* box : m_gain) {
-        const QSignalBlocker block(box);
-        box->setCurrentIndex(e.Gain() < box->count() ? e.Gain() : -1);
-    }
-    for (QComboBox* box : m_power) {
-        const QSignalBlocker block(box);
-        box->setCurrentIndex(e.PowerLevel() < box->count() ? e.PowerLevel() : -1);
-    }
     {
-        const QSignalBlocker b1(m_address), b2(m_identity), b3(m_tat), b4(m_block),
-            b5(m_variableTAT), b6(m_intChan);
-        Select(m_address, QString::number(e.Address()));
-        m_identity->setCurrentIndex(e.Identity() < m_identity->count() ? e.Identity() : -1);
-        Select(m_tat, Number(e.TAT(), "##0.0"));
-        Select(m_block, Number(e.Block(), "###0.0"));
-        Select(m_variableTAT, Number(e.VariableTAT(), "##0.0"));
+        const QSignalBlocker block(m_intChan);
         const int32_t chan = sw.VendrakosIntChan();
         m_intChan->setCurrentIndex(chan >= 0 && chan <= 15 ? chan : -1);
     }
@@ -407,26 +413,9 @@ void frmGenSettings::ShowValues() {
                                 : QString::number(e.Address()));
     if (!m_txtAddress->hasFocus())
         m_txtAddress->setText(address);
-    if (!m_pulseWidth->hasFocus())
-        m_pulseWidth->setText(Number(e.PulseWidth(), "###0.0"));
-    if (!m_relayOnTime->hasFocus())
-        m_relayOnTime->setText(Number(e.RelayOnTime(), "###0.0"));
     m_quickData[0]->setText(m_intChan->currentText());
     m_quickData[1]->setText(address);
-    m_quickData[2]->setText(Number(e.TAT(), "##0.0"));
 
-    for (QComboBox* box : m_gain)
-        Paint(box, m_seq.Colour(kGain));
-    for (QComboBox* box : m_power)
-        Paint(box, m_seq.Colour(kPowerLevel));
-    Paint(m_address, m_seq.Colour(kAddress));
-    Paint(m_identity, m_seq.Colour(kIdentity));
-    Paint(m_tat, m_seq.Colour(kTAT));
-    Paint(m_quickData[2], m_seq.Colour(kTAT));
-    Paint(m_pulseWidth, m_seq.Colour(kPulseWidth));
-    Paint(m_block, m_seq.Colour(kBlock));
-    Paint(m_relayOnTime, m_seq.Colour(kRelayOnTime));
-    Paint(m_variableTAT, m_seq.Colour(kVariableTAT));
     GenColour addressColour = m_seq.Colour(kChannelCode);
     if (m_seq.Colour(kAddress) != GenColour::White)
         addressColour = Worse(addressColour, m_seq.Colour(kAddress));
@@ -453,20 +442,15 @@ void frmGenSettings::ApplyToolTips() {
     // spanwave scheme, on the kind of command address.
     const clsGeneral& g = m_objects.generalEdit;
     const int16_t fw = m_seq.Firmware();
-    for (QComboBox* box : m_gain)
-        box->setToolTip(g.ToolTip(kGain, fw));
-    for (QComboBox* box : m_power)
-        box->setToolTip(g.ToolTip(kPowerLevel, fw));
     const QString address =
         m_seq.SpanwaveMode() ? m_objects.spanwave.CmdAddressToolTip() : g.ToolTip(kAddress, fw);
-    m_address->setToolTip(address);
+    for (const FieldInfo<clsGeneral>& row : m_seq.Fields().rows) {
+        const QString tip = row.param == kAddress ? address : g.ToolTip(row.param, fw);
+        for (QWidget* w : {Control(row), QuickCopy(row)})
+            if (w && w != m_quickData[2])
+                w->setToolTip(tip);
+    }
     m_txtAddress->setToolTip(address);
-    m_identity->setToolTip(g.ToolTip(kIdentity, fw));
-    m_tat->setToolTip(g.ToolTip(kTAT, fw));
-    m_pulseWidth->setToolTip(g.ToolTip(kPulseWidth, fw));
-    m_block->setToolTip(g.ToolTip(kBlock, fw));
-    m_relayOnTime->setToolTip(g.ToolTip(kRelayOnTime, fw));
-    m_variableTAT->setToolTip(g.ToolTip(kVariableTAT, fw));
 }
 
 void frmGenSettings::ApplyEnabling() {
@@ -474,27 +458,29 @@ void frmGenSettings::ApplyEnabling() {
     const int16_t fw = m_seq.Firmware();
     const bool spanwave = m_seq.SpanwaveMode();
     auto on = [&](int16_t i) { return !m_busy && r.HasBeenRead() && r.EnableOK(fw, i); };
-    for (QComboBox* box : m_gain)
-        box->setEnabled(on(kGain));
-    for (QComboBox* box : m_power)
-        box->setEnabled(on(kPowerLevel));
-    m_address->setEnabled(on(kAddress));
-    m_identity->setEnabled(on(kIdentity));
-    m_tat->setEnabled(on(kTAT));
-    m_pulseWidth->setEnabled(on(kPulseWidth) && !spanwave);
-    m_block->setEnabled(on(kBlock));
-    m_relayOnTime->setEnabled(on(kRelayOnTime));
-    m_variableTAT->setEnabled(on(kVariableTAT));
+    for (const FieldInfo<clsGeneral>& row : m_seq.Fields().rows) {
+        // The spanwave presets set the pulse width; it is not typed in that scheme.
+        const bool enabled = !m_busy && m_shown.value(QString::fromLatin1(row.key)).enabled &&
+                             !(spanwave && Is(row, "pulse-width"));
+        for (QWidget* w : {Control(row), QuickCopy(row)})
+            if (w && w != m_quickData[2])
+                w->setEnabled(enabled);
+    }
+    QWidget* addressList = m_controls.value(QStringLiteral("cboAddress"));
     const bool withChannel = r.EnableOK(fw, kChannelCode);
     m_txtAddress->setEnabled(spanwave ? !m_busy : (on(kAddress) || on(kChannelCode)));
     m_txtAddress->setVisible(spanwave || withChannel);
-    m_address->setVisible(!spanwave && !withChannel);
+    if (addressList)
+        addressList->setVisible(!spanwave && !withChannel);
     m_intChan->setEnabled(!m_busy);
     findChild<QGroupBox*>(QStringLiteral("fraVendrakos"))
         ->setVisible(spanwave && m_objects.spanwave.ChanType() != 2);
 
-    const bool set = !m_busy && m_seq.SetAllowed() && m_tat->currentIndex() >= 0 &&
-                     !m_block->currentText().isEmpty();
+    // Set needs a turn-around time and a blocking period on show, as the window's lists have.
+    auto* tat = qobject_cast<QComboBox*>(m_controls.value(QStringLiteral("cboGenTAT")));
+    auto* block = qobject_cast<QComboBox*>(m_controls.value(QStringLiteral("cboBlock")));
+    const bool set = !m_busy && m_seq.SetAllowed() && tat && tat->currentIndex() >= 0 && block &&
+                     !block->currentText().isEmpty();
     for (int p = 0; p < 2; ++p) {
         findChild<QPushButton*>(QStringLiteral("cmdGenWrite%1").arg(p))->setEnabled(set);
         findChild<QPushButton*>(QStringLiteral("cmdGenRead%1").arg(p))->setEnabled(!m_busy);

@@ -4,6 +4,7 @@
 #include "tasks/GenSettingsView.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QList>
 
 class MainSequence;
@@ -39,6 +40,7 @@ public:
     void ShowProgress(float fraction) override;
     void SetBusy(bool busy) override;
     void ShowValues() override;
+    void ShowField(const FieldShown& shown) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -49,11 +51,14 @@ private:
     void FillLists();
     bool ListsFitFirmware() const;
     void Connect();
+    // The control of a row, and the quick page's copy of it (nullptr for none).
+    QWidget* Control(const FieldInfo<clsGeneral>& row) const;
+    QWidget* QuickCopy(const FieldInfo<clsGeneral>& row) const;
     void Paint(QWidget* control, GenColour colour);
     void ApplyEnabling();
     void ApplyToolTips();
-    // The combo box of parameter i changed to list position index.
-    void ComboEntered(int16_t i, QComboBox* box);
+    // The operator chose an entry of a row's list.
+    void ComboEntered(const FieldInfo<clsGeneral>& row, QComboBox* box);
     bool TextEntered(QLineEdit* box);
     void WriteClicked(Page page);
 
@@ -63,17 +68,14 @@ private:
     bool m_busy = false;
     bool m_showing = false;
     QStackedWidget* m_pages = nullptr;
-    QComboBox* m_gain[2] = {};
-    QComboBox* m_power[2] = {};
-    QComboBox* m_address = nullptr;
-    QComboBox* m_identity = nullptr;
-    QComboBox* m_tat = nullptr;
-    QComboBox* m_block = nullptr;
-    QComboBox* m_variableTAT = nullptr;
+    // The rows' controls by object name, made from the general table as the page is built,
+    // and what each row last showed, by key.
+    QHash<QString, QWidget*> m_controls;
+    QHash<QString, FieldShown> m_shown;
+    QComboBox* m_gainQuick = nullptr;
+    QComboBox* m_powerQuick = nullptr;
     QComboBox* m_intChan = nullptr;
     QLineEdit* m_txtAddress = nullptr;
-    QLineEdit* m_pulseWidth = nullptr;
-    QLineEdit* m_relayOnTime = nullptr;
     QLabel* m_quickData[3] = {};
     QList<QPushButton*> m_quick;
     QProgressBar* m_progress = nullptr;

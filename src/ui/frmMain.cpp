@@ -15,6 +15,14 @@
 #include "download/DownloadProcedure.h"
 #include "download/frmDownload.h"
 #include "link/LinkProcs.h"
+#include "params/DepthFields.h"
+#include "params/GeneralFields.h"
+#include "tasks/AppIdentity.h"
+#include "tasks/ConnectionBar.h"
+#include "tasks/MainSequence.h"
+#include "tasks/NavigationFields.h"
+#include "tasks/ProgramObjects.h"
+#include "tasks/UnitReport.h"
 #include "testbench/frmCalSelectors.h"
 #include "testbench/frmChanTest.h"
 #include "testbench/frmKTXTankTest.h"
@@ -22,15 +30,10 @@
 #include "testbench/frmToneboxParams.h"
 #include "transceiver/frmCommands.h"
 #include "transceiver/frmTransceiver.h"
-#include "tasks/AppIdentity.h"
-#include "tasks/ConnectionBar.h"
-#include "tasks/MainSequence.h"
-#include "tasks/ProgramObjects.h"
-#include "tasks/UnitReport.h"
-#include "widgets/WidgetKit.h"
 #include "ui/frmAbout.h"
 #include "ui/frmIOlist.h"
 #include "ui/frmSessionLog.h"
+#include "widgets/WidgetKit.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -456,6 +459,11 @@ void frmMain::cmdCopyReport_Click() {
     report.taken = QDateTime::currentDateTime();
     report.program = AppIdentity::VersionText();
     report.connection = m_tpdrConnection->text();
+    const int16_t fw = m_objects->firmware.FWVersion();
+    if (m_objects->general.HasBeenRead())
+        report.groups << UnitGroupOf(GeneralFields(), m_objects->general, fw);
+    if (m_objects->depth.HasBeenRead())
+        report.groups << UnitGroupOf(DepthFields(), m_objects->depth, fw);
     auto* data = new QMimeData;
     data->setText(report.text());
     data->setData(QStringLiteral("application/json"), report.json());
@@ -984,13 +992,15 @@ void frmMain::ShowNavigation(const NavigationDisplay& d) {
             combo->setStyleSheet(QString());
         }
     }
-    FillList(findChild<QComboBox*>("cboProgrammedChan"), d.programmed);
-    FillList(findChild<QComboBox*>("cboDualModeChan"), d.dualMode);
-    FillList(findChild<QComboBox*>("cboHPRChan"), d.hprChans);
-    FillList(cboVendrakosIntChan, d.intChans);
-    FillList(findChild<QComboBox*>("cboVendrakosReplyChan"), d.replyChans);
-    if (auto* endcap = findChild<QLabel*>("lblEndcap"))
-        endcap->setText(d.endcapText);
+    // The channel lists and the endcap channel, as the navigation table's rows show them (the
+    // address box and the option buttons are painted above).
+    for (const FieldInfo<NavigationDisplay>& row : NavigationFields().rows) {
+        QWidget* control = findChild<QWidget*>(QString::fromLatin1(row.control));
+        if (auto* combo = qobject_cast<QComboBox*>(control))
+            FillList(combo, NavList{row.SyntaxOf(d, 0).names, row.get(d).toInt()});
+        else if (auto* label = qobject_cast<QLabel*>(control))
+            label->setText(row.Format(d, 0));
+    }
     m_showingNavigation = false;
 }
 
