@@ -17,6 +17,7 @@
 #include "cli/ConsolePrompter.h"
 #include "cli/ConsoleRange.h"
 #include "cli/ConsoleRelease.h"
+#include "cli/ConsoleSettingsFields.h"
 #include "cli/ConsoleTankTest.h"
 #include "cli/ConsoleTimedRelease.h"
 #include "cli/ConsoleTrace.h"
@@ -35,6 +36,9 @@
 #include "link/LinkProcs.h"
 #include "tasks/MainSequence.h"
 #include "tasks/ProgramObjects.h"
+#include "testbench/ToneboxParams.h"
+#include "transceiver/TransceiverFields.h"
+#include "transceiver/clsTransceiver.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -127,6 +131,26 @@ private:
         m_cancelTask = [&timed] { timed.Cancel(); };
         timed.Run(m_options.arguments, m_report);
         m_cancelTask = nullptr;
+    }
+    // The settings of the Tonebox parameters and transceiver windows, for this run only.
+    void SettingsGroupCommand() {
+        SettingsGroup group;
+        if (m_options.command == QLatin1String("tonebox")) {
+            group.table = &ToneboxParams::Fields();
+            group.inRange = &ToneboxParams::InRange;
+        } else {
+            group.table = &TransceiverFields();
+            group.inRange = &TransceiverSettingOK;
+            // As the window's channel list: a channel with a fixed turn-around time brings it.
+            group.afterSet = [](clsSettings& s, const FieldInfo<clsSettings>& f) {
+                if (QLatin1String(f.key) != QLatin1String("pkb-channel"))
+                    return;
+                const int16_t combo = clsTransceiver::TATCombo(s.TcvrPKBChannel());
+                if (combo == 0 || combo == 1)
+                    s.setTargetTAT(combo);
+            };
+        }
+        RunSettingsGroup(group, m_options.arguments, m_settings, m_report);
     }
     void BatteryLife() {
         ConsoleBattLife life(m_objects, m_progress);
@@ -431,6 +455,8 @@ void Run::RunCommand() {
         Release();
     else if (c == QLatin1String("timed-release"))
         TimedRelease();
+    else if (c == QLatin1String("tonebox") || c == QLatin1String("transceiver"))
+        SettingsGroupCommand();
     else if (c == QLatin1String("battery-life"))
         BatteryLife();
     else if (c == QLatin1String("calibrate") || c == QLatin1String("calcheck") ||
