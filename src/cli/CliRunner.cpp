@@ -36,9 +36,6 @@
 #include "link/LinkProcs.h"
 #include "tasks/MainSequence.h"
 #include "tasks/ProgramObjects.h"
-#include "testbench/ToneboxParams.h"
-#include "transceiver/TransceiverFields.h"
-#include "transceiver/clsTransceiver.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -134,23 +131,9 @@ private:
     }
     // The settings of the Tonebox parameters and transceiver windows, for this run only.
     void SettingsGroupCommand() {
-        SettingsGroup group;
-        if (m_options.command == QLatin1String("tonebox")) {
-            group.table = &ToneboxParams::Fields();
-            group.inRange = &ToneboxParams::InRange;
-        } else {
-            group.table = &TransceiverFields();
-            group.inRange = &TransceiverSettingOK;
-            // As the window's channel list: a channel with a fixed turn-around time brings it.
-            group.afterSet = [](clsSettings& s, const FieldInfo<clsSettings>& f) {
-                if (QLatin1String(f.key) != QLatin1String("pkb-channel"))
-                    return;
-                const int16_t combo = clsTransceiver::TATCombo(s.TcvrPKBChannel());
-                if (combo == 0 || combo == 1)
-                    s.setTargetTAT(combo);
-            };
-        }
-        RunSettingsGroup(group, m_options.arguments, m_settings, m_report);
+        const bool tonebox = m_options.command == QLatin1String("tonebox");
+        RunSettingsGroup(tonebox ? ToneboxGroup() : TransceiverGroup(), m_options.arguments,
+                         m_settings, m_report);
     }
     void BatteryLife() {
         ConsoleBattLife life(m_objects, m_progress);

@@ -1,6 +1,9 @@
 #include "cli/ConsoleSettingsFields.h"
 
 #include "config/clsSettings.h"
+#include "testbench/ToneboxParams.h"
+#include "transceiver/TransceiverFields.h"
+#include "transceiver/clsTransceiver.h"
 
 #include <QMap>
 #include <QSet>
@@ -45,6 +48,28 @@ void ReportValues(const SettingsGroup& group, const clsSettings& settings,
 }
 
 } // namespace
+
+SettingsGroup ToneboxGroup() {
+    SettingsGroup group;
+    group.table = &ToneboxParams::Fields();
+    group.inRange = &ToneboxParams::InRange;
+    return group;
+}
+
+SettingsGroup TransceiverGroup() {
+    SettingsGroup group;
+    group.table = &TransceiverFields();
+    group.inRange = &TransceiverSettingOK;
+    // As the window's channel list: a channel with a fixed turn-around time brings it.
+    group.afterSet = [](clsSettings& s, const Field& f) {
+        if (QLatin1String(f.key) != QLatin1String("pkb-channel"))
+            return;
+        const int16_t combo = clsTransceiver::TATCombo(s.TcvrPKBChannel());
+        if (combo == 0 || combo == 1)
+            s.setTargetTAT(combo);
+    };
+    return group;
+}
 
 void RunSettingsGroup(const SettingsGroup& group, const QStringList& args, clsSettings& settings,
                       Report& report) {

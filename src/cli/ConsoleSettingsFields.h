@@ -19,6 +19,10 @@ struct SettingsGroup {
     std::function<void(clsSettings&, const FieldInfo<clsSettings>&)> afterSet;
 };
 
+// The Tonebox parameters window's settings, and the transceiver window's.
+SettingsGroup ToneboxGroup();
+SettingsGroup TransceiverGroup();
+
 void RunSettingsGroup(const SettingsGroup& group, const QStringList& args, clsSettings& settings,
                       Report& report);
 
