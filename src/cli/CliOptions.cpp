@@ -2,6 +2,9 @@
 
 #include "cli/ConsoleCommand.h"
 #include "cli/ConsoleGeneral.h"
+#include "cli/ConsoleSettingsFields.h"
+#include "testbench/ToneboxParams.h"
+#include "transceiver/TransceiverFields.h"
 
 #include <QCommandLineParser>
 
@@ -39,6 +42,14 @@ const CommandRow kCommands[] = {
      "timed-release get      Timed release: the hours set and the time left\n"
      "  timed-release set HOURS|off\n"
      "                         Set the timed release in hours (e.g. 12.3), or disable it"},
+    {"tonebox", 1, -1,
+     "tonebox get            Tonebox parameters: the settings the Tonebox parameters window edits\n"
+     "  tonebox set FIELD=VALUE...\n"
+     "                         Change them for this run (fields below)"},
+    {"transceiver", 1, -1,
+     "transceiver get        Transceiver settings: the settings the transceiver window edits\n"
+     "  transceiver set FIELD=VALUE...\n"
+     "                         Change them for this run (fields below)"},
     {"battery-life", 0, 0,
      "battery-life           Battery life: pings (BattLifePings), then the voltage and the\n"
      "                         hours left at BattLifeTemperature"},
@@ -356,6 +367,10 @@ QString CliUsageText(const QString& programName) {
             "  scale=N                    HPR400 sensor scale, ms per metre\n"
             "  scale-byte=N               HPR400 scale byte\n"
             "  hipap=N                    HiPap gain\n\n";
+    text += "tonebox set fields (as in the Tonebox parameters window):\n" +
+            SettingsGroupHelp(ToneboxParams::Fields()) + QLatin1Char('\n');
+    text += "transceiver set fields (as in the transceiver window):\n" +
+            SettingsGroupHelp(TransceiverFields()) + QLatin1Char('\n');
     text +=
         "command names (the command windows' commands):\n  " + ConsoleCommand::NameHelp() + "\n\n";
     text += options;

@@ -17,6 +17,7 @@
 #include "cli/ConsolePrompter.h"
 #include "cli/ConsoleRange.h"
 #include "cli/ConsoleRelease.h"
+#include "cli/ConsoleSettingsFields.h"
 #include "cli/ConsoleTankTest.h"
 #include "cli/ConsoleTimedRelease.h"
 #include "cli/ConsoleTrace.h"
@@ -127,6 +128,12 @@ private:
         m_cancelTask = [&timed] { timed.Cancel(); };
         timed.Run(m_options.arguments, m_report);
         m_cancelTask = nullptr;
+    }
+    // The settings of the Tonebox parameters and transceiver windows, for this run only.
+    void SettingsGroupCommand() {
+        const bool tonebox = m_options.command == QLatin1String("tonebox");
+        RunSettingsGroup(tonebox ? ToneboxGroup() : TransceiverGroup(), m_options.arguments,
+                         m_settings, m_report);
     }
     void BatteryLife() {
         ConsoleBattLife life(m_objects, m_progress);
@@ -431,6 +438,8 @@ void Run::RunCommand() {
         Release();
     else if (c == QLatin1String("timed-release"))
         TimedRelease();
+    else if (c == QLatin1String("tonebox") || c == QLatin1String("transceiver"))
+        SettingsGroupCommand();
     else if (c == QLatin1String("battery-life"))
         BatteryLife();
     else if (c == QLatin1String("calibrate") || c == QLatin1String("calcheck") ||

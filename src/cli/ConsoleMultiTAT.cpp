@@ -1,10 +1,9 @@
 #include "cli/ConsoleMultiTAT.h"
 
 #include "core/NumberFormat.h"
+#include "params/MultiTATFields.h"
 #include "tasks/ProgramObjects.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QMap>
 #include <cstdio>
 
@@ -12,6 +11,25 @@ namespace {
 void Err(const QString& text) {
     std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
+}
+
+using Row = FieldInfo<clsMultiTAT>;
+
+// A position by its number ("3") or its key ("tat3").
+const Row* FindPosition(const QString& name) {
+    const FieldTable<clsMultiTAT>& table = MultiTATFields();
+    if (const Row* row = table.Find(name))
+        return row;
+    bool ok = false;
+    const int position = name.toInt(&ok);
+    return ok ? table.FindParam(int16_t(position)) : nullptr;
+}
+
+// "62.5 to 875 ms", as the window's tool tips give the range.
+QString Range(const Row& row) {
+    return QStringLiteral("%1 to %2 %3")
+        .arg(SingleToText(float(row.syntax.minimum.value_or(0))),
+             SingleToText(float(row.syntax.maximum.value_or(0))), QLatin1String(row.unit));
 }
 } // namespace
 
@@ -27,43 +45,44 @@ void ConsoleMultiTAT::Run(const QStringList& args, Report& report) {
         report.commandCode = ExitCode::Usage;
         return;
     }
-    // Every entry is checked before the unit is touched.
+    // Every entry is checked before the unit is touched; the range only once it is read, as
+    // the window refuses an entry.
     QMap<int16_t, QString> entries;
     for (const QString& arg : args.mid(1)) {
         const int eq = arg.indexOf(QLatin1Char('='));
-        bool ok = false;
-        const int position = arg.left(eq).toInt(&ok);
-        const QString value = arg.mid(eq + 1);
-        if (eq <= 0 || !ok || position < 0 || position >= MultiTATSequence::Positions) {
+        const Row* row = eq > 0 ? FindPosition(arg.left(eq)) : nullptr;
+        if (!row) {
             Err(QStringLiteral("multitat set: expected POSITION=MS with a position 0 to 9, "
                                "not \"%1\".")
                     .arg(arg));
             report.commandCode = ExitCode::Usage;
             return;
         }
-        if (!IsNumericText(value.trimmed())) {
+        const QString value = arg.mid(eq + 1);
+        if (row->Parse(m_objects.multiTATEdit, 0, value).refusal == FieldParse::Refusal::Syntax) {
             Err(QStringLiteral("multitat set: position %1 needs a number, not \"%2\".")
-                    .arg(position)
+                    .arg(row->param)
                     .arg(value));
             report.commandCode = ExitCode::Usage;
             return;
         }
-        entries[int16_t(position)] = value;
+        entries[row->param] = value;
     }
 
     m_seq.Open();
     const int16_t code = m_seq.Read();
     if (code != 0) {
         report.commandCode = WorseOf(report.commandCode, ExitCode::RejectedReply);
-        ReportValues(report);
+        ReportValues(report, false);
         return;
     }
     if (set) {
         for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
             if (!m_seq.Entered(it.key(), it.value())) {
-                Err(QStringLiteral("multitat set: position %1: %2 is outside 62.5 to 875 ms.")
+                const Row& row = *MultiTATFields().FindParam(it.key());
+                Err(QStringLiteral("multitat set: position %1: %2 is outside %3.")
                         .arg(it.key())
-                        .arg(it.value()));
+                        .arg(it.value(), Range(row)));
                 report.commandCode = WorseOf(report.commandCode, ExitCode::Validation);
                 return;
             }
@@ -78,20 +97,24 @@ void ConsoleMultiTAT::Run(const QStringList& args, Report& report) {
             report.text << QStringLiteral("Nothing to write");
         }
         report.json["written"] = written;
+        ReportValues(report, written);
+        return;
     }
-    ReportValues(report);
+    ReportValues(report, false);
 }
 
-void ConsoleMultiTAT::ReportValues(Report& report) const {
-    QJsonArray positions;
+void ConsoleMultiTAT::ReportValues(Report& report, bool written) const {
     const clsMultiTAT& r = m_objects.multiTAT;
-    for (int16_t p = 0; p < MultiTATSequence::Positions; ++p) {
+    const int16_t fw = m_objects.firmware.FWVersion();
+    for (const Row& row : MultiTATFields().rows) {
         // After a full write the table counts as unread; the values are the ones written.
-        const bool valid = r.ReadOK(p);
-        const QString value = valid ? SingleToText(r.Value(p)) : QString();
-        positions.append(QJsonObject{{"position", p}, {"value", value}, {"valid", valid}});
-        report.text << QStringLiteral("%1: %2").arg(p).arg(valid ? value
-                                                                 : QStringLiteral("invalid"));
+        const bool valid = r.ReadOK(row.param);
+        const QString state = !valid    ? QStringLiteral("invalid")
+                              : written ? QStringLiteral("written")
+                                        : QStringLiteral("good");
+        AddValue(report, QLatin1String(row.key), valid ? row.Json(r, fw) : QJsonValue(),
+                 QLatin1String(row.unit), state);
+        report.text << QStringLiteral("%1: %2").arg(row.param).arg(
+            valid ? row.Format(r, fw) : QStringLiteral("invalid"));
     }
-    report.json["positions"] = positions;
 }

@@ -10,7 +10,8 @@
 struct ProgramObjects;
 
 // "multitat get" and "multitat set POSITION=MS...": the multi-TAT window's Get and Set on the
-// same sequence.
+// same sequence. A position is its number (3) or its key (tat3); the values are reported under
+// the keys.
 class ConsoleMultiTAT : private MultiTATView {
 public:
     ConsoleMultiTAT(ProgramObjects& objects, ConsoleProgress& progress);
@@ -23,7 +24,8 @@ private:
     void ShowProgress(float fraction) override { m_progress.Show(fraction); }
     void SetBusy(bool) override {}
     void ShowValues() override {}
-    void ReportValues(Report& report) const;
+    // Each position under its key; written marks the values of a successful Set.
+    void ReportValues(Report& report, bool written) const;
 
     ProgramObjects& m_objects;
     ConsoleProgress& m_progress;

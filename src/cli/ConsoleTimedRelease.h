@@ -6,11 +6,13 @@
 #include "tasks/TimedReleaseView.h"
 
 #include <QStringList>
+#include <optional>
 
 struct ProgramObjects;
 
-// "timed-release get" and "timed-release set HOURS|off": the timed-release window's Get and
-// Set on the same sequence.
+// "timed-release get" and "timed-release set HOURS|off" (or hours=H, enabled=on|off): the
+// timed-release window's Get and Set on the same sequence; the values are reported under the
+// field table's keys.
 class ConsoleTimedRelease : private TimedReleaseView {
 public:
     ConsoleTimedRelease(ProgramObjects& objects, ConsoleProgress& progress);
@@ -26,7 +28,12 @@ private:
     void ShowTimeLeft(const QString& text) override { m_timeLeft = text; }
     void ShowOption(int index) override { m_option = index; }
     void SetWritten() override {}
+    // The fields after set: the hours text and whether to disable. False on a usage error.
+    bool ParseSet(const QStringList& fields, QString* hours, std::optional<bool>* off);
+    // Each field under its key; goodState is the state of a valid value the command set.
+    void ReportValues(Report& report, const QString& goodState) const;
 
+    ProgramObjects& m_objects;
     ConsoleProgress& m_progress;
     TimedReleaseSequence m_seq;
     QString m_hours;

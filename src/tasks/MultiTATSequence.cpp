@@ -1,10 +1,10 @@
 #include "tasks/MultiTATSequence.h"
 
 #include "core/CommonProcs.h"
-#include "core/NumberFormat.h"
 #include "core/Prompter.h"
 #include "core/Services.h"
 #include "link/LinkProcs.h"
+#include "params/MultiTATFields.h"
 #include "tasks/FirmwareRefresh.h"
 #include "tasks/MultiTATView.h"
 #include "tasks/ProgramObjects.h"
@@ -12,6 +12,10 @@
 namespace {
 // Just below the valid range, so a position never read cannot pass for a time.
 constexpr float kUnread = 61.5f;
+
+const FieldInfo<clsMultiTAT>& Row(int16_t position) {
+    return MultiTATFields().rows.at(position);
+}
 
 void Tell(const char* title, const char* text, MsgIcon icon) {
     services().prompter->message(QString::fromLatin1(title), QString::fromUtf8(text),
@@ -27,7 +31,8 @@ bool MultiTATSequence::Supported() const {
 }
 
 bool MultiTATSequence::Differs(int16_t p) const {
-    return m_objects.multiTATEdit.Value(p) != m_objects.multiTAT.Value(p);
+    return Row(p).Differs(m_objects.multiTATEdit, m_objects.multiTAT,
+                          m_objects.firmware.FWVersion());
 }
 
 TATColour MultiTATSequence::Colour(int16_t p) const {
@@ -55,12 +60,12 @@ bool MultiTATSequence::SetAllowed() const {
 
 QString MultiTATSequence::Shown(int16_t p) const {
     const clsMultiTAT& e = m_objects.multiTATEdit;
-    return e.OKToWrite(p) ? SingleToText(e.Value(p)) : QStringLiteral(" ");
+    return e.OKToWrite(p) ? Row(p).Shown(e, m_objects.firmware.FWVersion()) : QStringLiteral(" ");
 }
 
 void MultiTATSequence::CopyReadToEdit(int16_t p) {
     if (Supported()) {
-        m_objects.multiTATEdit.setValue(p, m_objects.multiTAT.Value(p));
+        Row(p).Copy(m_objects.multiTAT, m_objects.multiTATEdit);
         m_objects.multiTATEdit.setOKToWrite(p, m_objects.multiTAT.ReadOK(p));
     } else if (m_objects.firmware.FWVersion() != 0) {
         ResetTable();
@@ -68,7 +73,7 @@ void MultiTATSequence::CopyReadToEdit(int16_t p) {
 }
 
 void MultiTATSequence::CopyEditToRead(int16_t p) {
-    m_objects.multiTAT.setValue(p, m_objects.multiTATEdit.Value(p));
+    Row(p).Copy(m_objects.multiTATEdit, m_objects.multiTAT);
     m_objects.multiTAT.setReadOK(p, m_objects.multiTATEdit.OKToWrite(p));
 }
 
@@ -77,7 +82,7 @@ void MultiTATSequence::ResetTable() {
         for (int16_t p = 0; p < Positions; ++p) {
             t->setReadOK(p, false);
             t->setOKToWrite(p, false);
-            t->setValue(p, kUnread);
+            Row(p).set(*t, double(kUnread));
         }
 }
 
@@ -136,17 +141,17 @@ int16_t MultiTATSequence::Read() {
 }
 
 bool MultiTATSequence::Entered(int16_t p, const QString& text) {
-    const QString trimmed = text.trimmed();
-    if (!IsNumericText(trimmed))
+    const FieldParse parsed =
+        Row(p).Parse(m_objects.multiTATEdit, m_objects.firmware.FWVersion(), text);
+    if (parsed.refusal == FieldParse::Refusal::Syntax)
         return false;
-    const float value = float(trimmed.toDouble());
     clsMultiTAT& e = m_objects.multiTATEdit;
-    if (!clsMultiTAT::IsValidTime(value)) {
+    if (!parsed.ok()) {
         e.setOKToWrite(p, false);
         m_view.ShowValues();
         return false;
     }
-    e.setValue(p, value);
+    Row(p).set(e, parsed.value);
     e.setOKToWrite(p, true);
     m_view.ShowValues();
     return true;
@@ -171,9 +176,11 @@ int16_t MultiTATSequence::WriteGroup(int16_t group, bool pause) {
         return reply.code;
     const int16_t code = m_seq.Decoded(e, e.WriteDecode(reply.bytes));
     if (code == 0 && e.WriteOK()) {
-        const int16_t first = int16_t((group - 1) * 5);
-        for (int16_t p = first; p < first + 5; ++p)
-            CopyEditToRead(p);
+        // The rows of the group are those in the group's frame.
+        const int address = group == 2 ? 0x10 : 0x00;
+        for (const FieldInfo<clsMultiTAT>& row : MultiTATFields().rows)
+            if (row.frame.address == address)
+                CopyEditToRead(row.param);
         m_view.ShowValues();
     }
     return code;

@@ -3,6 +3,7 @@
 #include "core/NumberFormat.h"
 #include "core/Prompter.h"
 #include "core/Services.h"
+#include "params/TimedReleaseFields.h"
 #include "tasks/FirmwareRefresh.h"
 #include "tasks/ProgramObjects.h"
 
@@ -34,8 +35,10 @@ void Show(int number) {
                                  number == 6 ? MsgIcon::Information : MsgIcon::Warning);
 }
 
+// The hours as the window shows them, in the hours field's format.
 QString Hours(float value) {
-    return FormatNumber(value, QStringLiteral("#0.0"));
+    return FieldText::Format(TimedReleaseFields().FindParam(TimedReleaseParam::Hours)->syntax,
+                             double(value));
 }
 
 using State = TimedReleaseView::State;

@@ -5,7 +5,8 @@
 
 #include <QLocale>
 #include <cmath>
-#include <iterator>
+
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace ToneboxParams {
 
@@ -13,56 +14,200 @@ namespace {
 
 using S = clsSettings;
 
-const NumberField kFields[] = {
-    {"txtRangeWait", &S::ToneboxRangeWait, &S::setToneboxRangeWait, 0.1f, 10.0f,
-     "Maximum time to wait for acoustic range replies (", " Seconds)"},
-    {"txtDepthWait", &S::ToneboxDepthWait, &S::setToneboxDepthWait, 0.1f, 10.0f,
-     "Maximum time to wait for acoustic depth replies (", " Seconds)"},
-    {"txtPulseWidth1", &S::ToneboxTxPWidth1, &S::setToneboxTxPWidth1, 0.1f, 20.0f,
-     "Transmit Pulse Width of HPR300 pulse or first HPR400 pulse (", " mSec)"},
-    {"txtPulseWidth2", &S::ToneboxTxPWidth2, &S::setToneboxTxPWidth2, 0.1f, 20.0f,
-     "Transmit Pulse Width of second HPR400 pulse (", " mSec)"},
-    {"txtHPR400PulsePeriod", &S::HPR400Period, &S::setHPR400Period, 20.0f, 40.0f,
-     "Time between start of 1st & start of 2nd HPR400 interrogation pulses (", " mSec)"},
-    {"txtCCFDelay", &S::CCFDelay, &S::setCCFDelay, 0.0f, 10.0f, "Delay following CCF pulse (",
-     " Seconds)"},
-    {"txtTxAtten", &S::ToneboxTxAtten, &S::setToneboxTxAtten, 0.0f, 60.0f, "Transmit Attenuation (",
-     " dB)"},
-    {"txtRxAtten", &S::ToneboxRxAtten, &S::setToneboxRxAtten, 0.0f, 60.0f, "Receive Attenuation (",
-     " dB)"},
-    // A read time of 0 would make every memory read time out: the least is 0.1.
-    {"txtMemReadTime", &S::ToneboxReadTime, &S::setToneboxReadTime, 0.1f, 10.0f,
-     "Delay following Tonebox memory read (", " mSec)"},
-    {"txtMemWriteTime", &S::ToneboxWriteTime, &S::setToneboxWriteTime, 0.0f, 10.0f,
-     "Delay following Tonebox memory write (", " mSec)"},
-    {"txtValidateTime", &S::ToneboxValTime, &S::setToneboxValTime, 0.1f, 10.0f,
-     "Time required for Tonebox to validate a received pulse (", " mSec)"},
+// What the field table does not say of a Tonebox setting.
+struct Extra {
+    const char* tipBefore; // the tool tip; a ranged box adds its range and then tipAfter
+    const char* tipAfter;  // nullptr: tipBefore is the whole tool tip
+    QVariant initial;      // the value Defaults gives
+    bool checked;          // part of the range check
 };
 
-const char* const kDepthScale = "txtDepthScale";
-const char* const kSampleTime = "cboSampleTime";
+FieldSyntax Ranged(double minimum, double maximum) {
+    FieldSyntax s;
+    s.kind = FieldKind::Number;
+    s.format = TextFormat;
+    s.minimum = minimum;
+    s.maximum = maximum;
+    return s;
+}
 
-QString Formatted(float value, const char* format) {
-    return FormatNumber(double(value), QLatin1String(format));
+FieldSyntax Choice(QStringList names) {
+    FieldSyntax s;
+    s.kind = FieldKind::Choice;
+    s.names = std::move(names);
+    return s;
+}
+
+FieldSyntax ScaleOf(int32_t sensor) {
+    const ScaleLimits l = DepthScaleLimits(sensor);
+    FieldSyntax s;
+    s.kind = FieldKind::Number;
+    s.format = ScaleFormat;
+    s.minimum = double(l.min);
+    s.maximum = double(l.max);
+    return s;
+}
+
+// A float setting as a row's access pair.
+struct FloatAccess {
+    float (S::*get)() const;
+    void (S::*set)(float);
+};
+
+Field Number(int16_t param, const char* key, const char* label, const char* unit,
+             const char* control, FloatAccess access, double minimum, double maximum) {
+    return Field{
+        .key = key,
+        .label = label,
+        .unit = unit,
+        .control = control,
+        .param = param,
+        .syntax = Ranged(minimum, maximum),
+        .get = [access](const S& s) { return QVariant(double((s.*access.get)())); },
+        .set = [access](S& s, const QVariant& v) { (s.*access.set)(float(v.toDouble())); }};
+}
+
+struct Row {
+    Field field;
+    Extra extra;
+};
+
+QList<Row> BuildRows() {
+    QList<Row> rows = {
+        {Number(1, "range-wait", "Range Wait (s)", "s", "txtRangeWait",
+                {&S::ToneboxRangeWait, &S::setToneboxRangeWait}, 0.1, 10.0),
+         {"Maximum time to wait for acoustic range replies (", " Seconds)", 1.0, true}},
+        {Number(2, "depth-wait", "Depth Wait (s)", "s", "txtDepthWait",
+                {&S::ToneboxDepthWait, &S::setToneboxDepthWait}, 0.1, 10.0),
+         {"Maximum time to wait for acoustic depth replies (", " Seconds)", 1.0, true}},
+        {Number(3, "pulse-width1", "Pulse Width 1 (ms)", "ms", "txtPulseWidth1",
+                {&S::ToneboxTxPWidth1, &S::setToneboxTxPWidth1}, 0.1, 20.0),
+         {"Transmit Pulse Width of HPR300 pulse or first HPR400 pulse (", " mSec)", 10.0, true}},
+        {Number(4, "pulse-width2", "Pulse Width 2 (ms)", "ms", "txtPulseWidth2",
+                {&S::ToneboxTxPWidth2, &S::setToneboxTxPWidth2}, 0.1, 20.0),
+         {"Transmit Pulse Width of second HPR400 pulse (", " mSec)", 10.0, true}},
+        {Number(5, "pulse-period", "HPR400 Pulse Period (ms)", "ms", "txtHPR400PulsePeriod",
+                {&S::HPR400Period, &S::setHPR400Period}, 20.0, 40.0),
+         {"Time between start of 1st & start of 2nd HPR400 interrogation pulses (", " mSec)", 30.0,
+          true}},
+        {Number(6, "ccf-delay", "CCF Delay (s)", "s", "txtCCFDelay",
+                {&S::CCFDelay, &S::setCCFDelay}, 0.0, 10.0),
+         {"Delay following CCF pulse (", " Seconds)", 0.5, true}},
+        // The settings round an attenuation to its 1.5 dB step.
+        {Number(7, "tx-atten", "Tx Attenuation (dB)", "dB", "txtTxAtten",
+                {&S::ToneboxTxAtten, &S::setToneboxTxAtten}, 0.0, 60.0),
+         {"Transmit Attenuation (", " dB)", 0.0, true}},
+        {Number(8, "rx-atten", "Rx Attenuation (dB)", "dB", "txtRxAtten",
+                {&S::ToneboxRxAtten, &S::setToneboxRxAtten}, 0.0, 60.0),
+         {"Receive Attenuation (", " dB)", 0.0, true}},
+        // A read time of 0 would make every memory read time out: the least is 0.1.
+        {Number(9, "read-time", "Memory Read Time", "ms", "txtMemReadTime",
+                {&S::ToneboxReadTime, &S::setToneboxReadTime}, 0.1, 10.0),
+         {"Delay following Tonebox memory read (", " mSec)", 0.2, true}},
+        {Number(10, "write-time", "Memory Write Time", "ms", "txtMemWriteTime",
+                {&S::ToneboxWriteTime, &S::setToneboxWriteTime}, 0.0, 10.0),
+         {"Delay following Tonebox memory write (", " mSec)", 0.2, true}},
+        {{.key = "sample-time",
+          .label = "Sample Time (ms)",
+          .unit = "ms",
+          .control = "cboSampleTime",
+          .param = 11,
+          .syntax = Choice(SampleTimeEntries()),
+          .get = [](const S& s) { return QVariant(int(s.ToneboxSampleTime())); },
+          .set = [](S& s, const QVariant& v) { s.setToneboxSampleTime(v.toInt()); }},
+         {SampleTimeTip, nullptr, 2, true}},
+        {Number(12, "validate-time", "Validate Time (ms)", "ms", "txtValidateTime",
+                {&S::ToneboxValTime, &S::setToneboxValTime}, 0.1, 10.0),
+         {"Time required for Tonebox to validate a received pulse (", " mSec)", 0.79, true}},
+        // The sensor only chooses the depth scale's limits; it is not range checked itself.
+        {{.key = "depth-sensor",
+          .label = "Depth Sensor",
+          .control = "cboDepthSensor",
+          .param = 13,
+          .syntax = Choice(DepthSensorEntries()),
+          .get = [](const S& s) { return QVariant(int(s.DepthSensor())); },
+          .set = [](S& s, const QVariant& v) { s.setDepthSensor(v.toInt()); }},
+         {DepthSensorTip, nullptr, 0, false}},
+        {{.key = "depth-scale",
+          .label = "Depth Scale (ms/m)",
+          .unit = "ms/m",
+          .control = "txtDepthScale",
+          .param = 14,
+          .syntaxAt = [](const S& s, int16_t) { return ScaleOf(s.DepthSensor()); },
+          .get = [](const S& s) { return QVariant(double(s.DepthScale())); },
+          .set = [](S& s, const QVariant& v) { s.setDepthScale(float(v.toDouble())); }},
+         {nullptr, nullptr, 1.0, true}},
+        {{.key = "display-depth",
+          .label = "Display Depth",
+          .control = "chkDisplayDepth",
+          .param = 15,
+          .syntax = Choice({"off", "on"}),
+          .get = [](const S& s) { return QVariant(s.DisplayDepth() ? 1 : 0); },
+          .set = [](S& s, const QVariant& v) { s.setDisplayDepth(v.toInt() == 1); }},
+         {DisplayDepthTip, nullptr, 1, false}},
+    };
+    return rows;
+}
+
+const QList<Row>& Rows() {
+    static const QList<Row> rows = BuildRows();
+    return rows;
+}
+
+const Extra& ExtraOf(const Field& field) {
+    for (const Row& row : Rows())
+        if (row.field.param == field.param)
+            return row.extra;
+    static const Extra none{nullptr, nullptr, QVariant(), false};
+    return none;
+}
+
+FieldTable<S> BuildTable() {
+    FieldTable<S> t;
+    t.group = "tonebox";
+    t.enabled = [](const S&, int16_t, int16_t) { return true; };
+    t.readOK = [](const S& s, int16_t param) {
+        const Field* field = Fields().FindParam(param);
+        return field && InRange(s, *field);
+    };
+    t.okToWrite = t.readOK;
+    for (const Row& row : Rows())
+        t.rows << row.field;
+    return t;
+}
+
+QString Formatted(double value, const char* format) {
+    return FormatNumber(value, QLatin1String(format));
 }
 
 } // namespace
 
-const NumberField* NumberFields(int* count) {
-    *count = int(std::size(kFields));
-    return kFields;
+const FieldTable<clsSettings>& Fields() {
+    static const FieldTable<clsSettings> table = BuildTable();
+    return table;
 }
 
-const NumberField* FindNumberField(const QString& control) {
-    for (const NumberField& f : kFields)
+const Field* FindControl(const QString& control) {
+    for (const Field& f : Fields().rows)
         if (control == QLatin1String(f.control))
             return &f;
     return nullptr;
 }
 
-QString ToolTip(const NumberField& field) {
-    return QLatin1String(field.tipBefore) + Formatted(field.min, TextFormat) +
-           QStringLiteral(" - ") + Formatted(field.max, TextFormat) + QLatin1String(field.tipAfter);
+QString ToolTip(const clsSettings& settings, const Field& field) {
+    if (field.param == Fields().Find(QStringLiteral("depth-scale"))->param)
+        return DepthScaleToolTip(settings.DepthSensor());
+    const Extra& extra = ExtraOf(field);
+    if (!extra.tipAfter)
+        return QLatin1String(extra.tipBefore);
+    const FieldSyntax s = field.SyntaxOf(settings, 0);
+    return QLatin1String(extra.tipBefore) + Formatted(s.minimum.value_or(0), TextFormat) +
+           QStringLiteral(" - ") + Formatted(s.maximum.value_or(0), TextFormat) +
+           QLatin1String(extra.tipAfter);
+}
+
+QVariant Default(const Field& field) {
+    return ExtraOf(field).initial;
 }
 
 QStringList SampleTimeEntries() {
@@ -110,89 +255,58 @@ std::optional<float> ValueIn(const QString& text, float min, float max) {
 }
 
 bool StoreText(clsSettings& settings, const QString& control, const QString& text) {
-    if (control == QLatin1String(kDepthScale)) {
-        const ScaleLimits l = DepthScaleLimits(settings.DepthSensor());
-        const std::optional<float> v = ValueIn(text, l.min, l.max);
-        if (v)
-            settings.setDepthScale(*v);
-        return v.has_value();
-    }
-    const NumberField* field = FindNumberField(control);
-    if (!field)
+    const Field* field = FindControl(control);
+    if (!field || field->syntax.kind == FieldKind::Choice)
         return false;
-    const std::optional<float> v = ValueIn(text, field->min, field->max);
+    const FieldSyntax s = field->SyntaxOf(settings, 0);
+    // The limits are floats in the settings: 0.1 is compared as the float it is stored as.
+    const std::optional<float> v =
+        ValueIn(text, float(s.minimum.value_or(0)), float(s.maximum.value_or(0)));
     if (v)
-        (settings.*field->set)(*v);
+        field->set(settings, double(*v));
     return v.has_value();
 }
 
 QString ShownText(const clsSettings& settings, const QString& control) {
-    if (control == QLatin1String(kDepthScale))
-        return Formatted(settings.DepthScale(), ScaleFormat);
-    if (const NumberField* field = FindNumberField(control))
-        return Formatted((settings.*field->get)(), TextFormat);
-    return {};
+    const Field* field = FindControl(control);
+    return field ? field->Shown(settings, 0) : QString();
+}
+
+bool InRange(const clsSettings& settings, const Field& field) {
+    if (!ExtraOf(field).checked)
+        return true;
+    const FieldSyntax s = field.SyntaxOf(settings, 0);
+    const QVariant value = field.get(settings);
+    if (s.kind == FieldKind::Choice)
+        return FieldText::EntryIndex(s, value) >= 0;
+    const float v = float(value.toDouble());
+    return v >= float(s.minimum.value_or(0)) && v <= float(s.maximum.value_or(0));
 }
 
 QStringList OutOfRange(const clsSettings& settings) {
     QStringList out;
-    for (const NumberField& f : kFields) {
-        // The sample time's list comes between the write time and the validate time.
-        if (QLatin1String(f.control) == QLatin1String("txtValidateTime") &&
-            (settings.ToneboxSampleTime() < 0 || settings.ToneboxSampleTime() > SampleTimeMax))
-            out << QLatin1String(kSampleTime);
-        const float v = (settings.*f.get)();
-        if (!(v >= f.min && v <= f.max))
+    for (const Field& f : Fields().rows)
+        if (!InRange(settings, f))
             out << QLatin1String(f.control);
-    }
-    const ScaleLimits l = DepthScaleLimits(settings.DepthSensor());
-    if (!(settings.DepthScale() >= l.min && settings.DepthScale() <= l.max))
-        out << QLatin1String(kDepthScale);
     return out;
 }
 
 Values Remember(const clsSettings& s) {
-    return Values{s.ToneboxRangeWait(), s.ToneboxDepthWait(),  s.ToneboxTxPWidth1(),
-                  s.ToneboxTxPWidth2(), s.HPR400Period(),      s.CCFDelay(),
-                  s.ToneboxTxAtten(),   s.ToneboxRxAtten(),    s.ToneboxReadTime(),
-                  s.ToneboxWriteTime(), s.ToneboxSampleTime(), s.ToneboxValTime(),
-                  s.DepthSensor(),      s.DepthScale(),        s.DisplayDepth()};
+    Values values;
+    for (const Field& f : Fields().rows)
+        values << f.get(s);
+    return values;
 }
 
-void Restore(clsSettings& s, const Values& v) {
-    s.setToneboxRangeWait(v.rangeWait);
-    s.setToneboxDepthWait(v.depthWait);
-    s.setToneboxTxPWidth1(v.pulseWidth1);
-    s.setToneboxTxPWidth2(v.pulseWidth2);
-    s.setHPR400Period(v.period);
-    s.setCCFDelay(v.ccfDelay);
-    s.setToneboxTxAtten(v.txAtten);
-    s.setToneboxRxAtten(v.rxAtten);
-    s.setToneboxReadTime(v.readTime);
-    s.setToneboxWriteTime(v.writeTime);
-    s.setToneboxSampleTime(v.sampleTime);
-    s.setToneboxValTime(v.validateTime);
-    s.setDepthSensor(v.depthSensor);
-    s.setDepthScale(v.depthScale);
-    s.setDisplayDepth(v.displayDepth);
+void Restore(clsSettings& s, const Values& values) {
+    const QList<Field>& rows = Fields().rows;
+    for (qsizetype i = 0; i < rows.size() && i < values.size(); ++i)
+        rows.at(i).set(s, values.at(i));
 }
 
 void ApplyDefaults(clsSettings& s) {
-    s.setToneboxRangeWait(1.0f);
-    s.setToneboxDepthWait(1.0f);
-    s.setToneboxTxPWidth1(10.0f);
-    s.setToneboxTxPWidth2(10.0f);
-    s.setHPR400Period(30.0f);
-    s.setCCFDelay(0.5f);
-    s.setToneboxTxAtten(0.0f);
-    s.setToneboxRxAtten(0.0f);
-    s.setToneboxReadTime(0.2f);
-    s.setToneboxWriteTime(0.2f);
-    s.setToneboxSampleTime(2);
-    s.setToneboxValTime(0.79f);
-    s.setDepthSensor(0);
-    s.setDepthScale(1.0f);
-    s.setDisplayDepth(true);
+    for (const Field& f : Fields().rows)
+        f.set(s, Default(f));
 }
 
 } // namespace ToneboxParams

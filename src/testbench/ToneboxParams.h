@@ -1,15 +1,18 @@
 #pragma once
 
+#include "params/FieldTable.h"
+
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <cstdint>
 #include <optional>
 
 class clsSettings;
 
-// What the Tonebox parameters window edits, without the widgets: the fifteen settings, the
-// valid range and tool tip of each, the depth-scale limits of each sensor, the range check
-// and the defaults.
+// What the Tonebox parameters window edits, without the widgets: the fifteen settings as one
+// field table (key, caption, unit, control, range, default and tool tip of each), the
+// depth-scale limits of each sensor, the range check and the defaults.
 namespace ToneboxParams {
 
 inline const char* const Caption = "Tonebox Parameters";
@@ -20,19 +23,15 @@ inline const char* const TextFormat = "######0.0";
 inline const char* const ScaleFormat = "######0.000";
 inline const char* const NoSensorTip = "Please select a Depth Sensor";
 
-// The text boxes with a fixed range, in the window's order.
-struct NumberField {
-    const char* control;
-    float (clsSettings::*get)() const;
-    void (clsSettings::*set)(float);
-    float min;
-    float max;
-    const char* tipBefore; // tool tip: this, the range formatted "######0.0", then tipAfter
-    const char* tipAfter;
-};
-const NumberField* NumberFields(int* count);
-const NumberField* FindNumberField(const QString& control);
-QString ToolTip(const NumberField& field);
+using Field = FieldInfo<clsSettings>;
+
+// The fifteen settings in the window's order; the console's "tonebox" group.
+const FieldTable<clsSettings>& Fields();
+const Field* FindControl(const QString& control);
+// A control's tool tip as the settings stand (the depth scale's follows the sensor).
+QString ToolTip(const clsSettings& settings, const Field& field);
+// A field's value as the window starts it over with Defaults.
+QVariant Default(const Field& field);
 
 // Sample time: list positions 0 to 9 show "0.5" to "9.5" ms.
 inline const char* const SampleTimeTip =
@@ -59,21 +58,15 @@ bool StoreText(clsSettings& settings, const QString& control, const QString& tex
 // The text a box shows for its setting.
 QString ShownText(const clsSettings& settings, const QString& control);
 
-// The controls whose settings are out of range, in the window's order (the sample time by
-// its list position, the depth scale against its sensor's limits).
+// Whether a field's setting lies in its range (the sample time by its list position, the
+// depth scale against its sensor's limits); fields without a range always do.
+bool InRange(const clsSettings& settings, const Field& field);
+// The controls whose settings are out of range, in the window's order.
 QStringList OutOfRange(const clsSettings& settings);
 
-// The fifteen values, to put back when the window is left without saving.
-struct Values {
-    float rangeWait = 0, depthWait = 0, pulseWidth1 = 0, pulseWidth2 = 0, period = 0;
-    float ccfDelay = 0, txAtten = 0, rxAtten = 0, readTime = 0, writeTime = 0;
-    int32_t sampleTime = 0;
-    float validateTime = 0;
-    int32_t depthSensor = 0;
-    float depthScale = 0;
-    bool displayDepth = false;
-    bool operator==(const Values&) const = default;
-};
+// The fifteen values in the table's order, to put back when the window is left without
+// saving.
+using Values = QVariantList;
 Values Remember(const clsSettings& settings);
 // Puts the values back through the settings' setters (a setter that checks its value may
 // refuse one the settings file brought in).

@@ -24,28 +24,6 @@ clsSettings& settings() {
     return *services().settings;
 }
 
-// The caption of each box, in the window's order.
-struct Caption {
-    const char* control;
-    const char* text;
-};
-const Caption kCaptions[] = {
-    {"txtRangeWait", "Range Wait (s)"},
-    {"txtDepthWait", "Depth Wait (s)"},
-    {"txtPulseWidth1", "Pulse Width 1 (ms)"},
-    {"txtPulseWidth2", "Pulse Width 2 (ms)"},
-    {"txtHPR400PulsePeriod", "HPR400 Pulse Period (ms)"},
-    {"txtCCFDelay", "CCF Delay (s)"},
-    {"txtTxAtten", "Tx Attenuation (dB)"},
-    {"txtRxAtten", "Rx Attenuation (dB)"},
-    {"txtMemReadTime", "Memory Read Time"},
-    {"txtMemWriteTime", "Memory Write Time"},
-    {"cboSampleTime", "Sample Time (ms)"},
-    {"txtValidateTime", "Validate Time (ms)"},
-    {"cboDepthSensor", "Depth Sensor"},
-    {"txtDepthScale", "Depth Scale (ms/m)"},
-};
-
 // The decimal-point key, as the digit filter knows it.
 constexpr int kDecimalKey = 110;
 
@@ -60,42 +38,45 @@ frmToneboxParams::frmToneboxParams(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     int row = 0;
-    for (const Caption& c : kCaptions) {
-        const QString name = QLatin1String(c.control);
+    // One control a field; the object name's prefix says which kind of control it is.
+    for (const ToneboxParams::Field& f : ToneboxParams::Fields().rows) {
+        const QString name = QLatin1String(f.control);
+        if (name.startsWith(QLatin1String("chk"))) {
+            m_chkDisplayDepth = new QCheckBox(QLatin1String(f.label), this);
+            m_chkDisplayDepth->setObjectName(name);
+            connect(m_chkDisplayDepth, &QCheckBox::clicked, this,
+                    [&f](bool checked) { f.set(settings(), checked ? 1 : 0); });
+            m_controls.insert(name, m_chkDisplayDepth);
+            grid->addWidget(m_chkDisplayDepth, row++, 1);
+            continue;
+        }
         QWidget* control = nullptr;
-        if (name == QLatin1String("cboSampleTime")) {
-            m_cboSampleTime = WidgetKit::Combo(this, c.control);
-            m_cboSampleTime->addItems(ToneboxParams::SampleTimeEntries());
-            connect(m_cboSampleTime, &QComboBox::activated, this,
-                    [](int index) { settings().setToneboxSampleTime(index); });
-            control = m_cboSampleTime;
-        } else if (name == QLatin1String("cboDepthSensor")) {
-            m_cboDepthSensor = WidgetKit::Combo(this, c.control);
-            m_cboDepthSensor->addItems(ToneboxParams::DepthSensorEntries());
-            connect(m_cboDepthSensor, &QComboBox::activated, this, [this](int index) {
-                settings().setDepthSensor(index);
-                m_txtDepthScale->setToolTip(ToneboxParams::DepthScaleToolTip(index));
-            });
-            control = m_cboDepthSensor;
+        if (name.startsWith(QLatin1String("cbo"))) {
+            QComboBox* list = WidgetKit::Combo(this, f.control);
+            list->addItems(FieldText::Entries(f.syntax));
+            m_lists << list;
+            control = list;
         } else {
             auto* box = new QLineEdit(this);
             box->setObjectName(name);
             box->installEventFilter(this);
             m_boxes << box;
-            if (name == QLatin1String("txtDepthScale"))
-                m_txtDepthScale = box;
             control = box;
         }
-        grid->addWidget(WidgetKit::Label(this, QStringLiteral("lbl") + name.mid(3), c.text), row,
+        m_controls.insert(name, control);
+        grid->addWidget(WidgetKit::Label(this, QStringLiteral("lbl") + name.mid(3), f.label), row,
                         0);
         grid->addWidget(control, row, 1);
         ++row;
     }
-    m_chkDisplayDepth = new QCheckBox(QStringLiteral("Display Depth"), this);
-    m_chkDisplayDepth->setObjectName(QStringLiteral("chkDisplayDepth"));
-    connect(m_chkDisplayDepth, &QCheckBox::clicked, this,
-            [](bool checked) { settings().setDisplayDepth(checked); });
-    grid->addWidget(m_chkDisplayDepth, row, 1);
+    for (QComboBox* list : m_lists) {
+        const ToneboxParams::Field* f = ToneboxParams::FindControl(list->objectName());
+        connect(list, &QComboBox::activated, this, [this, f](int index) {
+            f->set(settings(), index);
+            // A new sensor brings the depth scale its own limits.
+            SetToolTips();
+        });
+    }
     layout->addLayout(grid);
 
     const WidgetKit::SettingsButtons buttons = WidgetKit::SettingsButtonRow(this, true);
@@ -120,32 +101,24 @@ void frmToneboxParams::Run(QWidget* parent) {
 }
 
 QWidget* frmToneboxParams::Control(const QString& name) const {
-    return findChild<QWidget*>(name);
+    return m_controls.value(name);
 }
 
 void frmToneboxParams::ShowValues() {
     const clsSettings& s = settings();
     for (QLineEdit* box : m_boxes)
         box->setText(ToneboxParams::ShownText(s, box->objectName()));
-    const int32_t sample = s.ToneboxSampleTime();
-    m_cboSampleTime->setCurrentIndex(sample >= 0 && sample < m_cboSampleTime->count() ? sample
-                                                                                      : -1);
-    const int32_t sensor = s.DepthSensor();
-    m_cboDepthSensor->setCurrentIndex(sensor >= 0 && sensor < m_cboDepthSensor->count() ? sensor
-                                                                                        : -1);
+    for (QComboBox* list : m_lists) {
+        const ToneboxParams::Field* f = ToneboxParams::FindControl(list->objectName());
+        list->setCurrentIndex(FieldText::EntryIndex(f->syntax, f->get(s)));
+    }
     m_chkDisplayDepth->setChecked(s.DisplayDepth());
 }
 
 void frmToneboxParams::SetToolTips() {
-    int count = 0;
-    const ToneboxParams::NumberField* fields = ToneboxParams::NumberFields(&count);
-    for (int i = 0; i < count; ++i)
-        if (QWidget* w = Control(QLatin1String(fields[i].control)))
-            w->setToolTip(ToneboxParams::ToolTip(fields[i]));
-    m_cboSampleTime->setToolTip(QLatin1String(ToneboxParams::SampleTimeTip));
-    m_cboDepthSensor->setToolTip(QLatin1String(ToneboxParams::DepthSensorTip));
-    m_txtDepthScale->setToolTip(ToneboxParams::DepthScaleToolTip(settings().DepthSensor()));
-    m_chkDisplayDepth->setToolTip(QLatin1String(ToneboxParams::DisplayDepthTip));
+    for (const ToneboxParams::Field& f : ToneboxParams::Fields().rows)
+        if (QWidget* w = Control(QLatin1String(f.control)))
+            w->setToolTip(ToneboxParams::ToolTip(settings(), f));
 }
 
 void frmToneboxParams::QuietCheck() {

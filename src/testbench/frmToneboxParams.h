@@ -3,6 +3,7 @@
 #include "testbench/ToneboxParams.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QList>
 
 class QCheckBox;
@@ -44,9 +45,8 @@ private:
     QWidget* Control(const QString& name) const;
 
     QList<QLineEdit*> m_boxes;
-    QComboBox* m_cboSampleTime = nullptr;
-    QComboBox* m_cboDepthSensor = nullptr;
-    QLineEdit* m_txtDepthScale = nullptr;
+    QList<QComboBox*> m_lists;
+    QHash<QString, QWidget*> m_controls; // by object name
     QCheckBox* m_chkDisplayDepth = nullptr;
     ToneboxParams::Values m_saved;
     bool m_restore = false;

@@ -4,10 +4,11 @@
 #include "core/NumberFormat.h"
 #include "core/Prompter.h"
 #include "core/Services.h"
+#include "tasks/ProgramObjects.h"
 #include "transceiver/QtRangePlot.h"
 #include "transceiver/RangeLog.h"
 #include "transceiver/TcvrSupport.h"
-#include "tasks/ProgramObjects.h"
+#include "transceiver/TransceiverFields.h"
 #include "widgets/WidgetKit.h"
 
 #include <QCheckBox>
@@ -34,6 +35,27 @@ using WidgetKit::Label;
 namespace {
 clsSettings& Settings() {
     return *services().settings;
+}
+
+const FieldInfo<clsSettings>& Field(const char* key) {
+    return *TransceiverFields().Find(QLatin1String(key));
+}
+
+// A list's entries: a choice's texts, or every whole number of the range.
+QStringList Entries(const FieldInfo<clsSettings>& field) {
+    if (field.syntax.kind == FieldKind::Choice)
+        return FieldText::Entries(field.syntax);
+    QStringList entries;
+    for (int n = int(field.syntax.minimum.value_or(0)); n <= int(field.syntax.maximum.value_or(-1));
+         ++n)
+        entries << QString::number(n);
+    return entries;
+}
+
+// "1 - 99", as the tool tips give a range.
+QString Range(const FieldInfo<clsSettings>& field) {
+    return QString::number(field.syntax.minimum.value_or(0)) + QStringLiteral(" - ") +
+           QString::number(field.syntax.maximum.value_or(0));
 }
 
 QRadioButton* Option(QWidget* parent, const char* name, const char* text) {
@@ -75,45 +97,41 @@ void frmTransceiver::BuildControls() {
 
     m_pkbFrame = new QGroupBox(QStringLiteral("PKB/RMV/Other Channel"), this);
     m_pkbFrame->setObjectName(QStringLiteral("fraPKBChannel"));
-    m_pkbChannel = Combo(m_pkbFrame, "cboPKBChannel");
-    for (int c = clsTransceiver::MinChannel; c <= clsTransceiver::MaxChannel; ++c)
-        m_pkbChannel->addItem(QString::number(c));
+    const FieldInfo<clsSettings>& pkbChannel = Field("pkb-channel");
+    m_pkbChannel = Combo(m_pkbFrame, pkbChannel.control);
+    m_pkbChannel->addItems(Entries(pkbChannel));
     m_pkbChannel->setToolTip(
         QStringLiteral("PKB/RMV (non-Quorvat) Channel to test on Target Transponder (") +
-        QString::number(clsTransceiver::MinChannel) + QStringLiteral(" - ") +
-        QString::number(clsTransceiver::MaxChannel) + QLatin1Char(')'));
+        Range(pkbChannel) + QLatin1Char(')'));
     auto* pkb = new QHBoxLayout(m_pkbFrame);
-    pkb->addWidget(new QLabel(QStringLiteral("Channel"), m_pkbFrame));
+    pkb->addWidget(new QLabel(QLatin1String(pkbChannel.label), m_pkbFrame));
     pkb->addWidget(m_pkbChannel);
 
     m_quorvatFrame = new QGroupBox(QStringLiteral("Quorvat Channel"), this);
     m_quorvatFrame->setObjectName(QStringLiteral("fraQuorvatChannel"));
-    m_quorvatTx = Combo(m_quorvatFrame, "cboQuorvatTx");
-    m_quorvatRx = Combo(m_quorvatFrame, "cboQuorvatRx");
-    for (int q = 0; q < clsTransceiver::QuorvatCount; ++q) {
-        m_quorvatTx->addItem(clsTransceiver::QuorvatChanText(q));
-        m_quorvatRx->addItem(clsTransceiver::QuorvatChanText(q));
-    }
+    const FieldInfo<clsSettings>& quorvatTx = Field("quorvat-tx");
+    const FieldInfo<clsSettings>& quorvatRx = Field("quorvat-rx");
+    m_quorvatTx = Combo(m_quorvatFrame, quorvatTx.control);
+    m_quorvatRx = Combo(m_quorvatFrame, quorvatRx.control);
+    m_quorvatTx->addItems(Entries(quorvatTx));
+    m_quorvatRx->addItems(Entries(quorvatRx));
     auto* quorvat = new QGridLayout(m_quorvatFrame);
-    quorvat->addWidget(new QLabel(QStringLiteral("Interrogation"), m_quorvatFrame), 0, 0);
+    quorvat->addWidget(new QLabel(QLatin1String(quorvatTx.label), m_quorvatFrame), 0, 0);
     quorvat->addWidget(m_quorvatTx, 0, 1);
-    quorvat->addWidget(new QLabel(QStringLiteral("Reply"), m_quorvatFrame), 1, 0);
+    quorvat->addWidget(new QLabel(QLatin1String(quorvatRx.label), m_quorvatFrame), 1, 0);
     quorvat->addWidget(m_quorvatRx, 1, 1);
 
-    m_tat = Combo(this, "cboTAT");
-    for (int i = 0; i < clsTransceiver::TATCount; ++i)
-        m_tat->addItem(clsTransceiver::TATText(i));
-    m_rangeWait = Box(this, "txtRangeWait",
+    m_tat = Combo(this, Field("tat").control);
+    m_tat->addItems(Entries(Field("tat")));
+    m_rangeWait = Box(this, Field("range-wait").control,
                       QStringLiteral("Maximum time to wait for a Target Transponder reply"));
-    m_repeat = new QCheckBox(QStringLiteral("&Repeat every"), this);
-    m_repeat->setObjectName(QStringLiteral("chkRepeat"));
-    m_repeatTime =
-        Box(this, "txtRepeat",
-            QStringLiteral("Continuous interrogation rate (") +
-                QString::number(clsTransceiver::RepeatMin) + QStringLiteral(" - ") +
-                QString::number(clsTransceiver::RepeatMax) + QStringLiteral(" Seconds)"));
-    m_subtractTAT = new QCheckBox(QStringLiteral("S&ubtract TAT from Range"), this);
-    m_subtractTAT->setObjectName(QStringLiteral("chkTAT"));
+    m_repeat = new QCheckBox(QLatin1String(Field("repeat").label), this);
+    m_repeat->setObjectName(QLatin1String(Field("repeat").control));
+    m_repeatTime = Box(this, Field("repeat-time").control,
+                       QStringLiteral("Continuous interrogation rate (") +
+                           Range(Field("repeat-time")) + QStringLiteral(" Seconds)"));
+    m_subtractTAT = new QCheckBox(QLatin1String(Field("subtract-tat").label), this);
+    m_subtractTAT->setObjectName(QLatin1String(Field("subtract-tat").control));
     m_metres = Option(this, "optRange0", "Display 1-way Range in me&tres");
     m_milliseconds = Option(this, "optRange1", "Display 2-way Range in m&s");
     auto* rangeGroup = new QWidget(this);
@@ -296,20 +314,15 @@ bool frmTransceiver::ValidateBox(QLineEdit* box) {
     const QString text = box->text().trimmed();
     const bool number = IsNumericText(text);
     const double value = number ? LeadingNumericValue(text) : 0;
-    if (box == m_rangeWait) {
-        if (!number || value < clsTransceiver::RangeWaitMin ||
-            value > clsTransceiver::RangeWaitMax) {
-            TcvrSupport::TcvrMsg(Msg::RangeWaitInvalid);
-            return false;
-        }
-        Settings().setTargetTpdrRangeWait(int16_t(value));
-        return true;
-    }
-    if (!number || value < clsTransceiver::RepeatMin || value > clsTransceiver::RepeatMax) {
-        TcvrSupport::TcvrMsg(Msg::RepeatInvalid);
+    const bool rangeWait = box == m_rangeWait;
+    const FieldInfo<clsSettings>& field = Field(rangeWait ? "range-wait" : "repeat-time");
+    // The box keeps the whole seconds of what is typed, as it always has.
+    if (!number || value < field.syntax.minimum.value_or(value) ||
+        value > field.syntax.maximum.value_or(value)) {
+        TcvrSupport::TcvrMsg(rangeWait ? Msg::RangeWaitInvalid : Msg::RepeatInvalid);
         return false;
     }
-    Settings().setRepeatTcvrTime(int16_t(value));
+    field.set(Settings(), int(value));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/frmMultiTAT.h"
 
 #include "core/NumberFormat.h"
+#include "params/MultiTATFields.h"
 #include "tasks/ProgramObjects.h"
 #include "widgets/WidgetKit.h"
 
@@ -18,34 +19,35 @@
 using WidgetKit::Button;
 using WidgetKit::Label;
 
-namespace {} // namespace
-
 frmMultiTAT::frmMultiTAT(ProgramObjects& objects, QWidget* parent)
     : QDialog(parent), m_objects(objects), m_seq(*this, objects) {
     setObjectName(QStringLiteral("frmMultiTAT"));
     setWindowTitle(QString::fromLatin1(TATText::Caption));
     auto* grid = new QGridLayout;
-    for (int16_t p = 0; p < MultiTATSequence::Positions; ++p) {
-        grid->addWidget(Label(this, QStringLiteral("lblTAT%1").arg(p),
-                              QStringLiteral("Position %1").arg(p).toLatin1().constData()),
-                        p, 0);
+    for (const FieldInfo<clsMultiTAT>& row : MultiTATFields().rows) {
+        const int16_t p = row.param;
+        grid->addWidget(Label(this, QStringLiteral("lblTAT%1").arg(p), row.label), p, 0);
         auto* box = new QComboBox(this);
-        box->setObjectName(QStringLiteral("cboTAT%1").arg(p));
+        box->setObjectName(QLatin1String(row.control));
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
-        for (int n = 1; n <= 10; ++n)
-            box->addItem(SingleToText(62.5f * float(n)));
-        box->setToolTip(QStringLiteral("Position %1 Turn-Around-Time (62.5 - 875 mSec)").arg(p));
+        box->addItems(MultiTATEntries());
+        box->setToolTip(QStringLiteral("%1 Turn-Around-Time (%2 - %3 mSec)")
+                            .arg(QLatin1String(row.label))
+                            .arg(SingleToText(float(row.syntax.minimum.value_or(0))))
+                            .arg(SingleToText(float(row.syntax.maximum.value_or(0)))));
         grid->addWidget(box, p, 1);
         m_tat[p] = box;
         connect(box, &QComboBox::activated, this,
                 [this, p] { m_seq.Entered(p, m_tat[p]->currentText()); });
     }
     auto* buttons = new QHBoxLayout;
-    QPushButton* read = Button(this, "cmdTATRead", "&Get", "Read the turn-around times");
-    QPushButton* write = Button(this, "cmdTATWrite", "&Set", "Write the turn-around times");
-    QPushButton* reset = Button(this, "cmdTATCancel", "&Cancel", "Back to the values read");
-    QPushButton* exit = Button(this, "cmdExit", "E&xit", "Close this window");
+    QPushButton* read = m_read = Button(this, "cmdTATRead", "&Get", "Read the turn-around times");
+    QPushButton* write = m_write =
+        Button(this, "cmdTATWrite", "&Set", "Write the turn-around times");
+    QPushButton* reset = m_reset =
+        Button(this, "cmdTATCancel", "&Cancel", "Back to the values read");
+    QPushButton* exit = m_exit = Button(this, "cmdExit", "E&xit", "Close this window");
     m_progressCancel = Button(this, "cmdProgressCancel", "&Cancel", "Cancel operation");
     m_progressCancel->hide();
     for (QPushButton* b : {read, write, reset, exit, m_progressCancel})
@@ -105,10 +107,9 @@ void frmMultiTAT::ShowValues() {
         box->setStyleSheet(WidgetKit::EditColourStyle(colour));
         box->setEnabled(open);
     }
-    findChild<QPushButton*>(QStringLiteral("cmdTATCancel"))->setEnabled(open);
-    findChild<QPushButton*>(QStringLiteral("cmdTATRead"))->setEnabled(!m_busy);
-    findChild<QPushButton*>(QStringLiteral("cmdTATWrite"))
-        ->setEnabled(!m_busy && m_seq.SetAllowed());
+    m_reset->setEnabled(open);
+    m_read->setEnabled(!m_busy);
+    m_write->setEnabled(!m_busy && m_seq.SetAllowed());
 }
 
 void frmMultiTAT::ShowStatus(const QString& text) {
@@ -122,7 +123,7 @@ void frmMultiTAT::ShowProgress(float fraction) {
 void frmMultiTAT::SetBusy(bool busy) {
     m_busy = busy;
     m_progressCancel->setVisible(busy);
-    findChild<QPushButton*>(QStringLiteral("cmdExit"))->setVisible(!busy);
+    m_exit->setVisible(!busy);
     if (!busy)
         m_progress->setValue(0);
     ShowValues();

@@ -36,6 +36,10 @@ private:
     bool m_busy = false;
     QComboBox* m_tat[MultiTATSequence::Positions] = {};
     QProgressBar* m_progress = nullptr;
+    QPushButton* m_read = nullptr;
+    QPushButton* m_write = nullptr;
+    QPushButton* m_reset = nullptr;
+    QPushButton* m_exit = nullptr;
     QPushButton* m_progressCancel = nullptr;
     QLabel* m_status = nullptr;
 };

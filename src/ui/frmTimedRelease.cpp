@@ -1,5 +1,6 @@
 #include "ui/frmTimedRelease.h"
 
+#include "params/TimedReleaseFields.h"
 #include "tasks/ProgramObjects.h"
 #include "widgets/WidgetKit.h"
 
@@ -23,18 +24,22 @@ frmTimedRelease::frmTimedRelease(ProgramObjects& objects, QWidget* parent)
     setObjectName(QStringLiteral("frmTimedRelease"));
     setWindowTitle(QString::fromLatin1(TimedReleaseText::Caption));
     const clsTimedRelease& timed = m_seq.TimedRelease();
+    const FieldTable<clsTimedRelease>& fields = TimedReleaseFields();
+    const FieldInfo<clsTimedRelease>& hours = *fields.FindParam(TimedReleaseParam::Hours);
+    const FieldInfo<clsTimedRelease>& enabled = *fields.FindParam(TimedReleaseParam::Enabled);
+    const FieldInfo<clsTimedRelease>& timeLeft = *fields.FindParam(TimedReleaseParam::TimeLeft);
     m_hours = new QLineEdit(this);
-    m_hours->setObjectName(QStringLiteral("txtTimedRelease"));
+    m_hours->setObjectName(QLatin1String(hours.control));
     m_hours->setMaxLength(timed.TimedReleaseMaxLength());
     m_hours->setToolTip(timed.TimedReleaseToolTip());
     m_hours->installEventFilter(this);
-    m_timeLeft = Label(this, QStringLiteral("lblTimeLeft"), "");
+    m_timeLeft = Label(this, QLatin1String(timeLeft.control), "");
     m_timeLeft->setToolTip(timed.TimeLeftToolTip());
     auto* group = new QButtonGroup(this);
-    const char* captions[2] = {"&Enable", "&Disable"};
+    const QStringList captions = FieldText::Entries(enabled.syntax);
     for (int i = 0; i < 2; ++i) {
-        m_option[i] = new QRadioButton(QString::fromLatin1(captions[i]), this);
-        m_option[i]->setObjectName(QStringLiteral("optEnable%1").arg(i));
+        m_option[i] = new QRadioButton(captions.at(i), this);
+        m_option[i]->setObjectName(QLatin1String(enabled.control) + QString::number(i));
         group->addButton(m_option[i], i);
     }
     m_read = Button(this, "cmdRead", "&Get", "Read the timed release");
@@ -47,9 +52,9 @@ frmTimedRelease::frmTimedRelease(ProgramObjects& objects, QWidget* parent)
     m_status = Label(this, QStringLiteral("staTimedReleasePanel1"), "");
 
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("Timed Release (hours)"), this), 0, 0);
+    grid->addWidget(new QLabel(QLatin1String(hours.label), this), 0, 0);
     grid->addWidget(m_hours, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Time Left (hours)"), this), 1, 0);
+    grid->addWidget(new QLabel(QLatin1String(timeLeft.label), this), 1, 0);
     grid->addWidget(m_timeLeft, 1, 1);
     grid->addWidget(m_option[0], 2, 0);
     grid->addWidget(m_option[1], 2, 1);

@@ -173,5 +173,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstFieldTables)
+VUZ_TEST_GUILESS_MAIN(TstFieldTables)
 #include "tst_fieldtables.moc"

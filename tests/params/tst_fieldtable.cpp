@@ -168,5 +168,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstFieldTable)
+VUZ_TEST_GUILESS_MAIN(TstFieldTable)
 #include "tst_fieldtable.moc"

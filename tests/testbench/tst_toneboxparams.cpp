@@ -161,8 +161,9 @@ void tst_ToneboxParams::entries() {
     QLineEdit* b = box(w, qPrintable(name));
     b->setText(text);
     QCOMPARE(w.Validate(b), accepted);
-    const ToneboxParams::NumberField* field = ToneboxParams::FindNumberField(name);
-    const float now = field ? (fx.settings.*field->get)() : fx.settings.DepthScale();
+    const ToneboxParams::Field* field = ToneboxParams::FindControl(name);
+    QVERIFY(field);
+    const float now = float(field->get(fx.settings).toDouble());
     QCOMPARE(now, stored);
 }
 
