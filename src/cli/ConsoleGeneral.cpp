@@ -40,8 +40,7 @@ const GenField* FindField(const QString& name) {
 }
 
 void Err(const QString& text) {
-    std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
-    std::fflush(stderr);
+    ConsoleError(text);
 }
 
 QStringList GainNames(bool twoStep) {

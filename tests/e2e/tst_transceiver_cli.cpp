@@ -49,7 +49,7 @@ private slots:
         const Result r = f.run({"--json", "range", "--channel", "12", "--csv", csv});
         QCOMPARE(r.exitCode, 0);
         const QJsonObject json = QJsonDocument::fromJson(r.out).object();
-        const QJsonObject run = json["runs"].toArray().at(0).toObject();
+        const QJsonObject run = json["results"].toArray().at(0).toObject();
         QCOMPARE(run["count"].toInt(), 25000);
         QCOMPARE(run["range"].toDouble(), 705.0);
         QVERIFY(
