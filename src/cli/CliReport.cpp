@@ -81,9 +81,10 @@ void ReportFields(Report& report, const StatusReport& status, const QList<const 
         QString jsonState = QStringLiteral("not shown");
         if (f.shown) {
             const char* state = f.notRead ? "not read" : ColourState(f.state);
-            // A value the last command could not refresh may no longer hold: JSON says so,
-            // the text line keeps the window's colour.
-            jsonState = f.stale && !f.notRead ? QStringLiteral("stale") : QLatin1String(state);
+            // A good value the last command could not refresh may no longer hold: JSON says
+            // so, the text line keeps the window's colour.
+            const bool good = !f.notRead && f.state == FieldColour::Good;
+            jsonState = good && f.stale ? QStringLiteral("stale") : QLatin1String(state);
             line += f.text + QStringLiteral(" [") + state + QStringLiteral("]");
             if (f.state == FieldColour::Failed)
                 report.commandCode = WorseOf(report.commandCode, ExitCode::RejectedReply);
