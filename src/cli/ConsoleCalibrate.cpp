@@ -6,7 +6,6 @@
 #include <QJsonObject>
 
 namespace {
-
 // How a failed calibrate or check ended: the link's outcome, or a reply the program refused.
 ExitCode FailureCode(int16_t result) {
     switch (result) {

@@ -7,7 +7,6 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <cstdio>
 
 namespace {
 struct NamedCommand {

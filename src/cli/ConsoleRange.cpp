@@ -5,7 +5,6 @@
 #include "transceiver/RangeLog.h"
 
 #include <QJsonArray>
-#include <cstdio>
 
 namespace {
 

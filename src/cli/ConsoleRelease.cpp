@@ -1,7 +1,5 @@
 #include "cli/ConsoleRelease.h"
 
-#include <cstdio>
-
 ConsoleRelease::ConsoleRelease(ProgramObjects& objects, ConsoleProgress& progress)
     : m_progress(progress), m_seq(*this, objects) {}
 
