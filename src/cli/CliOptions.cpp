@@ -336,6 +336,26 @@ CliOptions ParseCliArguments(const QStringList& args, const QString& defaultSett
     return options;
 }
 
+QString CommandTitle(const QString& command, const QStringList& arguments) {
+    struct Subcommands {
+        const char* command;
+        QStringList names;
+    };
+    static const Subcommands kSubcommands[] = {
+        {"general", {"get", "set"}},
+        {"multitat", {"get", "set"}},
+        {"depth", {"get", "set"}},
+        {"timed-release", {"get", "set"}},
+        {"release", {"close", "arm-and-release"}},
+        {"tanktest", {"sl", "rx", "all", "reset"}},
+    };
+    const QString first = arguments.value(0);
+    for (const Subcommands& row : kSubcommands)
+        if (command == QLatin1String(row.command) && row.names.contains(first))
+            return command + QLatin1Char(' ') + first;
+    return command;
+}
+
 QString CliUsageText(const QString& programName) {
     QCommandLineParser parser;
     DefineOptions(parser);

@@ -42,4 +42,7 @@ struct CliOptions {
 };
 
 CliOptions ParseCliArguments(const QStringList& args, const QString& defaultSettingsDir);
+// The command as a report names it, with its subcommand where it has one: "general get",
+// "release close"; an argument that is no subcommand is left out.
+QString CommandTitle(const QString& command, const QStringList& arguments);
 QString CliUsageText(const QString& programName);

@@ -37,6 +37,7 @@
 #include "tasks/MainSequence.h"
 #include "tasks/ProgramObjects.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -79,7 +80,15 @@ public:
           m_view(m_progress) {
         m_prompter.setProgress(&m_progress);
         m_prompter.setAnswer(options.answer);
+        m_report.command = CommandTitle(options.command, options.arguments);
+        m_report.startedAt = QDateTime::currentDateTimeUtc();
+        m_clock.start();
+        m_prompter.setCommandTitle(m_report.command);
+        ConsolePrompter::SetCurrent(&m_prompter);
     }
+    ~Run() { ConsolePrompter::SetCurrent(nullptr); }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
 
     int Execute();
 
@@ -182,7 +191,32 @@ private:
         m_progress.Clear();
         if (m_trace)
             m_trace->Flush();
-        PrintReport(m_report, m_options.command, code, m_prompter.messages(), m_options.json);
+        m_report.durationMs = m_clock.elapsed();
+        if (m_settingsLoaded)
+            m_report.ports = PortsUsed();
+        m_report.unit = Identified();
+        PrintReport(m_report, code, m_prompter.messages(), m_options.json);
+    }
+    QList<PortUse> PortsUsed() const {
+        QList<PortUse> ports;
+        auto add = [&ports](const char* role, int32_t number) {
+            if (number != 0)
+                ports << PortUse{QLatin1String(role), number,
+                                 PortMap::instance().deviceFor(number)};
+        };
+        add("transponder", m_settings.TpdrComPort());
+        if (UsesTonebox(m_options.command))
+            add("tonebox", m_settings.ToneboxComPort());
+        return ports;
+    }
+    // What the shared objects learnt of the unit during the run.
+    UnitIdentity Identified() const {
+        UnitIdentity unit;
+        if (m_objects.firmware.FWVersion() != 0)
+            unit.firmware = m_objects.firmware.Caption();
+        unit.typeNumber = m_objects.genStatus.TypeNumber();
+        unit.serialNumber = m_objects.genStatus.SerialNumber();
+        return unit;
     }
 
     const CliOptions& m_options;
@@ -200,6 +234,8 @@ private:
     std::function<void()> m_cancelTask;
     std::unique_ptr<Interrupts> m_interrupts;
     Report m_report;
+    QElapsedTimer m_clock;
+    bool m_settingsLoaded = false;
 };
 
 bool Run::StartUp(QString* error) {
@@ -211,7 +247,7 @@ bool Run::StartUp(QString* error) {
             *error = "The bench simulator could not start: " + why;
             return false;
         }
-        Print(stderr, m_session.simulatorBanner() + QLatin1Char('\n'));
+        ConsoleNote(m_session.simulatorBanner());
     }
     m_session.setPrompter(&m_prompter);
     if (m_options.trace) {
@@ -253,7 +289,7 @@ void Run::Voltage() {
 void Run::Set() {
     const SetFieldsResult parsed = ParseSetFields(m_options.arguments);
     if (!parsed.error.isEmpty()) {
-        Print(stderr, parsed.error + "\n");
+        ConsoleError(parsed.error);
         m_report.commandCode = ExitCode::Usage;
         return;
     }
@@ -272,8 +308,8 @@ void Run::Set() {
     }
     // cmdSet is not offered in the spanwave scheme; its values belong to the settings window.
     if (m_view.Navigation().scheme == 4) {
-        Print(stderr, QStringLiteral("set: the spanwave scheme is set through the settings "
-                                     "window, not by Set\n"));
+        ConsoleError(QStringLiteral("set: the spanwave scheme is set through the settings "
+                                    "window, not by Set"));
         m_report.commandCode = ExitCode::Usage;
         return;
     }
@@ -404,12 +440,10 @@ void Run::Download() {
         m_view.Clear();
         const ExitCode before = m_report.commandCode;
         Status();
-        // The status after a download is information; the download decides the code.
-        QJsonObject status;
-        for (const FieldRow& row : kStatusFields) {
-            status[QLatin1String(row.key)] = m_report.json.take(QLatin1String(row.key));
-        }
-        m_report.json["statusAfter"] = status;
+        // The status after a download is information, apart from the download's own values;
+        // the download decides the code.
+        m_report.json["statusAfter"] = m_report.values;
+        m_report.values = QJsonObject();
         m_report.commandCode = before;
     }
 }
@@ -455,7 +489,7 @@ void Run::RunCommand() {
         m_report.commandCode =
             RunConsoleChanTest(m_options, m_settings, m_objects, m_report, m_cancelTask);
     else {
-        Print(stderr, "The command \"" + c + "\" is not available in this build.\n");
+        ConsoleError("The command \"" + c + "\" is not available in this build.");
         m_report.commandCode = ExitCode::Usage;
     }
 }
@@ -463,16 +497,17 @@ void Run::RunCommand() {
 int Run::Execute() {
     QString error;
     if (!StartUp(&error)) {
-        Print(stderr, error + QLatin1Char('\n'));
+        ConsoleError(error);
         Finish(ExitCode::LinkFailure);
         return static_cast<int>(ExitCode::LinkFailure);
     }
     ExitCode code = ExitCode::Success;
     try {
-        if (!m_sequence->Load(m_options.startup.settingsDir)) {
+        m_settingsLoaded = m_sequence->Load(m_options.startup.settingsDir);
+        if (!m_settingsLoaded) {
             code = WorseOf(m_prompter.WorstExitCode(), ExitCode::Usage);
         } else if (m_settings.TpdrComPort() == 0) {
-            Print(stderr, QStringLiteral("No transponder port is set in the settings file.\n"));
+            ConsoleError(QStringLiteral("No transponder port is set in the settings file."));
             code = ExitCode::Usage;
         } else {
             QString ports =
@@ -498,9 +533,23 @@ int Run::Execute() {
 int RunCli(const QStringList& args, const QString& defaultSettingsDir) {
     const QString programName =
         QFileInfo(args.value(0, QStringLiteral("vuzedurivez-cli"))).fileName();
+    const QDateTime startedAt = QDateTime::currentDateTimeUtc();
+    QElapsedTimer clock;
+    clock.start();
     const CliOptions options = ParseCliArguments(args, defaultSettingsDir);
     if (!options.error.isEmpty()) {
         Print(stderr, options.error + "\n\n" + CliUsageText(programName));
+        // The command line may be unusable before --json was read: a script asking for JSON
+        // still gets its document.
+        if (options.json || args.mid(1).contains(QLatin1String("--json"))) {
+            Report report;
+            report.command = CommandTitle(options.command, options.arguments);
+            report.startedAt = startedAt;
+            report.durationMs = clock.elapsed();
+            const ShownMessage refusal{report.command.isEmpty() ? programName : report.command,
+                                       options.error, MessageKind::Error, false, QString()};
+            PrintReport(report, ExitCode::Usage, {refusal}, true);
+        }
         return static_cast<int>(ExitCode::Usage);
     }
     if (options.help) {

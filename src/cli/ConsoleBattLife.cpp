@@ -24,7 +24,19 @@ void ConsoleBattLife::Run(Report& report) {
         report.commandCode = WorseOf(report.commandCode, ExitCode::RejectedReply);
         return;
     }
-    report.json["lifeLeft"] = m_lifeLeft;
+    // "123 hours" and "Voltage = 25.9 Volts" as the window shows them, numbers in JSON.
+    static const QLatin1String hoursSuffix(" hours");
+    static const QLatin1String voltagePrefix("Voltage = ");
+    const QString hours =
+        m_lifeLeft.endsWith(hoursSuffix) ? m_lifeLeft.chopped(hoursSuffix.size()) : m_lifeLeft;
+    AddValue(report, QStringLiteral("lifeLeft"), NumberOrText(hours), QStringLiteral("h"),
+             QStringLiteral("good"));
+    if (m_endText.startsWith(voltagePrefix)) {
+        const std::optional<double> volts = ParseVolts(m_endText.mid(voltagePrefix.size()));
+        AddValue(report, QStringLiteral("batteryVoltage"),
+                 volts ? QJsonValue(*volts) : QJsonValue(m_endText.mid(voltagePrefix.size())),
+                 QStringLiteral("V"), QStringLiteral("good"));
+    }
     report.text << QStringLiteral("Battery Life Left: ") + m_lifeLeft << m_endText;
     if (m_advice != Advice::None) {
         const QString advice = QString::fromLatin1(

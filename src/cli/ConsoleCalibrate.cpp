@@ -6,11 +6,6 @@
 #include <QJsonObject>
 
 namespace {
-void Err(const QString& text) {
-    std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
-    std::fflush(stderr);
-}
-
 // How a failed calibrate or check ended: the link's outcome, or a reply the program refused.
 ExitCode FailureCode(int16_t result) {
     switch (result) {
@@ -53,7 +48,8 @@ void ConsoleCalibrate::AskCalPassword() {
 
 bool ConsoleCalibrate::WaitForOperator(int16_t position) {
     m_progress.Clear();
-    Err(QStringLiteral("Turn both channel selectors to %1, then press Enter (\"abort\" stops).")
+    ConsoleNote(
+        QStringLiteral("Turn both channel selectors to %1, then press Enter (\"abort\" stops).")
             .arg(position));
     char line[256];
     if (!std::fgets(line, sizeof line, m_in))
@@ -123,15 +119,17 @@ void ConsoleCalCheck::Run(Report& report) {
     report.text << QStringLiteral("Selector 1: ") + Verdict(tables[0]->pass)
                 << QStringLiteral("Selector 2: ") + Verdict(tables[1]->pass)
                 << QStringLiteral("Result: ") + Verdict(m_seq.Pass());
-    for (int s = 0; s < 2; ++s) {
-        QJsonArray values;
-        for (uint8_t v : tables[s]->values)
-            values.append(SelectorCalibration::ValueText(v));
-        QJsonObject selector;
-        selector["values"] = values;
-        selector["result"] = Verdict(tables[s]->pass);
-        report.json[QStringLiteral("selector%1").arg(s + 1)] = selector;
+    QJsonArray positions;
+    for (int i = 0; i < SelectorCalibration::Positions; ++i) {
+        QJsonObject row;
+        row["position"] = i;
+        row["selector1"] = int(tables[0]->values[size_t(i)]);
+        row["selector2"] = int(tables[1]->values[size_t(i)]);
+        positions.append(row);
     }
+    report.json["results"] = positions;
+    for (int s = 0; s < 2; ++s)
+        report.json[QStringLiteral("selector%1").arg(s + 1)] = Verdict(tables[s]->pass);
     report.json["result"] = Verdict(m_seq.Pass());
     if (!m_seq.Pass())
         report.commandCode = WorseOf(report.commandCode, ExitCode::RejectedReply);

@@ -4,9 +4,9 @@
 #include "cli/CliReport.h"
 #include "config/clsSettings.h"
 #include "core/NumberFormat.h"
+#include "tasks/ProgramObjects.h"
 #include "testbench/ChanTest.h"
 #include "testbench/ChannelList.h"
-#include "tasks/ProgramObjects.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
@@ -96,16 +96,16 @@ ExitCode RunConsoleChanTest(const CliOptions& options, clsSettings& settings,
     // The list, checked as the list editor's Open checks it.
     const QString path = options.chanList;
     if (!path.toUpper().endsWith(QLatin1String(".DAT"))) {
-        PrintLine(stderr, QStringLiteral("Filename extension must be DAT."));
+        ConsoleError(QStringLiteral("Filename extension must be DAT."));
         return ExitCode::Usage;
     }
     if (!QFileInfo(path).isFile()) {
-        PrintLine(stderr, QStringLiteral("File doesn't exist."));
+        ConsoleError(QStringLiteral("File doesn't exist."));
         return ExitCode::Usage;
     }
     int dropped = 0;
     if (ChannelList::ReadTestFile(path, objects.channelTest, settings, &dropped) != 0) {
-        PrintLine(stderr, QStringLiteral("Error extracting Test Channels."));
+        ConsoleError(QStringLiteral("Error extracting Test Channels."));
         return ExitCode::Usage;
     }
     settings.setTestChanType(KindOf(options.chanKind, settings.TestChanType()));
@@ -115,9 +115,9 @@ ExitCode RunConsoleChanTest(const CliOptions& options, clsSettings& settings,
     dropped += ChannelList::Tidy(list, settings.TestChanType(), objects.channelTest);
     objects.channelTest.TestChanArrayWrite(list);
     if (dropped > 0)
-        PrintLine(stderr, ChannelList::DroppedText(dropped));
+        ConsoleNote(ChannelList::DroppedText(dropped));
     if (list.isEmpty()) {
-        PrintLine(stderr, QStringLiteral("The list holds no channel of this kind to test."));
+        ConsoleError(QStringLiteral("The list holds no channel of this kind to test."));
         return ExitCode::Usage;
     }
     settings.setToneboxDepthTest(options.chanDepth);

@@ -6,7 +6,7 @@
 #include "transceiver/TcvrSupport.h"
 
 #include <QJsonArray>
-#include <cstdio>
+#include <QJsonObject>
 
 namespace {
 struct NamedCommand {
@@ -36,10 +36,6 @@ const NamedCommand kNames[] = {
     {"preset-time-delay-8", 17, false},
 };
 
-void Err(const QString& text) {
-    std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
-    std::fflush(stderr);
-}
 } // namespace
 
 ConsoleCommand::ConsoleCommand(ProgramObjects& objects, ConsoleProgress& progress)
@@ -63,8 +59,8 @@ void ConsoleCommand::Run(const QString& name, const QString& address, const QStr
                          bool confirmed, Report& report) {
     const int16_t index = CommandIndex(name);
     if (index < 0) {
-        Err(QStringLiteral("command: unknown command \"") + name + QStringLiteral("\"; one of ") +
-            NameHelp() + QLatin1Char('.'));
+        ConsoleError(QStringLiteral("command: unknown command \"") + name +
+                     QStringLiteral("\"; one of ") + NameHelp() + QLatin1Char('.'));
         report.commandCode = ExitCode::Usage;
         return;
     }
@@ -75,7 +71,7 @@ void ConsoleCommand::Run(const QString& name, const QString& address, const QStr
     QString full = text;
     if (!icf.isEmpty()) {
         if (!IsDigits(icf) || icf.size() > 2) {
-            Err(QStringLiteral("command: --icf takes an ICF channel, 0 to 14."));
+            ConsoleError(QStringLiteral("command: --icf takes an ICF channel, 0 to 14."));
             report.commandCode = ExitCode::Usage;
             return;
         }
@@ -83,15 +79,16 @@ void ConsoleCommand::Run(const QString& name, const QString& address, const QStr
         full = code + PadZeros(icf, 2);
     }
     if (c.CheckFullAddressCode(full) != 0) {
-        Err(QStringLiteral("command: \"") + full + QStringLiteral("\" is no target address: ") +
-            clsCommands::FullAddressToolTip());
+        ConsoleError(QStringLiteral("command: \"") + full +
+                     QStringLiteral("\" is no target address: ") +
+                     clsCommands::FullAddressToolTip());
         report.commandCode = ExitCode::Usage;
         return;
     }
     if (CommandsSequence::NeedsConfirmation(index) && !confirmed) {
-        Err(QStringLiteral("command ") + name +
-            QStringLiteral(
-                ": this acts on the equipment in the water; add --confirm to go ahead."));
+        ConsoleError(QStringLiteral("command ") + name +
+                     QStringLiteral(
+                         ": this acts on the equipment in the water; add --confirm to go ahead."));
         report.commandCode = ExitCode::Usage;
         return;
     }
@@ -102,12 +99,14 @@ void ConsoleCommand::Run(const QString& name, const QString& address, const QStr
     const int16_t result = m_seq.Run(index);
     report.json["name"] = name;
     report.json["address"] = clsCommands::ComposeFullAddressCode(c.Address(), c.ICFChannel());
-    report.json["result"] = result;
-    report.json["reply"] = m_reply[1].trimmed();
+    QJsonObject outcome;
+    outcome["result"] = result;
+    outcome["reply"] = m_reply[1].trimmed();
     if (!m_seq.LastValue().isEmpty())
-        report.json["value"] = m_seq.LastValue();
+        outcome["value"] = NumberOrText(m_seq.LastValue());
     if (!m_delay.isEmpty())
-        report.json["statusDelayMs"] = m_delay;
+        outcome["statusDelayMs"] = NumberOrText(m_delay);
+    report.json["results"] = QJsonArray{outcome};
     if (!m_seq.Trace().isEmpty())
         report.json["trace"] = m_seq.Trace().trimmed();
     report.json["lines"] = QJsonArray::fromStringList(m_lines);

@@ -29,8 +29,7 @@ bool IsSpanwaveField(const QString& name) {
 }
 
 void Err(const QString& text) {
-    std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
-    std::fflush(stderr);
+    ConsoleError(text);
 }
 
 } // namespace

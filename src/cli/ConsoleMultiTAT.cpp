@@ -9,8 +9,7 @@
 
 namespace {
 void Err(const QString& text) {
-    std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
-    std::fflush(stderr);
+    ConsoleError(text);
 }
 
 using Row = FieldInfo<clsMultiTAT>;

@@ -6,7 +6,10 @@
 #include "config/clsSettings.h"
 #include "testbench/PingTest.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTimer>
 #include <cstdio>
 #include <optional>
@@ -20,18 +23,28 @@ void PrintLine(const QString& text) {
 
 class ConsolePingView : public PingView {
 public:
-    explicit ConsolePingView(bool printPings) : m_printPings(printPings) {}
+    explicit ConsolePingView(bool printPings) : m_printPings(printPings) { m_clock.start(); }
     void ShowStatus(const QString& text) override { m_status = text; }
     void ShowActive(bool) override {}
     void ShowPingsSent(int count) override {
-        if (m_printPings && count > 0)
+        if (count <= 0)
+            return;
+        QJsonObject ping;
+        ping["ping"] = count;
+        ping["atMs"] = double(m_clock.elapsed());
+        m_pings.append(ping);
+        if (m_printPings)
             PrintLine(QStringLiteral("Ping %1").arg(count));
     }
     QString Status() const { return m_status; }
+    // Each ping as its line says it, with when it went out after the start.
+    const QJsonArray& Pings() const { return m_pings; }
 
 private:
     bool m_printPings;
     QString m_status;
+    QElapsedTimer m_clock;
+    QJsonArray m_pings;
 };
 
 // tmrPing on a QTimer. A question raised during a tick must not unwind through the event
@@ -73,9 +86,8 @@ ExitCode RunConsolePing(const CliOptions& options, clsSettings& settings, Report
     PingTest test(view, timer);
     test.Load();
     if (!options.pingRate.isEmpty() && !test.RateEntered(options.pingRate)) {
-        std::fputs(qPrintable(QStringLiteral("ping: the rate is 1 to 60 seconds, not \"%1\".\n")
-                                  .arg(options.pingRate)),
-                   stderr);
+        ConsoleError(
+            QStringLiteral("ping: the rate is 1 to 60 seconds, not \"%1\".").arg(options.pingRate));
         return ExitCode::Usage;
     }
     const int count = options.pingCount.value_or(0);
@@ -102,6 +114,7 @@ ExitCode RunConsolePing(const CliOptions& options, clsSettings& settings, Report
         throw *timer.m_stop;
 
     report.json["pings"] = test.PingsSent();
+    report.json["results"] = view.Pings();
     report.json["rate"] = settings.PingRate();
     report.text << QStringLiteral("Pings sent: %1").arg(test.PingsSent());
     return ExitCode::Success;

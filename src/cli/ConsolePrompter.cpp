@@ -63,18 +63,62 @@ MsgResult ConsolePrompter::message(const QString& title, const QString& text, Ms
 
 std::optional<QString> ConsolePrompter::inputBox(const QString& prompt, const QString& title,
                                                  const QString& /*defaultText*/, bool /*secret*/) {
+    // Shown as a question nobody answered; the command decides what a cancelled entry means.
+    ShownMessage shown;
+    shown.title = title;
+    shown.text = prompt;
+    shown.question = true;
+    m_messages << shown;
     writeLine(title + QStringLiteral(": ") + OneLine(prompt) + QStringLiteral(" [cancelled]"));
     return std::nullopt;
 }
 
 QString ConsolePrompter::openFileName(const FileDialogRequest& request) {
+    m_messages << ShownMessage{request.title, QStringLiteral("no file chosen"),
+                               MessageKind::Information, false, QString()};
     writeLine(request.title + QStringLiteral(": no file chosen"));
     return {};
 }
 
 QString ConsolePrompter::saveFileName(const FileDialogRequest& request) {
+    m_messages << ShownMessage{request.title, QStringLiteral("no file chosen"),
+                               MessageKind::Information, false, QString()};
     writeLine(request.title + QStringLiteral(": no file chosen"));
     return {};
+}
+
+void ConsolePrompter::consoleLine(const QString& text, MessageKind kind) {
+    m_messages << ShownMessage{m_commandTitle, text, kind, false, QString()};
+    writeLine(text);
+}
+
+namespace {
+ConsolePrompter* g_current = nullptr;
+
+void ConsoleLine(const QString& text, MessageKind kind) {
+    if (ConsolePrompter* prompter = ConsolePrompter::Current()) {
+        prompter->consoleLine(text, kind);
+        return;
+    }
+    std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+}
+} // namespace
+
+ConsolePrompter* ConsolePrompter::Current() {
+    return g_current;
+}
+
+void ConsolePrompter::SetCurrent(ConsolePrompter* prompter) {
+    g_current = prompter;
+}
+
+void ConsoleError(const QString& text) {
+    ConsoleLine(text, MessageKind::Error);
+}
+
+void ConsoleNote(const QString& text) {
+    ConsoleLine(text, MessageKind::Information);
 }
 
 namespace {

@@ -41,6 +41,16 @@ public:
     QString openFileName(const FileDialogRequest& request) override;
     QString saveFileName(const FileDialogRequest& request) override;
 
+    // A line of the console's own, written and kept among the messages under the command's
+    // name (see setCommandTitle).
+    void consoleLine(const QString& text, MessageKind kind);
+    // "general set", "status", ...: the title of the console's own lines.
+    void setCommandTitle(const QString& title) { m_commandTitle = title; }
+
+    // The prompter of the run under way, which keeps the console's own lines (nullptr: none).
+    static ConsolePrompter* Current();
+    static void SetCurrent(ConsolePrompter* prompter);
+
     const QList<ShownMessage>& messages() const { return m_messages; }
     // The worst exit code the messages so far call for.
     ExitCode WorstExitCode() const;
@@ -55,5 +65,13 @@ private:
     ConsoleProgress* m_progress = nullptr;
     std::optional<bool> m_answer;
     QString m_portNote;
+    QString m_commandTitle;
     QList<ShownMessage> m_messages;
 };
+
+// A refusal of the console's own (a bad argument, a missing file, a value refused before
+// anything was sent) as one line on standard error; a JSON report lists it with kind "error".
+void ConsoleError(const QString& text);
+// A note of the console's own on standard error (a prompt, lines dropped from a list); a JSON
+// report lists it with kind "information".
+void ConsoleNote(const QString& text);

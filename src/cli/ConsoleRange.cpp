@@ -5,13 +5,8 @@
 #include "transceiver/RangeLog.h"
 
 #include <QJsonArray>
-#include <cstdio>
 
 namespace {
-void Err(const QString& text) {
-    std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
-    std::fflush(stderr);
-}
 
 ExitCode CodeOf(int16_t result) {
     switch (result) {
@@ -68,14 +63,14 @@ void ConsoleRange::Run(int channel, int count, const QString& csvPath, Report& r
             break;
     }
     report.json["channel"] = channel;
-    report.json["runs"] = runs;
+    report.json["results"] = runs;
     report.json["lines"] = QJsonArray::fromStringList(m_lines);
     report.text << m_lines;
     if (!csvPath.isEmpty()) {
         QString error;
         if (!RangeLog::Save(m_seq.Log(), csvPath, &error)) {
-            Err(QStringLiteral("range: the log could not be written to ") + csvPath +
-                QStringLiteral(": ") + error);
+            ConsoleError(QStringLiteral("range: the log could not be written to ") + csvPath +
+                         QStringLiteral(": ") + error);
             report.commandCode = WorseOf(report.commandCode, ExitCode::Validation);
         } else {
             report.json["csv"] = csvPath;

@@ -1,14 +1,5 @@
 #include "cli/ConsoleRelease.h"
 
-#include <cstdio>
-
-namespace {
-void Err(const QString& text) {
-    std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
-    std::fflush(stderr);
-}
-} // namespace
-
 ConsoleRelease::ConsoleRelease(ProgramObjects& objects, ConsoleProgress& progress)
     : m_progress(progress), m_seq(*this, objects) {}
 
@@ -16,7 +7,8 @@ void ConsoleRelease::Run(const QStringList& args, bool confirmed, Report& report
     const QString sub = args.value(0);
     if (args.size() != 1 ||
         (sub != QLatin1String("close") && sub != QLatin1String("arm-and-release"))) {
-        Err(QStringLiteral("release: expected \"close\" or \"arm-and-release --confirm\"."));
+        ConsoleError(
+            QStringLiteral("release: expected \"close\" or \"arm-and-release --confirm\"."));
         report.commandCode = ExitCode::Usage;
         return;
     }
@@ -30,8 +22,8 @@ void ConsoleRelease::Run(const QStringList& args, bool confirmed, Report& report
     }
     // Firing the mechanism cannot be undone: the command line has to say so.
     if (!confirmed) {
-        Err(QStringLiteral("release arm-and-release: this releases the transponder; "
-                           "add --confirm to go ahead."));
+        ConsoleError(QStringLiteral("release arm-and-release: this releases the transponder; "
+                                    "add --confirm to go ahead."));
         report.commandCode = ExitCode::Usage;
         return;
     }

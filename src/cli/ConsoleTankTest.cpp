@@ -2,13 +2,8 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <cstdio>
 
 namespace {
-void Err(const QString& text) {
-    std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
-    std::fflush(stderr);
-}
 
 ExitCode CodeOf(int16_t result) {
     switch (result) {
@@ -50,8 +45,8 @@ void ConsoleTankTest::Run(const QStringList& args, Report& report) {
         ((sl || rx) && args.size() == 2 && row >= 0) ||
         ((sub == QLatin1String("all") || sub == QLatin1String("reset")) && args.size() == 1);
     if (!valid) {
-        Err(QStringLiteral("tanktest: expected \"sl N\" (N 0 to 5), \"rx N\" (N 0 to 4), "
-                           "\"all\" or \"reset\"."));
+        ConsoleError(QStringLiteral("tanktest: expected \"sl N\" (N 0 to 5), \"rx N\" (N 0 to 4), "
+                                    "\"all\" or \"reset\"."));
         report.commandCode = ExitCode::Usage;
         return;
     }
@@ -86,7 +81,7 @@ void ConsoleTankTest::Run(const QStringList& args, Report& report) {
         for (const QString& frame : e.frames)
             report.text << QStringLiteral("    ") + frame;
     }
-    report.json["log"] = log;
+    report.json["results"] = log;
     report.json["result"] = result;
     report.json["restorePending"] = m_seq.RestorePending();
     report.commandCode = WorseOf(report.commandCode, CodeOf(result));

@@ -5,19 +5,10 @@
 #include "tasks/MainSequence.h"
 #include "tasks/NavigationFields.h"
 
-#include <cstdio>
-
-namespace {
-void Print(FILE* stream, const QString& text) {
-    std::fputs(text.toLocal8Bit().constData(), stream);
-    std::fflush(stream);
-}
-} // namespace
-
 bool ApplySetField(const SetField& field, MainSequence& sequence, ConsoleMainView& view) {
     const NavigationDisplay& nav = view.Navigation();
     auto refuse = [&](const QString& why) {
-        Print(stderr, "set " + field.key + "=" + field.value + ": " + why + "\n");
+        ConsoleError("set " + field.key + "=" + field.value + ": " + why);
         return false;
     };
     const QString notShown =

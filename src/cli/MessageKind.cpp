@@ -98,6 +98,8 @@ ExitCode ExitCodeFor(MessageKind kind) {
         return ExitCode::Validation;
     case MessageKind::Usage:
         return ExitCode::Usage;
+    case MessageKind::Error:
+        return ExitCode::Success;
     }
     return ExitCode::Success;
 }
@@ -114,6 +116,8 @@ const char* MessageKindName(MessageKind kind) {
         return "validation";
     case MessageKind::Usage:
         return "usage";
+    case MessageKind::Error:
+        return "error";
     }
     return "";
 }

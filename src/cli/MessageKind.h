@@ -11,6 +11,9 @@ enum class MessageKind {
     RejectedReply, // the transponder's answer was refused, or the firmware lacks the function
     Validation,    // a value was refused before writing; a bad file
     Usage,         // the settings file is missing
+    // A line of the console's own: a command line, a file or a value refused before anything
+    // was sent. The command that wrote it sets its own code.
+    Error,
 };
 
 // Sorts a message by its title and text (the catalogues are the only source of messages).

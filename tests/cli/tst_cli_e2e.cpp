@@ -2,6 +2,7 @@
 #include "sim/BenchSimulator.h"
 #include "support/CliProcess.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -90,20 +91,24 @@ private slots:
         const QJsonObject doc = r.json();
         QVERIFY2(!doc.isEmpty(), r.out.constData());
 
-        const QJsonObject fw = doc["firmware"].toObject();
-        QCOMPARE(fw["text"].toString(), firmware);
-        QCOMPARE(fw["ok"].toBool(), true);
-        QVERIFY(fw["code"].toInt() > 0);
-        const QJsonObject tx = doc["txFirmware"].toObject();
-        QCOMPARE(tx["text"].toString(), txFirmware.isEmpty() ? QString("Unknown") : txFirmware);
-        QCOMPARE(tx["ok"].toBool(), !txFirmware.isEmpty());
+        const QJsonObject values = doc["values"].toObject();
+        const QJsonObject fw = values["firmware"].toObject();
+        QCOMPARE(fw["value"].toString(), firmware);
+        QCOMPARE(fw["state"].toString(), QString("good"));
+        QVERIFY(values["firmwareCode"].toObject()["value"].toInt() > 0);
+        const QJsonObject tx = values["txFirmware"].toObject();
+        QCOMPARE(tx["value"].toString(), txFirmware.isEmpty() ? QString("Unknown") : txFirmware);
         QCOMPARE(tx["state"].toString(), txFirmware.isEmpty() ? QString("not read") : "good");
         const QString type = identity ? profile.typeNumber : QString("N/A");
         const QString serial = identity ? profile.serialNumber : QString("N/A");
-        QCOMPARE(doc["typeNumber"].toObject()["text"].toString(), type);
-        QCOMPARE(doc["typeNumber"].toObject()["ok"].toBool(), true);
-        QCOMPARE(doc["serialNumber"].toObject()["text"].toString(), serial);
-        QCOMPARE(doc["serialNumber"].toObject()["ok"].toBool(), true);
+        QCOMPARE(values["typeNumber"].toObject()["value"].toString(), type);
+        QCOMPARE(values["typeNumber"].toObject()["state"].toString(), QString("good"));
+        QCOMPARE(values["serialNumber"].toObject()["value"].toString(), serial);
+        QCOMPARE(values["serialNumber"].toObject()["state"].toString(), QString("good"));
+        // The unit names itself only where the firmware let it be read.
+        QCOMPARE(doc["unit"].toObject()["serialNumber"].toString(),
+                 identity ? profile.serialNumber : QString());
+        QCOMPARE(doc["unit"].toObject()["firmware"].toString(), firmware);
         QCOMPARE(doc["command"].toString(), QString("status"));
         QCOMPARE(doc["exitCode"].toInt(), r.exitCode);
         QVERIFY2(r.exitCode == 0, (r.out + r.err).constData());
@@ -123,7 +128,8 @@ private slots:
         QVERIFY2(r.out.contains("\\x1b[2J5130\\x07"), r.out.constData());
         QVERIFY(!r.out.contains('\x1b') && !r.out.contains('\x07'));
         r = bench.run({"--json", "status"});
-        QCOMPARE(r.json()["typeNumber"].toObject()["text"].toString(), profile.typeNumber);
+        QCOMPARE(r.json()["values"].toObject()["typeNumber"].toObject()["value"].toString(),
+                 profile.typeNumber);
     }
 
     // A firmware file for a unit that is F family: records before 0x0200 stay with the loader,
@@ -171,7 +177,7 @@ private slots:
         QCOMPARE(bench.simulator.lastDownload(), sim::VirtualTransponder::DownloadResult::Complete);
         QCOMPARE(bench.simulator.downloadedRecords(), SentFrames(lines));
         // Afterwards the status is read again on the normal line.
-        QCOMPARE(doc["statusAfter"].toObject()["firmware"].toObject()["text"].toString(),
+        QCOMPARE(doc["statusAfter"].toObject()["firmware"].toObject()["value"].toString(),
                  QString("V2.05F"));
         // The password never shows, and the settings file is never written.
         QVERIFY(!r.out.contains("brine") && !r.err.contains("brine"));
@@ -184,7 +190,8 @@ private slots:
         Bench bench(sim::TransponderProfile::toneFirmware());
         Result r = RunCli({"--settings-dir", bench.dir.path(), "--simulate", "--sim-unit",
                            "multi-tat", "--json", "status"});
-        QCOMPARE(r.json()["firmware"].toObject()["text"].toString(), QString("V2.05D"));
+        QCOMPARE(r.json()["values"].toObject()["firmware"].toObject()["value"].toString(),
+                 QString("V2.05D"));
         r = RunCli(
             {"--settings-dir", bench.dir.path(), "--simulate", "--sim-unit", "robot", "status"});
         QVERIFY(r.exitCode != 0);
@@ -515,7 +522,16 @@ private slots:
         const QJsonObject doc = r.json();
         QVERIFY(doc["pings"].toInt() > 0);
         QCOMPARE(doc["pings"].toInt(), bench.simulator.triggerTimes().size());
-        QVERIFY(doc["lifeLeft"].toString().endsWith(" hours"));
+        const QJsonObject values = doc["values"].toObject();
+        const QJsonObject life = values["lifeLeft"].toObject();
+        QVERIFY2(life["value"].isDouble() && life["value"].toDouble() >= 0, r.out.constData());
+        QCOMPARE(life["unit"].toString(), QString("h"));
+        QVERIFY(values["batteryVoltage"].toObject()["value"].isDouble());
+        // The same hours as the text output.
+        QVERIFY2(bench.run({"battery-life"})
+                     .out.contains("Battery Life Left: " +
+                                   QByteArray::number(life["value"].toInt()) + " hours"),
+                 r.out.constData());
         QVERIFY(doc["status"].toString().startsWith("Voltage = "));
     }
 
@@ -600,6 +616,133 @@ private slots:
         QCOMPARE(r.json()["unchanged"].toBool(), true);
         QVERIFY(r.err.contains("Nothing Written: No parameters were changed since the last Read"));
         QCOMPARE(bench.simulator.receivedFrames().size(), 2 * getFrames);
+    }
+
+    // Every command's --json has the same envelope: the command with its subcommand, the
+    // outcome and code, when it started and for how long, the ports, the unit as far as it was
+    // identified, the values, and every line standard error showed as a message.
+    void jsonEnvelope_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("portsKnown");
+        QTest::addColumn<bool>("identified"); // the run read the serial number
+        QTest::addColumn<bool>("volts");      // values holds the battery voltage
+        QTest::addColumn<QString>("message"); // a message the run must list, with its kind
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("status") << QStringList{"status"} << "status" << 0 << true << true << true
+                                << ""
+                                << "";
+        QTest::newRow("get") << QStringList{"get"} << "get" << 0 << true << false << false << ""
+                             << "";
+        QTest::newRow("voltage") << QStringList{"voltage"} << "voltage" << 0 << true << false
+                                 << true << ""
+                                 << "";
+        QTest::newRow("general get")
+            << QStringList{"general", "get"} << "general get" << 0 << true << false << false << ""
+            << "";
+        QTest::newRow("general set refused")
+            << QStringList{"general", "set", "pulse-width=12"} << "general set" << 5 << true
+            << false << false << "general set: pulse-width=12 is out of range."
+            << "error";
+        QTest::newRow("set refused before reading")
+            << QStringList{"set", "colour=red"} << "set" << 2 << true << false << false << ""
+            << "error";
+        QTest::newRow("chantest, no list")
+            << QStringList{"chantest", "--list", "/nonexistent/NONE.DAT"} << "chantest" << 2 << true
+            << false << false << "File doesn't exist."
+            << "error";
+        QTest::newRow("usage error") << QStringList{"reboot"} << "reboot" << 2 << false << false
+                                     << false << "Unknown command \"reboot\"."
+                                     << "error";
+        QTest::newRow("link failure") << QStringList{"status"} << "status" << 3 << true << false
+                                      << false << "No reply from Transponder."
+                                      << "link failure";
+    }
+    void jsonEnvelope() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, command);
+        QFETCH(int, exitCode);
+        QFETCH(bool, portsKnown);
+        QFETCH(bool, identified);
+        QFETCH(bool, volts);
+        QFETCH(QString, message);
+        QFETCH(QString, kind);
+        const sim::TransponderProfile unit = sim::TransponderProfile::toneFirmware();
+        Bench bench(unit);
+        if (kind == QLatin1String("link failure"))
+            bench.simulator.injectFault(sim::Fault::noReply(0));
+        const QDateTime before = QDateTime::currentDateTimeUtc();
+        const Result r = bench.run(QStringList{"--json"} + args);
+        const QDateTime after = QDateTime::currentDateTimeUtc();
+        const QJsonObject doc = r.json();
+        QVERIFY2(r.exitCode == exitCode, (r.out + r.err).constData());
+
+        QCOMPARE(doc["command"].toString(), command);
+        QCOMPARE(doc["exitCode"].toInt(-1), exitCode);
+        QVERIFY(doc["outcome"].isString() && !doc["outcome"].toString().isEmpty());
+        const QString startedText = doc["startedAt"].toString();
+        QVERIFY2(startedText.endsWith('Z'), qPrintable(startedText));
+        const QDateTime started = QDateTime::fromString(startedText, Qt::ISODateWithMs);
+        QVERIFY2(started.isValid() && started.timeSpec() == Qt::UTC, qPrintable(startedText));
+        QVERIFY(started >= before.addMSecs(-1) && started <= after);
+        QVERIFY(doc["durationMs"].isDouble());
+        QVERIFY(doc["durationMs"].toDouble() >= 0 &&
+                doc["durationMs"].toDouble() <= before.msecsTo(after));
+
+        const QJsonArray ports = doc["ports"].toArray();
+        QVERIFY(doc["ports"].isArray());
+        if (portsKnown) {
+            const QJsonObject transponder = ports.first().toObject();
+            QCOMPARE(transponder["role"].toString(), QString("transponder"));
+            QCOMPARE(transponder["number"].toString(), QString("COM1"));
+            QCOMPARE(transponder["device"].toString(), bench.simulator.transponderDevice());
+        } else {
+            QVERIFY(ports.isEmpty());
+        }
+        QVERIFY(doc["unit"].isObject());
+        const QJsonObject identity = doc["unit"].toObject();
+        if (identified)
+            QCOMPARE(identity["serialNumber"].toString(), unit.serialNumber);
+        else
+            QVERIFY(!identity.contains("serialNumber"));
+        QVERIFY(doc["values"].isObject());
+        const QJsonObject battery = doc["values"].toObject()["batteryVoltage"].toObject();
+        QCOMPARE(battery["value"].isDouble(), volts);
+        if (volts) {
+            QCOMPARE(battery["unit"].toString(), QString("V"));
+            // The number the text output shows.
+            const QByteArray text = bench.run(args).out;
+            QVERIFY2(
+                text.contains(QByteArray::number(battery["value"].toDouble(), 'f', 1) + " Volts"),
+                text.constData());
+        }
+
+        // Every line on standard error is one of the messages; usage errors add the help.
+        const QJsonArray messages = doc["messages"].toArray();
+        QStringList shown;
+        bool found = message.isEmpty();
+        for (const QJsonValue& v : messages) {
+            const QJsonObject m = v.toObject();
+            QVERIFY(m["title"].isString() && m["text"].isString() && m["kind"].isString());
+            QVERIFY(m["question"].isBool());
+            shown << m["text"].toString() << m["title"].toString() + ": " + m["text"].toString();
+            if (m["text"].toString() == message)
+                found = found || m["kind"].toString() == kind;
+            if (kind == QLatin1String("error") && m["kind"].toString() == kind)
+                QCOMPARE(m["title"].toString(), command);
+        }
+        QVERIFY2(found, r.out.constData());
+        if (!kind.isEmpty())
+            QVERIFY2(!messages.isEmpty(), r.out.constData());
+        const QStringList errLines = QString::fromLocal8Bit(r.err).split('\n', Qt::SkipEmptyParts);
+        const QStringList checked = portsKnown ? errLines : errLines.mid(0, 1);
+        for (const QString& line : checked) {
+            // The port note under a link failure belongs to the message above it.
+            if (line.startsWith(QLatin1String("  (")))
+                continue;
+            QVERIFY2(shown.contains(line), qPrintable(line + "\n" + r.out));
+        }
     }
 
     void missingSettingsFileIsAUsageError() {

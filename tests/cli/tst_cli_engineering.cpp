@@ -115,17 +115,16 @@ private slots:
         Result r = b.run({"calcheck", "--access-file", b.File("access")});
         QVERIFY2(r.exitCode == 0, r.err.constData());
         QCOMPARE(r.json().value("result").toString(), QString("PASS"));
-        QCOMPARE(
-            r.json().value("selector1").toObject().value("values").toArray().first().toString(),
-            QString("10"));
+        const QJsonObject first = r.json().value("results").toArray().first().toObject();
+        QCOMPARE(first.value("position").toInt(-1), 0);
+        QVERIFY(first.value("selector1").isDouble());
+        QCOMPARE(first.value("selector1").toInt(), 0x10);
         b.run({"calibrate", "--access-file", b.File("access"), "--password-file",
                b.File("password"), "--positions-ready"});
         r = b.run({"calcheck", "--access-file", b.File("access")});
         QCOMPARE(r.exitCode, 4);
-        QCOMPARE(r.json().value("selector1").toObject().value("result").toString(),
-                 QString("PASS"));
-        QCOMPARE(r.json().value("selector2").toObject().value("result").toString(),
-                 QString("FAIL"));
+        QCOMPARE(r.json().value("selector1").toString(), QString("PASS"));
+        QCOMPARE(r.json().value("selector2").toString(), QString("FAIL"));
         QCOMPARE(r.json().value("result").toString(), QString("FAIL"));
     }
 
@@ -154,7 +153,7 @@ private slots:
                  (QStringList{"21 57 E0 00 03 02 0C 20", "21 57 E0 00 05 01 64",
                               "21 77 00 00 00 14 00 C8 00 CB 00 0C 56 50 FF FF FF FF 00 0C A4 53 "
                               "FF FF FF FF"}));
-        QCOMPARE(r.json().value("log").toArray().last().toObject().value("step").toString(),
+        QCOMPARE(r.json().value("results").toArray().last().toObject().value("step").toString(),
                  QString("Restore"));
     }
 

@@ -49,7 +49,7 @@ private slots:
         const Result r = f.run({"--json", "range", "--channel", "12", "--csv", csv});
         QCOMPARE(r.exitCode, 0);
         const QJsonObject json = QJsonDocument::fromJson(r.out).object();
-        const QJsonObject run = json["runs"].toArray().at(0).toObject();
+        const QJsonObject run = json["results"].toArray().at(0).toObject();
         QCOMPARE(run["count"].toInt(), 25000);
         QCOMPARE(run["range"].toDouble(), 705.0);
         QVERIFY(
@@ -101,6 +101,23 @@ private slots:
         QVERIFY(r.out.contains("Less than expected number of bytes returned by Transceiver"));
         r = f.run({"command", "fire", "--address", "0103"});
         QCOMPARE(r.exitCode, 2);
+    }
+
+    // The delay the status reply measured is a number in JSON, the one the text line shows.
+    void statusDelayIsANumber() {
+        Folder f;
+        const Result r = f.run({"--json", "command", "get-status", "--address", "0103"});
+        QCOMPARE(r.exitCode, 0);
+        const QJsonObject json = QJsonDocument::fromJson(r.out).object();
+        QCOMPARE(json["command"].toString(), QString("command"));
+        const QJsonObject result = json["results"].toArray().at(0).toObject();
+        QVERIFY2(result["statusDelayMs"].isDouble(), r.out.constData());
+        const QString line = QStringLiteral("Status Delay = %1 mSec")
+                                 .arg(result["statusDelayMs"].toDouble(), 0, 'f', 1);
+        bool shown = false;
+        for (const QJsonValue& l : json["lines"].toArray())
+            shown = shown || l.toString().contains(line);
+        QVERIFY2(shown, r.out.constData());
     }
 };
 
