@@ -4,9 +4,9 @@
 #include "cli/CliReport.h"
 #include "config/clsSettings.h"
 #include "core/NumberFormat.h"
+#include "tasks/ProgramObjects.h"
 #include "testbench/ChanTest.h"
 #include "testbench/ChannelList.h"
-#include "tasks/ProgramObjects.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
@@ -104,7 +104,8 @@ ExitCode RunConsoleChanTest(const CliOptions& options, clsSettings& settings,
         return ExitCode::Usage;
     }
     int dropped = 0;
-    if (ChannelList::ReadTestFile(path, objects.channelTest, settings, &dropped) != 0) {
+    if (ChannelList::ReadTestFile(path, objects.channelTest, settings, &dropped) !=
+        ChannelList::FileResult::Ok) {
         PrintLine(stderr, QStringLiteral("Error extracting Test Channels."));
         return ExitCode::Usage;
     }

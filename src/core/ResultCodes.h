@@ -28,6 +28,13 @@ constexpr int16_t code(Result result) {
     return static_cast<int16_t>(result);
 }
 
+// A procedure passes the link's outcome on unchanged: the numbers must agree.
+static_assert(code(Result::Ok) == code(LinkOutcome::Complete) &&
+              code(Result::LinkFaultShown) == code(LinkOutcome::FaultShown) &&
+              code(Result::LinkFaultReported) == code(LinkOutcome::FaultReported) &&
+              code(Result::LinkNoReply) == code(LinkOutcome::NoReply) &&
+              code(Result::Cancelled) == code(LinkOutcome::Cancelled));
+
 // The link's outcome as a procedure's result, with the same number.
 constexpr Result ResultOf(LinkOutcome outcome) {
     return static_cast<Result>(code(outcome));
