@@ -7,13 +7,13 @@
 
 namespace {
 // How a failed calibrate or check ended: the link's outcome, or a reply the program refused.
-ExitCode FailureCode(int16_t result) {
+ExitCode FailureCode(Result result) {
     switch (result) {
-    case 3:
-    case 4:
-    case 5:
+    case Result::LinkFaultShown:
+    case Result::LinkFaultReported:
+    case Result::LinkNoReply:
         return ExitCode::LinkFailure;
-    case 6:
+    case Result::Cancelled:
         return ExitCode::Interrupted;
     default:
         return ExitCode::RejectedReply;
@@ -61,7 +61,7 @@ bool ConsoleCalibrate::WaitForOperator(int16_t position) {
 void ConsoleCalibrate::Run(Report& report) {
     m_seq.Load();
     m_seq.Start();
-    int16_t result = 0;
+    Result result = Result::Ok;
     while (m_seq.State() == CalState::Adjust) {
         const int16_t position = m_seq.Position();
         if (!m_positionsReady && !WaitForOperator(position)) {

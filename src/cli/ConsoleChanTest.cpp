@@ -104,7 +104,8 @@ ExitCode RunConsoleChanTest(const CliOptions& options, clsSettings& settings,
         return ExitCode::Usage;
     }
     int dropped = 0;
-    if (ChannelList::ReadTestFile(path, objects.channelTest, settings, &dropped) != 0) {
+    if (ChannelList::ReadTestFile(path, objects.channelTest, settings, &dropped) !=
+        ChannelList::FileResult::Ok) {
         ConsoleError(QStringLiteral("Error extracting Test Channels."));
         return ExitCode::Usage;
     }

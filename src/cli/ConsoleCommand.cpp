@@ -78,7 +78,7 @@ void ConsoleCommand::Run(const QString& name, const QString& address, const QStr
         const QString code = text.size() <= 2 ? text : text.left(text.size() - 2);
         full = code + PadZeros(icf, 2);
     }
-    if (c.CheckFullAddressCode(full) != 0) {
+    if (c.CheckFullAddressCode(full) != TcvrResult::Ok) {
         ConsoleError(QStringLiteral("command: \"") + full +
                      QStringLiteral("\" is no target address: ") +
                      clsCommands::FullAddressToolTip());
@@ -96,11 +96,11 @@ void ConsoleCommand::Run(const QString& name, const QString& address, const QStr
     s.setAddressCode(c.Address());
     s.setICFChannel(c.ICFChannel());
     m_seq.setReleaseConfirmed(confirmed);
-    const int16_t result = m_seq.Run(index);
+    const TcvrResult result = m_seq.Run(index);
     report.json["name"] = name;
     report.json["address"] = clsCommands::ComposeFullAddressCode(c.Address(), c.ICFChannel());
     QJsonObject outcome;
-    outcome["result"] = result;
+    outcome["result"] = code(result);
     outcome["reply"] = m_reply[1].trimmed();
     if (!m_seq.LastValue().isEmpty())
         outcome["value"] = NumberOrText(m_seq.LastValue());

@@ -56,8 +56,8 @@ void ConsoleDepth::Run(const QStringList& args, Report& report) {
         fields.append({name, arg.mid(eq + 1)});
     }
 
-    const int16_t code = m_seq.Read();
-    if (code != 0) {
+    const Result code = m_seq.Read();
+    if (code != Result::Ok) {
         report.commandCode = WorseOf(report.commandCode, ExitCode::RejectedReply);
         ReportValues(report);
         return;

@@ -64,10 +64,10 @@ void ConsoleGeneral::Run(const QStringList& args, Report& report) {
 
 bool ConsoleGeneral::Read(Report& report) {
     m_seq.Open();
-    const int16_t code = m_seq.Read();
-    if (code != 0)
+    const Result code = m_seq.Read();
+    if (code != Result::Ok)
         report.commandCode = WorseOf(report.commandCode, ExitCode::RejectedReply);
-    return code == 0;
+    return code == Result::Ok;
 }
 
 bool ConsoleGeneral::ApplySpanwave(const QString& field, const QString& value, ExitCode* code) {

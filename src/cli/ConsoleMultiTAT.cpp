@@ -69,8 +69,8 @@ void ConsoleMultiTAT::Run(const QStringList& args, Report& report) {
     }
 
     m_seq.Open();
-    const int16_t code = m_seq.Read();
-    if (code != 0) {
+    const Result code = m_seq.Read();
+    if (code != Result::Ok) {
         report.commandCode = WorseOf(report.commandCode, ExitCode::RejectedReply);
         ReportValues(report, false);
         return;

@@ -8,7 +8,7 @@
 
 namespace {
 
-ExitCode CodeOf(int16_t result) {
+ExitCode CodeOf(TcvrResult result) {
     switch (result) {
     case TcvrResult::Ok:
         return ExitCode::Success;
@@ -38,14 +38,14 @@ void ConsoleRange::Run(int channel, int count, const QString& csvPath, Report& r
     for (int i = 0; i < count; ++i) {
         const int logged = int(m_seq.Log().size());
         const qsizetype lines = m_lines.size();
-        const int16_t result = m_seq.Start();
+        const TcvrResult result = m_seq.Start();
         // A check that refused to start (no data for the channel, a setting out of its
         // limits) is a validation; the messages shown decide if it was worse.
         const bool refused = result == TcvrResult::Invalid && m_lines.size() == lines;
         report.commandCode =
             WorseOf(report.commandCode, refused ? ExitCode::Validation : CodeOf(result));
         QJsonObject run;
-        run["result"] = result;
+        run["result"] = code(result);
         if (m_seq.Log().size() > logged) {
             const RangeLogEntry& e = m_seq.Log().last();
             run["time"] = e.time;

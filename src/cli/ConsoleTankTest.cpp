@@ -5,20 +5,26 @@
 
 namespace {
 
-ExitCode CodeOf(int16_t result) {
+// The number the tank test's report gives a cancelled step.
+constexpr int kCancelledStep = 12;
+
+ExitCode CodeOf(Result result) {
     switch (result) {
-    case 0:
+    case Result::Ok:
         return ExitCode::Success;
-    case 3:
-    case 4:
-    case 5:
+    case Result::LinkFaultShown:
+    case Result::LinkFaultReported:
+    case Result::LinkNoReply:
         return ExitCode::LinkFailure;
-    case 6:
-    case TankTestSequence::Cancelled:
+    case Result::Cancelled:
         return ExitCode::Interrupted;
     default:
         return ExitCode::RejectedReply;
     }
+}
+
+int ReportedNumber(Result result) {
+    return result == Result::Cancelled ? kCancelledStep : code(result);
 }
 
 // "sl N" / "rx N": the row, or -1 when N is not a row of the group.
@@ -51,7 +57,7 @@ void ConsoleTankTest::Run(const QStringList& args, Report& report) {
         return;
     }
     m_seq.Load();
-    int16_t result = 0;
+    Result result = Result::Ok;
     if (sub == QLatin1String("reset")) {
         result = m_seq.Reset();
     } else if (!m_seq.TakeNumOfInts(QString::number(m_seq.Plan().NumOfInts()))) {
@@ -61,7 +67,7 @@ void ConsoleTankTest::Run(const QStringList& args, Report& report) {
         result = m_seq.Go(sl ? TankGroup::SourceLevel : TankGroup::RxSensitivity, row);
     } else {
         result = m_seq.GoAll(TankGroup::SourceLevel);
-        if (result == 0)
+        if (result == Result::Ok)
             result = m_seq.GoAll(TankGroup::RxSensitivity);
     }
     m_progress.Clear();
@@ -82,7 +88,7 @@ void ConsoleTankTest::Run(const QStringList& args, Report& report) {
             report.text << QStringLiteral("    ") + frame;
     }
     report.json["results"] = log;
-    report.json["result"] = result;
+    report.json["result"] = ReportedNumber(result);
     report.json["restorePending"] = m_seq.RestorePending();
     report.commandCode = WorseOf(report.commandCode, CodeOf(result));
 }

@@ -11,6 +11,6 @@ enum class LinkOutcome : int16_t {
     Cancelled = 6,     // the operator cancelled
 };
 
-inline int16_t code(LinkOutcome outcome) {
+constexpr int16_t code(LinkOutcome outcome) {
     return static_cast<int16_t>(outcome);
 }

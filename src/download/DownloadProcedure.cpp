@@ -209,13 +209,13 @@ bool DownloadProcedure::VerifyFile() {
 
 // ---- firmware check -------------------------------------------------------------------
 
-int16_t DownloadProcedure::ReadFirmware(int16_t intNumOfRxBytes) {
+Result DownloadProcedure::ReadFirmware(int16_t intNumOfRxBytes) {
     const Encoded command = m_firmware.ReadEncode(intNumOfRxBytes);
     const StepReply reply = m_seq.SendNow(m_firmware, command);
-    int16_t result = reply.code;
+    Result result = reply.code;
     if (reply.ok())
         result = m_seq.Decoded(m_firmware, m_firmware.ReadDecode(reply.bytes, command.replyLength));
-    if (result != 0) {
+    if (result != Result::Ok) {
         m_firmware.setFWVersion(0);
         m_firmware.setCaption(QStringLiteral("Unrecognised"));
         return result;
@@ -223,7 +223,7 @@ int16_t DownloadProcedure::ReadFirmware(int16_t intNumOfRxBytes) {
     if (m_firmware.FWVersion() == 0)
         tell(QStringLiteral("Firmware Version"),
              QStringLiteral("Invalid Firmware Version returned."));
-    return 0;
+    return Result::Ok;
 }
 
 bool DownloadProcedure::CheckFirmware() {

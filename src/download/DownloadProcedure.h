@@ -146,7 +146,7 @@ private:
     enum class RecordResult { Reply, NoReply, RecordError };
     enum class StopReason { None, RecordError, InvalidChecksum, OperatorAborted };
 
-    int16_t ReadFirmware(int16_t intNumOfRxBytes);
+    Result ReadFirmware(int16_t intNumOfRxBytes);
     void StartSteps();
     void SendFile(QIODevice& file);
     RecordResult SendRecord(const QString& record, int32_t n, int attempt, bool endOfFile,

@@ -32,9 +32,9 @@ StepReply CommandSequence::Exchange(const Encoded& command, ExchangeOptions opti
 
 StepReply CommandSequence::Exchange(const Encoded& command, float wait, ExchangeOptions options) {
     if (m_cancel) {
-        if (m_firstFault == 0)
-            m_firstFault = code(LinkOutcome::Cancelled);
-        return {code(LinkOutcome::Cancelled), {}};
+        if (m_firstFault == Result::Ok)
+            m_firstFault = Result::Cancelled;
+        return {Result::Cancelled, {}};
     }
     if (CountingSteps())
         StartStep(m_stepName ? m_stepName(QString::fromLatin1(m_procedure ? m_procedure : ""))
@@ -43,9 +43,9 @@ StepReply CommandSequence::Exchange(const Encoded& command, float wait, Exchange
     link.PercentDone = [this](float percent, bool& cancel) { OnPercentDone(percent, cancel); };
     link.CancelRequested = [this] { return m_cancel; };
     const LinkOutcome outcome = link.SendAndReceive(command, wait, options);
-    if (outcome != LinkOutcome::Complete && m_firstFault == 0)
-        m_firstFault = code(outcome);
-    return {code(outcome), link.TpdrReply()};
+    if (outcome != LinkOutcome::Complete && m_firstFault == Result::Ok)
+        m_firstFault = ResultOf(outcome);
+    return {ResultOf(outcome), link.TpdrReply()};
 }
 
 void CommandSequence::Initialise() {

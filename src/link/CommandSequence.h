@@ -42,9 +42,9 @@ public:
 // The reply of one step: the link outcome (or Result::FaultReported for a frame the encoder
 // refused) and the bytes that came back.
 struct StepReply {
-    int16_t code = 0;
+    Result code = Result::Ok;
     QByteArray bytes;
-    bool ok() const { return code == 0; }
+    bool ok() const { return code == Result::Ok; }
 };
 
 // The skeleton every multi-step job shares: busy and cancel, the progress of each wait, the
@@ -54,7 +54,7 @@ struct StepReply {
 //
 //     const StepReply r = seq.Send(depth, depth.ReadEncode_OnOff());
 //     if (!r.ok()) return r.code;
-//     const int16_t code = seq.Decoded(depth, depth.ReadDecode_OnOff(r.bytes, fw));
+//     const Result code = seq.Decoded(depth, depth.ReadDecode_OnOff(r.bytes, fw));
 class CommandSequence {
 public:
     // The device a sequence talks to; its port is looked up at each exchange, so a sequence
@@ -94,8 +94,8 @@ public:
     bool CancelRequested() const { return m_cancel; }
     // The first exchange of the command that did not complete (its outcome code), so the
     // command can end on a status text that says so; 0 while all went well.
-    int16_t FirstFault() const { return m_firstFault; }
-    void ForgetFault() { m_firstFault = 0; }
+    Result FirstFault() const { return m_firstFault; }
+    void ForgetFault() { m_firstFault = Result::Ok; }
 
     // ---- steps ---------------------------------------------------------------------------
     // The pause before each command (DelayBetweenCmds).
@@ -123,10 +123,10 @@ public:
         return Exchange(command, options);
     }
     // After a decode: the class's notices, then its status text. Returns the decode result.
-    template <class Params> int16_t Decoded(Params& params, int16_t result) {
+    template <class Params> Result Decoded(Params& params, int16_t result) {
         ShowNotices(params.TakeNotices());
         m_view.ShowStatus(params.StatusBarText());
-        return result;
+        return DecodeResult(result);
     }
     // Shows whatever the class has to say (after a validation, say).
     template <class Params> void Notify(Params& params) { ShowNotices(params.TakeNotices()); }
@@ -188,5 +188,5 @@ private:
     float m_stepsStart = 0.0f;
     std::function<QString(const QString&)> m_stepName;
     mutable const char* m_procedure = nullptr;
-    int16_t m_firstFault = 0;
+    Result m_firstFault = Result::Ok;
 };

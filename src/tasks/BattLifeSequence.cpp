@@ -95,7 +95,7 @@ bool BattLifeSequence::GetLife() {
     m_seq.TrapThen(
         "cmdGetLifeErrorHandler",
         [&] {
-            if (RefreshFirmware(m_seq, m_objects) != 0)
+            if (RefreshFirmware(m_seq, m_objects) != Result::Ok)
                 return;
             const int16_t fw = m_objects.firmware.FWVersion();
             clsBattery& b = m_objects.battery;

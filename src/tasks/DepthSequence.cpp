@@ -269,16 +269,16 @@ void DepthSequence::ToggleHiPap() {
 
 // ---- Get -------------------------------------------------------------------------------
 
-int16_t DepthSequence::Read() {
-    int16_t result = 0;
+Result DepthSequence::Read() {
+    Result result = Result::Ok;
     {
         CommandSequence::BusyScope busy(m_seq);
         m_view.SetBusy(true);
         result = m_seq.Trap(
             "cmdDepthReadErrorHandler",
-            [&]() -> int16_t {
-                const int16_t firmware = RefreshFirmware(m_seq, m_objects);
-                if (firmware != 0)
+            [&]() -> Result {
+                const Result firmware = RefreshFirmware(m_seq, m_objects);
+                if (firmware != Result::Ok)
                     return firmware;
                 const int16_t fw = Firmware();
                 if (!Enabled(clsDepth::OnOffParam)) {
@@ -297,7 +297,7 @@ int16_t DepthSequence::Read() {
                 const bool status = StatusTelemetry();
                 const StepReply reply = m_seq.Send(r, r.ReadEncode(fw, status));
                 r.setHasBeenRead(true);
-                int16_t code = reply.code;
+                Result code = reply.code;
                 if (reply.ok()) {
                     code = m_seq.Decoded(r, r.ReadDecode(reply.bytes, fw, status));
                     m_seq.PauseAndInitialise();
@@ -333,7 +333,7 @@ bool DepthSequence::CheckPassword() {
     return e.Password();
 }
 
-int16_t DepthSequence::WriteStep(const Encoded& command) {
+Result DepthSequence::WriteStep(const Encoded& command) {
     clsDepth& e = m_objects.depthEdit;
     const StepReply reply = m_seq.Send(e, command);
     if (!reply.ok())
@@ -370,17 +370,18 @@ bool DepthSequence::Write() {
             // Short-block firmware gets its own form: the seven-byte block would overwrite
             // the memory after its one or two depth bytes.
             const int16_t form = ShortBlockFirmware(fw) ? fw : 0;
-            int16_t code = WriteStep(e.WriteEncode(form));
-            bool linked = code == 0 || code == clsDepth::WriteNotAcknowledged;
-            bool acknowledged = code == 0 && e.WriteOK();
+            Result code = WriteStep(e.WriteEncode(form));
+            bool linked =
+                code == Result::Ok || code == DecodeResult(clsDepth::WriteNotAcknowledged);
+            bool acknowledged = code == Result::Ok && e.WriteOK();
             if (acknowledged)
                 CopyParams(e, m_objects.depth, true);
             else if (linked)
                 Tell(DepthText::DecodeTitle, DepthText::NotWritten, MsgIcon::Warning);
             if (linked && StatusTelemetry() && !m_seq.CancelRequested()) {
                 code = WriteStep(e.WriteEncodeStatus(kStatusFormFirmware));
-                linked = code == 0 || code == clsDepth::WriteNotAcknowledged;
-                if (code == 0 && e.WriteOK()) {
+                linked = code == Result::Ok || code == DecodeResult(clsDepth::WriteNotAcknowledged);
+                if (code == Result::Ok && e.WriteOK()) {
                     CopyParams(e, m_objects.depth, true);
                 } else {
                     acknowledged = false;
@@ -401,13 +402,13 @@ bool DepthSequence::Write() {
         m_seq.TrapThen(
             "SpanwaveDepthBytesWriteErrorHandler",
             [&] {
-                const int16_t code = WriteStep(e.WriteEncodeSpanwave(fw));
-                if (code != 0 && code != clsDepth::WriteNotAcknowledged) {
+                const Result code = WriteStep(e.WriteEncodeSpanwave(fw));
+                if (code != Result::Ok && code != DecodeResult(clsDepth::WriteNotAcknowledged)) {
                     allWritten = false;
                     Tell(DepthText::DecodeTitle, DepthText::NotWritten, MsgIcon::Warning);
                     return;
                 }
-                allWritten = allWritten && code == 0;
+                allWritten = allWritten && code == Result::Ok;
                 InitialiseAfterWrite();
             },
             [&] { allWritten = false; });

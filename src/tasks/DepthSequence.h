@@ -24,7 +24,7 @@ public:
                   const FieldTable<clsDepth>& fields = DepthFields());
 
     // "Get": the firmware, then the block. 0 when the block was read.
-    int16_t Read();
+    Result Read();
     // "Set": true when everything that was to be written was acknowledged.
     bool Write();
     // "Cancel": the edits back to the values read.
@@ -70,7 +70,7 @@ private:
     bool DecimalEntered(int16_t n, const QString& text);
     void CopyParams(const clsDepth& from, clsDepth& to, bool toRead);
     bool CheckPassword();
-    int16_t WriteStep(const Encoded& command);
+    Result WriteStep(const Encoded& command);
     void InitialiseAfterWrite();
 
     DepthView& m_view;

@@ -17,7 +17,7 @@ void ForgetUnsupportedReads(ProgramObjects& objects) {
     }
 }
 
-int16_t RefreshFirmware(CommandSequence& seq, ProgramObjects& objects) {
+Result RefreshFirmware(CommandSequence& seq, ProgramObjects& objects) {
     clsFirmware& fw = objects.firmware;
     auto assign = [&](int16_t length) {
         const Encoded command = fw.ReadEncode(length);
@@ -26,8 +26,8 @@ int16_t RefreshFirmware(CommandSequence& seq, ProgramObjects& objects) {
             return reply.code;
         return seq.Decoded(fw, fw.ReadDecode(reply.bytes, command.replyLength));
     };
-    int16_t code = assign(9);
-    if (code == 0 && fw.FWVersion() == clsFirmware::PendingCode)
+    Result code = assign(9);
+    if (code == Result::Ok && fw.FWVersion() == clsFirmware::PendingCode)
         code = assign(10);
     ForgetUnsupportedReads(objects);
     return code;

@@ -22,9 +22,9 @@ constexpr int16_t kReadGroups = 7;
 constexpr int16_t kSlowGroup = 2;
 constexpr int32_t kSpanwaveScheme = 4;
 
-bool IsLinkError(int16_t code) {
-    return code == ::code(LinkOutcome::FaultShown) || code == ::code(LinkOutcome::FaultReported) ||
-           code == ::code(LinkOutcome::NoReply);
+bool IsLinkError(Result code) {
+    return code == Result::LinkFaultShown || code == Result::LinkFaultReported ||
+           code == Result::LinkNoReply;
 }
 } // namespace
 
@@ -190,9 +190,9 @@ void GenSettingsSequence::ResetUnread() {
     }
 }
 
-int16_t GenSettingsSequence::ReadGroup(int16_t group) {
+Result GenSettingsSequence::ReadGroup(int16_t group) {
     clsGeneral& r = m_objects.general;
-    const int16_t code = m_seq.Trap(
+    const Result code = m_seq.Trap(
         "ReadParamsErrorHandler",
         [&] {
             const Encoded command = r.ReadEncode(group);
@@ -216,34 +216,34 @@ int16_t GenSettingsSequence::ReadGroup(int16_t group) {
     return code;
 }
 
-int16_t GenSettingsSequence::Read() {
+Result GenSettingsSequence::Read() {
     CommandSequence::BusyScope busy(m_seq);
     m_view.SetBusy(true);
-    int16_t result = RefreshFirmware(m_seq, m_objects);
-    if (result == 0 && Firmware() == 0)
+    Result result = RefreshFirmware(m_seq, m_objects);
+    if (result == Result::Ok && Firmware() == 0)
         result = Result::NotIdentified;
     ResetUnread();
-    if (result == 0) {
+    if (result == Result::Ok) {
         for (int16_t group = 0; group < kReadGroups && !m_seq.CancelRequested(); ++group) {
             if (!m_objects.general.EnableOK(Firmware(), kGroupFirst[size_t(group)]))
                 continue;
-            const int16_t code = ReadGroup(group);
-            if (result == 0 && code != 0)
+            const Result code = ReadGroup(group);
+            if (result == Result::Ok && code != Result::Ok)
                 result = code;
             // A silent unit has said so once; asking it six more times helps no one.
-            if (code == ::code(LinkOutcome::NoReply) || code == ::code(LinkOutcome::Cancelled))
+            if (code == Result::LinkNoReply || code == Result::Cancelled)
                 break;
         }
         m_seq.PauseAndInitialise();
     }
-    if (result == 0 && m_spanwaveMode)
+    if (result == Result::Ok && m_spanwaveMode)
         m_preset = spanwavePresets().MatchCurrent(m_objects.spanwave, m_objects.generalEdit);
     m_view.SetBusy(false);
     Show();
     return result;
 }
 
-int16_t GenSettingsSequence::WriteParam(int16_t i) {
+Result GenSettingsSequence::WriteParam(int16_t i) {
     clsGeneral& e = m_objects.generalEdit;
     const Encoded command = e.WriteEncode(i, TwoStep());
     const StepReply reply = m_seq.Send(e, command);
@@ -270,9 +270,9 @@ bool GenSettingsSequence::Write() {
     const bool done = m_seq.Guarded("cmdGenWriteErrorHandler", [&] {
         if (SpanwaveChanged()) {
             m_main.SetNavParams();
-            const int16_t navCode = m_main.SetSequence().LastCode();
+            const Result navCode = m_main.SetSequence().LastCode();
             // "Nothing differed" is no failure: the general values still have to go out.
-            if (navCode != 0 && navCode != Result::NothingDiffered) {
+            if (navCode != Result::Ok && navCode != Result::NothingDiffered) {
                 allWritten = false;
                 return;
             }
@@ -283,7 +283,7 @@ bool GenSettingsSequence::Write() {
         for (int16_t i = FirstParam; i <= LastParam; ++i)
             e.setWriteOK(i, false);
         bool wroteAny = false;
-        int16_t last = 0;
+        Result last = Result::Ok;
         for (int16_t i = FirstParam; i <= LastParam; ++i) {
             if (m_seq.CancelRequested())
                 break;

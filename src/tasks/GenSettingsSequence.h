@@ -35,7 +35,7 @@ public:
     void Open();
     // "&Get": the firmware, every enabled group, then the initialise command. The result of
     // the firmware read or of the first group that failed, 0 when all were read.
-    int16_t Read();
+    Result Read();
     // "&Set": writes each enabled parameter that differs, then initialises. True when every
     // changed parameter was acknowledged. Nothing changed sends nothing.
     bool Write();
@@ -79,12 +79,12 @@ public:
 
 private:
     void Show();
-    int16_t ReadGroup(int16_t group);
+    Result ReadGroup(int16_t group);
     void ResetUnread();
     void CopyReadToEdit(int16_t i);
     void CopyEditToRead(int16_t i);
     void Remember();
-    int16_t WriteParam(int16_t i);
+    Result WriteParam(int16_t i);
     void InitialiseAfterWrite();
 
     GenSettingsView& m_view;

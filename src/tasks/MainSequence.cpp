@@ -29,7 +29,7 @@
 
 namespace {
 // The channel decode's result for a serial-link channel that is not a channel.
-constexpr int16_t kNotAChannel = 16;
+constexpr Result kNotAChannel = DecodeResult(16);
 } // namespace
 
 MainSequence::MainSequence(MainView& view, ProgramObjects& objects)
@@ -77,7 +77,7 @@ void MainSequence::MarkUnrefreshed() {
     // read, is stale whatever the outcome.
     const bool identified = !m_refreshed[static_cast<size_t>(StatusField::Firmware)] ||
                             m_report[StatusField::Firmware].state == FieldColour::Good;
-    const bool fault = m_seq.FirstFault() != 0 || !identified;
+    const bool fault = m_seq.FirstFault() != Result::Ok || !identified;
     for (int i = 0; i < kStatusFieldCount; ++i) {
         StatusValue& value = m_report.values[static_cast<size_t>(i)];
         if (!value.shown)
@@ -99,7 +99,7 @@ const StatusReport& MainSequence::Report() const {
 
 // ---- identification --------------------------------------------------------------------
 
-int16_t MainSequence::FirmwareAssign(int16_t intNumOfRxBytes) {
+Result MainSequence::FirmwareAssign(int16_t intNumOfRxBytes) {
     clsFirmware& fw = m_objects.firmware;
     return m_seq.Trap(
         "FirmwareAssign",
@@ -111,8 +111,8 @@ int16_t MainSequence::FirmwareAssign(int16_t intNumOfRxBytes) {
                 Show(StatusField::Firmware, fw.Caption(), FieldColour::Failed);
                 return reply.code;
             }
-            const int16_t code = m_seq.Decoded(fw, fw.ReadDecode(reply.bytes, command.replyLength));
-            if (code != 0) {
+            const Result code = m_seq.Decoded(fw, fw.ReadDecode(reply.bytes, command.replyLength));
+            if (code != Result::Ok) {
                 Show(StatusField::Firmware, fw.Caption(), FieldColour::Failed);
                 return code;
             }
@@ -137,7 +137,7 @@ void MainSequence::IdentifyFirmware() {
 
 // ---- status ----------------------------------------------------------------------------
 
-int16_t MainSequence::ReadTxFirmware() {
+Result MainSequence::ReadTxFirmware() {
     clsFirmware& fw = m_objects.firmware;
     return m_seq.Trap(
         "ReadTxFirmware",
@@ -147,10 +147,10 @@ int16_t MainSequence::ReadTxFirmware() {
                 Colour(StatusField::TxFirmware, FieldColour::Failed);
                 return reply.code;
             }
-            const int16_t code = m_seq.Decoded(fw, fw.TxFWReadDecode(reply.bytes));
-            if (code != 0 || fw.TxFWVersion() == 0) {
+            const Result code = m_seq.Decoded(fw, fw.TxFWReadDecode(reply.bytes));
+            if (code != Result::Ok || fw.TxFWVersion() == 0) {
                 Show(StatusField::TxFirmware, fw.TxCaption(), FieldColour::Failed);
-                if (code == 0)
+                if (code == Result::Ok)
                     ShowMainMessage(MainMsg::InvalidTxFirmware);
                 return code;
             }
@@ -160,7 +160,7 @@ int16_t MainSequence::ReadTxFirmware() {
         Result::FaultReported);
 }
 
-int16_t MainSequence::ReadIdentity(bool serialNumber) {
+Result MainSequence::ReadIdentity(bool serialNumber) {
     clsGenStatus& gs = m_objects.genStatus;
     const StatusField field = serialNumber ? StatusField::SerialNumber : StatusField::TypeNumber;
     return m_seq.Trap(
@@ -173,10 +173,10 @@ int16_t MainSequence::ReadIdentity(bool serialNumber) {
                 Colour(field, FieldColour::Failed);
                 return reply.code;
             }
-            const int16_t code = m_seq.Decoded(
+            const Result code = m_seq.Decoded(
                 gs, serialNumber ? gs.ReadDecode_SerialNumber(reply.bytes, command.replyLength)
                                  : gs.ReadDecode_TypeNumber(reply.bytes, command.replyLength));
-            if (code != 0) {
+            if (code != Result::Ok) {
                 ShowMainMessage(serialNumber ? MainMsg::InvalidSerialNumber
                                              : MainMsg::InvalidTypeNumber);
                 Colour(field, FieldColour::Failed);
@@ -188,16 +188,16 @@ int16_t MainSequence::ReadIdentity(bool serialNumber) {
         Result::FaultReported);
 }
 
-int16_t MainSequence::ReadTypeNumber() {
+Result MainSequence::ReadTypeNumber() {
     return ReadIdentity(false);
 }
-int16_t MainSequence::ReadSerialNumber() {
+Result MainSequence::ReadSerialNumber() {
     return ReadIdentity(true);
 }
 
-int16_t MainSequence::ReadDepthOnOff() {
+Result MainSequence::ReadDepthOnOff() {
     clsDepth& depth = m_objects.depth;
-    const int16_t code = m_seq.Trap(
+    const Result code = m_seq.Trap(
         "ReadDepthOnOff",
         [&] {
             const StepReply reply = m_seq.Send(depth, depth.ReadEncode_OnOff());
@@ -210,9 +210,9 @@ int16_t MainSequence::ReadDepthOnOff() {
             m_depthEnabled = clsDepth::FittedOK(m_objects.genStatus.TypeNumber());
             if (!m_depthEnabled)
                 return Result::DepthNotFitted;
-            const int16_t decoded = m_seq.Decoded(
+            const Result decoded = m_seq.Decoded(
                 depth, depth.ReadDecode_OnOff(reply.bytes, m_objects.firmware.FWVersion()));
-            if (decoded == 0) {
+            if (decoded == Result::Ok) {
                 Show(StatusField::Depth, depth.OnOff() == 1 ? "ON" : "OFF", FieldColour::Good);
             } else if (decoded != Result::DepthNotFitted) {
                 ShowMainMessage(MainMsg::InvalidDepthOnOff);
@@ -236,16 +236,16 @@ void MainSequence::ReadBattery(int16_t fw) {
         return;
     }
     battery.setBatteryType(0);
-    int16_t code = 0;
+    Result code = Result::Ok;
     if (battery.EnableOK_BattType(fw))
         code = ReadBatteryType();
-    if (code == 0)
+    if (code == Result::Ok)
         ReadVoltage();
     else
         Show(StatusField::Voltage, MainText::Invalid, FieldColour::Failed);
 }
 
-int16_t MainSequence::ReadBatteryType() {
+Result MainSequence::ReadBatteryType() {
     clsBattery& battery = m_objects.battery;
     return m_seq.Trap(
         "ReadBatteryType",
@@ -257,8 +257,7 @@ int16_t MainSequence::ReadBatteryType() {
                 Show(StatusField::Voltage, MainText::Invalid, FieldColour::Failed);
                 return reply.code;
             }
-            const int16_t code =
-                m_seq.Decoded(battery, battery.ReadDecode_BatteryType(reply.bytes));
+            const Result code = m_seq.Decoded(battery, battery.ReadDecode_BatteryType(reply.bytes));
             m_seq.PauseAndInitialise();
             return code;
         },
@@ -291,8 +290,8 @@ void MainSequence::ReadVoltage() {
         Show(StatusField::Voltage, MainText::Invalid, FieldColour::Failed);
 }
 
-int16_t MainSequence::ReadStatus() {
-    int16_t code = Result::NothingRead;
+Result MainSequence::ReadStatus() {
+    Result code = Result::NothingSupported;
     const int16_t fwVersion = m_objects.firmware.FWVersion();
     if (m_objects.firmware.TxFWEnableOK()) {
         code = ReadTxFirmware();
@@ -300,7 +299,7 @@ int16_t MainSequence::ReadStatus() {
     }
     if (m_objects.genStatus.EnableOK(fwVersion)) {
         code = ReadTypeNumber();
-        if (code == 0) {
+        if (code == Result::Ok) {
             m_seq.Initialise();
             code = ReadSerialNumber();
         }
@@ -308,12 +307,12 @@ int16_t MainSequence::ReadStatus() {
         Show(StatusField::TypeNumber, MainText::NotApplicable, FieldColour::Good);
         Show(StatusField::SerialNumber, MainText::NotApplicable, FieldColour::Good);
     }
-    if ((code == 0 || code == Result::NothingRead) &&
+    if ((code == Result::Ok || code == Result::NothingSupported) &&
         m_objects.depth.EnableOK(fwVersion, clsDepth::OnOffParam)) {
         code = ReadDepthOnOff();
         m_seq.PauseAndInitialise();
     }
-    if (code == 0 || code == Result::NothingRead || code == Result::DepthNotFitted)
+    if (code == Result::Ok || code == Result::NothingSupported || code == Result::DepthNotFitted)
         ReadBattery(fwVersion);
     else {
         Show(StatusField::Voltage, MainText::NotApplicable, FieldColour::Good);
@@ -332,15 +331,15 @@ void MainSequence::RecordNavSchemeRead() {
     m_objects.navSchemeRead = int16_t(scheme.NavScheme());
 }
 
-int16_t MainSequence::ReadSpanwaveCodeWord() {
+Result MainSequence::ReadSpanwaveCodeWord() {
     return ReadSpanwaveBlock(false);
 }
 
-int16_t MainSequence::ReadSpanwaveParams() {
+Result MainSequence::ReadSpanwaveParams() {
     return ReadSpanwaveBlock(true);
 }
 
-int16_t MainSequence::ReadSpanwaveBlock(bool parameterBlock) {
+Result MainSequence::ReadSpanwaveBlock(bool parameterBlock) {
     clsSpanwaveParams& sw = m_objects.spanwave;
     return m_seq.Trap(
         parameterBlock ? "ReadSpanwaveParams" : "ReadSpanwaveCodeWord",
@@ -354,11 +353,11 @@ int16_t MainSequence::ReadSpanwaveBlock(bool parameterBlock) {
             const StepReply reply = m_seq.Send(sw, command);
             if (!reply.ok())
                 return reply.code;
-            const int16_t code = m_seq.Decoded(
+            const Result code = m_seq.Decoded(
                 sw, parameterBlock
                         ? sw.ReadDecode_SpanwaveParams(reply.bytes, command.replyLength)
                         : sw.ReadDecode_SpanwaveCodeWord(reply.bytes, command.replyLength));
-            if (code != 0)
+            if (code != Result::Ok)
                 ShowMainMessage(parameterBlock ? MainMsg::InvalidSpanwaveParamsRead
                                                : MainMsg::InvalidSpanwaveCodewordRead);
             return code;
@@ -366,18 +365,18 @@ int16_t MainSequence::ReadSpanwaveBlock(bool parameterBlock) {
         Result::FaultReported);
 }
 
-int16_t MainSequence::ReadFSMParams_Vendrakos() {
-    int16_t code = ReadSpanwaveCodeWord();
-    if (code == 0)
+Result MainSequence::ReadFSMParams_Vendrakos() {
+    Result code = ReadSpanwaveCodeWord();
+    if (code == Result::Ok)
         code = ReadSpanwaveParams();
-    if (code == 0) {
+    if (code == Result::Ok) {
         m_objects.channel.setRS232Chan(-1);
         RecordNavSchemeRead();
     }
     return code;
 }
 
-int16_t MainSequence::ReadHPRChannel(int16_t param) {
+Result MainSequence::ReadHPRChannel(int16_t param) {
     clsChannel& channel = m_objects.channel;
     return m_seq.Trap(
         "ReadHPRChannel",
@@ -393,15 +392,15 @@ int16_t MainSequence::ReadHPRChannel(int16_t param) {
                     m_view.ColourField("lblEndcap", FieldColour::Failed);
                 return reply.code;
             }
-            const int16_t code = m_seq.Decoded(channel, channel.ReadDecode(reply.bytes, param, fw));
-            if (code != 0)
+            const Result code = m_seq.Decoded(channel, channel.ReadDecode(reply.bytes, param, fw));
+            if (code != Result::Ok)
                 ShowMainMessage(MainMsg::InvalidChannelRead);
             return code;
         },
         Result::FaultReported);
 }
 
-int16_t MainSequence::ReadNavParams(bool statusMode) {
+Result MainSequence::ReadNavParams(bool statusMode) {
     return m_seq.Trap(
         "ReadNavParams",
         [&] {
@@ -409,20 +408,21 @@ int16_t MainSequence::ReadNavParams(bool statusMode) {
             if (m_objects.firmware.FWVersion() == 0)
                 return Result::NotIdentified;
             if (statusMode) {
-                const int16_t code = ReadStatus();
-                if (code != 0 && code != Result::NothingRead && code != Result::DepthNotFitted)
+                const Result code = ReadStatus();
+                if (code != Result::Ok && code != Result::NothingSupported &&
+                    code != Result::DepthNotFitted)
                     return code;
             } else {
                 m_seq.PauseAndInitialise();
             }
-            int16_t code = 0;
+            Result code = Result::Ok;
             clsSpanwaveParams& sw = m_objects.spanwave;
             clsChannel& channel = m_objects.channel;
             if (sw.EnableOK(m_objects.firmware.FWVersion())) {
                 code = ReadFSMParams_Vendrakos();
-                if (code == 0)
+                if (code == Result::Ok)
                     code = ReadHPRChannel(clsChannel::SerialLink);
-                if (code == 0) {
+                if (code == Result::Ok) {
                     // The serial-link channel tells whether the unit runs a Vendrakos scheme.
                     if (channel.ChanType() == 10) {
                         sw.setChanType(1);
@@ -435,16 +435,16 @@ int16_t MainSequence::ReadNavParams(bool statusMode) {
                 }
             } else {
                 code = ReadHPRChannel(clsChannel::SerialLink);
-                if (code == 0) {
+                if (code == Result::Ok) {
                     code = ReadHPRChannel(clsChannel::DualMode);
                     RecordNavSchemeRead();
-                    if (code == 0)
+                    if (code == Result::Ok)
                         code = ReadHPRChannel(clsChannel::Endcap);
                 }
             }
             return code;
         },
-        Result::NavFault);
+        Result::LinkFaultReported);
 }
 
 // ---- start-up and shut-down -----------------------------------------------------------
@@ -500,11 +500,11 @@ void MainSequence::SaveOperatorMode() {
     registry.setValue(kEngineeringValue, RegValue(value));
 }
 
-const char* MainText::FaultStatus(int16_t code) {
-    switch (static_cast<LinkOutcome>(code)) {
-    case LinkOutcome::Cancelled:
+const char* MainText::FaultStatus(Result code) {
+    switch (code) {
+    case Result::Cancelled:
         return "Cancelled";
-    case LinkOutcome::NoReply:
+    case Result::LinkNoReply:
         return "No reply from Transponder.";
     default:
         return "Command not completed: a communication fault was reported.";
@@ -535,13 +535,13 @@ void MainSequence::GetStatus() {
           StatusField::SerialNumber, StatusField::TypeNumber, StatusField::Voltage})
         Show(field, MainText::Unknown, FieldColour::Awaiting);
 
-    const int16_t code = ReadNavParams(true);
+    const Result code = ReadNavParams(true);
     ProcessEvents();
-    if (code == 0)
+    if (code == Result::Ok)
         m_navigationRead = true;
 
     Refresh();
-    if (code == 0) {
+    if (code == Result::Ok) {
         RememberNavValues();
         m_seq.PauseAndInitialise();
     }
@@ -552,9 +552,9 @@ void MainSequence::GetStatus() {
         ShowMainMessage(MainMsg::WriteHPRChannel) == MsgResult::Yes) {
         m_objects.channel.setRS232Chan(1);
         EnterBusy();
-        const int16_t written = m_set.WriteHPRChannel(clsChannel::SerialLink);
+        const Result written = m_set.WriteHPRChannel(clsChannel::SerialLink);
         Refresh();
-        if (written == 0) {
+        if (written == Result::Ok) {
             ShowMainMessage(MainMsg::ReadTheChannel);
             m_view.FocusControl("cmdRead");
         }
@@ -573,13 +573,13 @@ void MainSequence::Get() {
     ProcessEvents();
     EnterBusy();
 
-    const int16_t code = ReadNavParams(false);
-    if (code == 0) {
+    const Result code = ReadNavParams(false);
+    if (code == Result::Ok) {
         m_navigationRead = true;
         m_seq.PauseAndInitialise();
     }
     Refresh();
-    if (code == 0)
+    if (code == Result::Ok)
         RememberNavValues();
     m_view.SetHourglass(false);
 }
@@ -612,7 +612,7 @@ void MainSequence::ResetTransponderCommand() {
         m_seq.ClearCancel();
         EnterBusy();
         m_objects.channel.setRS232Chan(1);
-        if (m_set.WriteHPRChannel(clsChannel::SerialLink) != 0) {
+        if (m_set.WriteHPRChannel(clsChannel::SerialLink) != Result::Ok) {
             ShowMainMessage(MainMsg::InvalidHPRChannelWrite);
         } else {
             m_view.ShowProgress(0.0f);
@@ -888,7 +888,7 @@ void MainSequence::BeginCommand(const char* name) {
         log->CommandStarted(CommandTitle(command));
 }
 
-void MainSequence::LogCommandEnd(int16_t fault) {
+void MainSequence::LogCommandEnd(Result fault) {
     SessionLog* log = services().sessionLog;
     if (!log)
         return;
@@ -913,7 +913,7 @@ void MainSequence::LogCommandEnd(int16_t fault) {
                 parts << QString::fromLatin1(name) + QLatin1Char(' ') + text;
         log->Value(QStringLiteral("Navigation"), parts.join(QStringLiteral(", ")));
     }
-    log->CommandEnded(fault != 0              ? QString::fromLatin1(MainText::FaultStatus(fault))
+    log->CommandEnded(fault != Result::Ok     ? QString::fromLatin1(MainText::FaultStatus(fault))
                       : m_endStatus.isEmpty() ? QStringLiteral("completed")
                                               : m_endStatus);
 }
@@ -921,14 +921,14 @@ void MainSequence::LogCommandEnd(int16_t fault) {
 void MainSequence::EndCommand() {
     // A command that ran to its end tells how many steps it takes on this firmware.
     const int taken = m_seq.EndSteps();
-    if (m_seq.FirstFault() == 0 && taken > 0)
+    if (m_seq.FirstFault() == Result::Ok && taken > 0)
         m_stepsTaken.insert(m_commandKey.section(QLatin1Char('/'), 0, 0) + QLatin1Char('/') +
                                 QString::number(m_objects.firmware.FWVersion()),
                             taken);
     MarkUnrefreshed();
     // The status bar last showed the trace of a frame; after a failure it says what happened,
     // after a Set what was written.
-    if (const int16_t fault = m_seq.FirstFault(); fault != 0)
+    if (const Result fault = m_seq.FirstFault(); fault != Result::Ok)
         m_view.ShowStatus(QString::fromLatin1(MainText::FaultStatus(fault)));
     else if (!m_endStatus.isEmpty())
         m_view.ShowStatus(m_endStatus);

@@ -18,7 +18,6 @@
 class MainView;
 struct ProgramObjects;
 
-
 // The main window's commands without the widgets: identification, the status read, the
 // initialise command, the busy and idle states and the engineering mode. It talks to the
 // transponder through its command sequence and the parameter classes, reports through a
@@ -86,21 +85,21 @@ public:
     // ---- the read procedures (return codes: 0, the link's 3..6, a decode code, or a
     // Result code)
     void IdentifyFirmware();
-    int16_t FirmwareAssign(int16_t intNumOfRxBytes);
-    int16_t ReadNavParams(bool statusMode);
-    int16_t ReadStatus();
-    int16_t ReadTxFirmware();
-    int16_t ReadTypeNumber();
-    int16_t ReadSerialNumber();
-    int16_t ReadDepthOnOff();
+    Result FirmwareAssign(int16_t intNumOfRxBytes);
+    Result ReadNavParams(bool statusMode);
+    Result ReadStatus();
+    Result ReadTxFirmware();
+    Result ReadTypeNumber();
+    Result ReadSerialNumber();
+    Result ReadDepthOnOff();
     void ReadBattery(int16_t fw);
-    int16_t ReadBatteryType();
+    Result ReadBatteryType();
     void ReadVoltage();
-    int16_t ReadFSMParams_Vendrakos();
-    int16_t ReadSpanwaveCodeWord();
-    int16_t ReadSpanwaveParams();
+    Result ReadFSMParams_Vendrakos();
+    Result ReadSpanwaveCodeWord();
+    Result ReadSpanwaveParams();
     // 1 endcap, 2 dual-mode, 3 serial-link channel.
-    int16_t ReadHPRChannel(int16_t param);
+    Result ReadHPRChannel(int16_t param);
 
     // ---- state ----------------------------------------------------------------------
     // Resets the parameter groups and flags to their start-up state.
@@ -174,10 +173,10 @@ private:
     // What a Set of the values shown would write, in words: "address 0401, interrogation MF3".
     QString WriteSummary() const;
     // The values the command refreshed, and its result, for the session log.
-    void LogCommandEnd(int16_t fault);
+    void LogCommandEnd(Result fault);
 
-    int16_t ReadIdentity(bool serialNumber);
-    int16_t ReadSpanwaveBlock(bool parameterBlock);
+    Result ReadIdentity(bool serialNumber);
+    Result ReadSpanwaveBlock(bool parameterBlock);
     void RecordNavSchemeRead();
     // A value field shows text on a colour; the report keeps it.
     void Show(StatusField field, const QString& text, FieldColour colour);
@@ -217,7 +216,7 @@ inline const char* const Invalid = "Invalid";
 inline const char* const NotFitted = "Not fitted";
 inline const char* const EngineeringSuffix = " : Engineering Mode";
 // The status bar after a command whose exchange ended with this outcome code.
-const char* FaultStatus(int16_t code);
+const char* FaultStatus(Result code);
 // The name of the step a read or write procedure sends, for the progress of a command.
 QString StepName(const QString& procedure);
 } // namespace MainText

@@ -92,7 +92,7 @@ void MultiTATSequence::Open() {
     m_view.ShowValues();
 }
 
-int16_t MultiTATSequence::ReadGroup(int16_t group) {
+Result MultiTATSequence::ReadGroup(int16_t group) {
     clsMultiTAT& r = m_objects.multiTAT;
     const StepReply reply = m_seq.Send(r, r.ReadEncode(group));
     r.setHasBeenRead(true);
@@ -101,10 +101,10 @@ int16_t MultiTATSequence::ReadGroup(int16_t group) {
     return m_seq.Decoded(r, r.ReadDecode(reply.bytes, group));
 }
 
-int16_t MultiTATSequence::Read() {
+Result MultiTATSequence::Read() {
     CommandSequence::BusyScope busy(m_seq);
     m_view.SetBusy(true);
-    int16_t result = 0;
+    Result result = Result::Ok;
     bool failed = false;
     m_seq.TrapThen(
         "cmdTATReadErrorHandler",
@@ -112,8 +112,8 @@ int16_t MultiTATSequence::Read() {
             result = RefreshFirmware(m_seq, m_objects);
             const int16_t fw = m_objects.firmware.FWVersion();
             // A unit that did not say what it is: nothing is sent, nothing changes.
-            if (result != 0 || fw == 0) {
-                if (result == 0)
+            if (result != Result::Ok || fw == 0) {
+                if (result == Result::Ok)
                     result = Result::NotIdentified;
                 return;
             }
@@ -124,10 +124,10 @@ int16_t MultiTATSequence::Read() {
                 ResetTable();
                 for (int16_t group = 1; group <= 2; ++group) {
                     result = ReadGroup(group);
-                    if (result != 0)
+                    if (result != Result::Ok)
                         break;
                 }
-                failed = result != 0;
+                failed = result != Result::Ok;
             }
             for (int16_t p = 0; p < Positions; ++p)
                 CopyReadToEdit(p);
@@ -135,7 +135,7 @@ int16_t MultiTATSequence::Read() {
         [&] { result = Result::FaultReported; });
     m_view.SetBusy(false);
     m_view.ShowValues();
-    if (failed && result != ::code(LinkOutcome::Cancelled))
+    if (failed && result != Result::Cancelled)
         Tell(TATText::ReadTitle, TATText::NotRead, MsgIcon::Warning);
     return result;
 }
@@ -168,14 +168,14 @@ void MultiTATSequence::ResetEdits() {
         Tell(TATText::ResetTitle, TATText::Invalid, MsgIcon::Warning);
 }
 
-int16_t MultiTATSequence::WriteGroup(int16_t group, bool pause) {
+Result MultiTATSequence::WriteGroup(int16_t group, bool pause) {
     clsMultiTAT& e = m_objects.multiTATEdit;
     const Encoded command = e.WriteEncode(group);
     const StepReply reply = pause ? m_seq.Send(e, command) : m_seq.SendNow(e, command);
     if (!reply.ok())
         return reply.code;
-    const int16_t code = m_seq.Decoded(e, e.WriteDecode(reply.bytes));
-    if (code == 0 && e.WriteOK()) {
+    const Result code = m_seq.Decoded(e, e.WriteDecode(reply.bytes));
+    if (code == Result::Ok && e.WriteOK()) {
         // The rows of the group are those in the group's frame.
         const int address = group == 2 ? 0x10 : 0x00;
         for (const FieldInfo<clsMultiTAT>& row : MultiTATFields().rows)
@@ -194,9 +194,9 @@ bool MultiTATSequence::Write() {
         "cmdTATWriteErrorHandler",
         [&] {
             // The unit takes the second group at once: no pause between them.
-            if (WriteGroup(1, false) != 0)
+            if (WriteGroup(1, false) != Result::Ok)
                 return;
-            if (WriteGroup(2, false) != 0)
+            if (WriteGroup(2, false) != Result::Ok)
                 return;
             written = true;
             m_objects.multiTAT.setHasBeenRead(false);

@@ -26,7 +26,7 @@ public:
     void Open();
     // cmdTATRead: the firmware, then both groups. The result of the first failed step, 0
     // when both groups were read.
-    int16_t Read();
+    Result Read();
     // cmdTATWrite: group 1, then group 2 once group 1 is acknowledged, then the initialise.
     // True when both were acknowledged.
     bool Write();
@@ -52,8 +52,8 @@ private:
     void CopyReadToEdit(int16_t position);
     void CopyEditToRead(int16_t position);
     void ResetTable();
-    int16_t ReadGroup(int16_t group);
-    int16_t WriteGroup(int16_t group, bool pause);
+    Result ReadGroup(int16_t group);
+    Result WriteGroup(int16_t group, bool pause);
 
     MultiTATView& m_view;
     ProgramObjects& m_objects;

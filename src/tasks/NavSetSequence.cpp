@@ -23,8 +23,8 @@ const char* const kAddressWarning =
     "      command units that have spanwave capability; in which case\n"
     "      an address of 33xx to 47xx is recomended.";
 
-bool WrittenOrUnchanged(int16_t code) {
-    return code == 0 || code == Result::NothingDiffered;
+bool WrittenOrUnchanged(Result code) {
+    return code == Result::Ok || code == Result::NothingDiffered;
 }
 } // namespace
 
@@ -34,7 +34,7 @@ NavSetSequence::NavSetSequence(NavSetHost& main, CommandSequence& seq, MainView&
 
 // ---- the writes ----------------------------------------------------------------------------
 
-int16_t NavSetSequence::WriteHPRChannel(int16_t param) {
+Result NavSetSequence::WriteHPRChannel(int16_t param) {
     clsChannel& channel = m_objects.channel;
     return Write(
         "WriteHPRChannel", MainMsg::InvalidHPRChannelWrite, channel,
@@ -44,7 +44,7 @@ int16_t NavSetSequence::WriteHPRChannel(int16_t param) {
         });
 }
 
-int16_t NavSetSequence::WriteSpanwaveBlock(bool parameterBlock) {
+Result NavSetSequence::WriteSpanwaveBlock(bool parameterBlock) {
     clsSpanwaveParams& sw = m_objects.spanwave;
     return Write(
         parameterBlock ? "WriteSpanwaveParams" : "WriteSpanwaveCodeword",
@@ -57,21 +57,21 @@ int16_t NavSetSequence::WriteSpanwaveBlock(bool parameterBlock) {
         },
         [&](const QByteArray& reply, int16_t rx) {
             // The block's write leaves the status text on the frame.
-            const int16_t code = sw.WriteDecode(reply, rx);
+            const Result code = DecodeResult(sw.WriteDecode(reply, rx));
             m_seq.Notify(sw);
             return code;
         });
 }
 
-int16_t NavSetSequence::WriteSpanwaveCodeword() {
+Result NavSetSequence::WriteSpanwaveCodeword() {
     return WriteSpanwaveBlock(false);
 }
 
-int16_t NavSetSequence::WriteSpanwaveParams() {
+Result NavSetSequence::WriteSpanwaveParams() {
     return WriteSpanwaveBlock(true);
 }
 
-int16_t NavSetSequence::WriteGeneral(const char* procedure, MainMsg refused, int16_t param) {
+Result NavSetSequence::WriteGeneral(const char* procedure, MainMsg refused, int16_t param) {
     clsGeneral& general = m_objects.generalEdit;
     return Write(
         procedure, refused, general,
@@ -84,23 +84,23 @@ int16_t NavSetSequence::WriteGeneral(const char* procedure, MainMsg refused, int
         });
 }
 
-int16_t NavSetSequence::WriteAddressCode() {
+Result NavSetSequence::WriteAddressCode() {
     m_objects.generalEdit.setAddress(m_objects.spanwave.AddressCode());
     return WriteGeneral("WriteAddressCode", MainMsg::InvalidAddressCodeWrite, kGenAddress);
 }
 
-int16_t NavSetSequence::WriteChannelCode() {
+Result NavSetSequence::WriteChannelCode() {
     m_objects.generalEdit.setChannelCode(m_objects.spanwave.ChannelCode());
     return WriteGeneral("WriteChannelCode", MainMsg::InvalidChannelCodeWrite, kGenChannelCode);
 }
 
-int16_t NavSetSequence::WritePulseLength() {
+Result NavSetSequence::WritePulseLength() {
     return WriteGeneral("WritePulseLength", MainMsg::InvalidPulseLengthWrite, kGenPulseWidth);
 }
 
-int16_t NavSetSequence::WriteAddressAndChannelCodes() {
-    int16_t code = WriteAddressCode();
-    if (code == 0)
+Result NavSetSequence::WriteAddressAndChannelCodes() {
+    Result code = WriteAddressCode();
+    if (code == Result::Ok)
         code = WriteChannelCode();
     return code;
 }
@@ -117,13 +117,13 @@ bool NavSetSequence::SetNavParams() {
 
     m_seq.ClearCancel();
     m_main.SetNavigationRead(false);
-    const int16_t code = WriteNavParams();
+    const Result code = WriteNavParams();
     m_lastCode = code;
     m_main.ProcessEvents();
 
     bool written = false;
     switch (code) {
-    case 0:
+    case Result::Ok:
         m_seq.PauseAndInitialise();
         written = true;
         break;
@@ -147,7 +147,7 @@ bool NavSetSequence::SetNavParams() {
     return written;
 }
 
-int16_t NavSetSequence::WriteNavParams() {
+Result NavSetSequence::WriteNavParams() {
     return m_seq.Trap(
         "WriteNavParams",
         [&] {
@@ -156,10 +156,10 @@ int16_t NavSetSequence::WriteNavParams() {
                 return Result::NotIdentified;
             return m_objects.spanwave.EnableOK(fw) ? SpanwavePath() : TonePath();
         },
-        Result::NavFault);
+        Result::LinkFaultReported);
 }
 
-int16_t NavSetSequence::ValidateNavParams(int32_t scheme) {
+Result NavSetSequence::ValidateNavParams(int32_t scheme) {
     const clsSpanwaveParams& sw = m_objects.spanwave;
     auto fail = [](MainMsg message) {
         ShowMainMessage(message);
@@ -179,10 +179,10 @@ int16_t NavSetSequence::ValidateNavParams(int32_t scheme) {
     if (scheme == 3 && clsSpanwaveParams::VendrakosIntChanString(sw.VendrakosIntChan()) ==
                            clsSpanwaveParams::VendrakosReplyChanString(sw.VendrakosReplyChan()))
         return fail(MainMsg::SameIntAndReplyChannel);
-    return 0;
+    return Result::Ok;
 }
 
-int16_t NavSetSequence::SpanwavePath() {
+Result NavSetSequence::SpanwavePath() {
     clsSpanwaveParams& sw = m_objects.spanwave;
     const int32_t scheme = sw.NavScheme();
     if (sw.SpanwaveType() != kIRS &&
@@ -190,8 +190,8 @@ int16_t NavSetSequence::SpanwavePath() {
         sw.setSpanwaveType(kIRS);
         m_main.Refresh();
     }
-    const int16_t invalid = ValidateNavParams(scheme);
-    if (invalid != 0)
+    const Result invalid = ValidateNavParams(scheme);
+    if (invalid != Result::Ok)
         return invalid;
 
     m_main.EnterBusy();
@@ -208,26 +208,26 @@ int16_t NavSetSequence::SpanwavePath() {
     }
 }
 
-int16_t NavSetSequence::WriteSchemeChange(float pulseWidth) {
+Result NavSetSequence::WriteSchemeChange(float pulseWidth) {
     m_objects.channel.setRS232Chan(m_objects.spanwave.HPRChan_MakeVendrakosToneOrSW());
-    int16_t code = WriteHPRChannel(clsChannel::SerialLink);
-    if (code == 0)
+    Result code = WriteHPRChannel(clsChannel::SerialLink);
+    if (code == Result::Ok)
         code = WriteSpanwaveCodeword();
-    if (code == 0)
+    if (code == Result::Ok)
         code = WriteSpanwaveParams();
-    if (code == 0)
+    if (code == Result::Ok)
         code = WriteAddressAndChannelCodes();
-    if (code == 0) {
+    if (code == Result::Ok) {
         m_objects.generalEdit.setPulseWidth(pulseWidth);
         code = WritePulseLength();
     }
     return code;
 }
 
-int16_t NavSetSequence::WriteSchemeHPR(int32_t scheme) {
+Result NavSetSequence::WriteSchemeHPR(int32_t scheme) {
     const clsSpanwaveParams& sw = m_objects.spanwave;
     const NavValues& was = m_main.Remembered();
-    int16_t code = 0;
+    Result code = Result::Ok;
     if (sw.SpanwaveType() == was.spanwaveType && scheme == was.navScheme) {
         code = m_objects.channel.RS232Chan() != was.rs232Chan
                    ? WriteHPRChannel(clsChannel::SerialLink)
@@ -238,24 +238,24 @@ int16_t NavSetSequence::WriteSchemeHPR(int32_t scheme) {
             code = WriteSpanwaveCodeword();
     } else {
         code = WriteHPRChannel(clsChannel::SerialLink);
-        if (code != 0)
+        if (code != Result::Ok)
             return code;
         code = WriteSpanwaveCodeword();
     }
-    if (code == 0)
+    if (code == Result::Ok)
         code = WriteAddressAndChannelCodes();
     return code;
 }
 
-int16_t NavSetSequence::WriteSchemeTone(int32_t scheme) {
+Result NavSetSequence::WriteSchemeTone(int32_t scheme) {
     const clsSpanwaveParams& sw = m_objects.spanwave;
     const NavValues& was = m_main.Remembered();
     if (scheme != was.navScheme)
         return WriteSchemeChange(4.0f);
-    int16_t code = Result::NothingDiffered;
+    Result code = Result::NothingDiffered;
     if (sw.AddressCode() != was.addressCode || sw.ChannelCode() != was.channelCode) {
         code = WriteSpanwaveCodeword();
-        if (code == 0)
+        if (code == Result::Ok)
             code = WriteAddressAndChannelCodes();
     }
     if (!WrittenOrUnchanged(code))
@@ -265,18 +265,18 @@ int16_t NavSetSequence::WriteSchemeTone(int32_t scheme) {
     return code;
 }
 
-int16_t NavSetSequence::WriteSchemeSpanwave(int32_t scheme) {
+Result NavSetSequence::WriteSchemeSpanwave(int32_t scheme) {
     const clsSpanwaveParams& sw = m_objects.spanwave;
     const NavValues& was = m_main.Remembered();
     if (scheme != was.navScheme)
         return WriteSchemeChange(8.0f);
-    int16_t code = Result::NothingDiffered;
+    Result code = Result::NothingDiffered;
     if (sw.AddressCode() != was.addressCode || sw.ChannelCode() != was.channelCode ||
         sw.SpanwaveType() != was.spanwaveType) {
         code = WriteSpanwaveCodeword();
-        if (code == 0)
+        if (code == Result::Ok)
             code = WriteSpanwaveParams();
-        if (code == 0)
+        if (code == Result::Ok)
             code = WriteAddressAndChannelCodes();
     }
     if (WrittenOrUnchanged(code) && sw.VendrakosIntChan() != was.intChan &&
@@ -285,7 +285,7 @@ int16_t NavSetSequence::WriteSchemeSpanwave(int32_t scheme) {
     return code;
 }
 
-int16_t NavSetSequence::TonePath() {
+Result NavSetSequence::TonePath() {
     clsChannel& channel = m_objects.channel;
     const int16_t fw = m_objects.firmware.FWVersion();
     const bool serialLink = channel.EnableOK(fw, clsChannel::SerialLink);
@@ -299,8 +299,8 @@ int16_t NavSetSequence::TonePath() {
 
     m_main.EnterBusy();
     const NavValues& was = m_main.Remembered();
-    int16_t code = channel.RS232Chan() != was.rs232Chan ? WriteHPRChannel(clsChannel::SerialLink)
-                                                        : Result::NothingDiffered;
+    Result code = channel.RS232Chan() != was.rs232Chan ? WriteHPRChannel(clsChannel::SerialLink)
+                                                       : Result::NothingDiffered;
     if (!WrittenOrUnchanged(code))
         return code;
     if (channel.DualModeChan() != was.dualModeChan)

@@ -42,33 +42,32 @@ public:
 // The main window's "&Set": validation of the navigation values, the writes of what differs
 // from the last read, the initialise, and the closing Get that shows the unit as it now is.
 //
-// Result codes of WriteNavParams and the writes: 0 written, Result::NothingDiffered,
+// Results of WriteNavParams and the writes: Result::Ok written, Result::NothingDiffered,
 // Result::NothingSupported, Result::ValidationShown, Result::NoWritePath,
-// Result::NotIdentified, Result::FaultReported, Result::NavFault; any other the link outcome or
-// the write's decode result.
+// Result::NotIdentified, Result::FaultReported, Result::LinkFaultReported (a trapped fault of
+// the navigation read); any other the link outcome or the write's decode result.
 class NavSetSequence {
 public:
-    NavSetSequence(NavSetHost& main, CommandSequence& seq, MainView& view,
-                   ProgramObjects& objects);
+    NavSetSequence(NavSetHost& main, CommandSequence& seq, MainView& view, ProgramObjects& objects);
 
     // True only when a write took place without error. Ends with a Get.
     bool SetNavParams();
     // The result of the last Set's writes: tells "nothing differed" from a failure.
-    int16_t LastCode() const { return m_lastCode; }
-    int16_t WriteNavParams();
+    Result LastCode() const { return m_lastCode; }
+    Result WriteNavParams();
 
-    int16_t WriteHPRChannel(int16_t param);
-    int16_t WriteSpanwaveCodeword();
-    int16_t WriteSpanwaveParams();
-    int16_t WriteAddressCode();
-    int16_t WriteChannelCode();
-    int16_t WritePulseLength();
+    Result WriteHPRChannel(int16_t param);
+    Result WriteSpanwaveCodeword();
+    Result WriteSpanwaveParams();
+    Result WriteAddressCode();
+    Result WriteChannelCode();
+    Result WritePulseLength();
 
 private:
     // One write: encode, the step, decode; the catalogue message when the unit refused it.
     template <class Params, class Encode, class Decode>
-    int16_t Write(const char* procedure, MainMsg refused, Params& params, Encode encode,
-                  Decode decode) {
+    Result Write(const char* procedure, MainMsg refused, Params& params, Encode encode,
+                 Decode decode) {
         return m_seq.Trap(
             procedure,
             [&] {
@@ -76,30 +75,30 @@ private:
                 const StepReply reply = m_seq.Send(params, command);
                 if (!reply.ok())
                     return reply.code;
-                const int16_t code = decode(reply.bytes, command.replyLength);
-                if (code != 0)
+                const Result code = decode(reply.bytes, command.replyLength);
+                if (code != Result::Ok)
                     ShowMainMessage(refused);
                 return code;
             },
             Result::FaultReported);
     }
-    int16_t WriteSpanwaveBlock(bool parameterBlock);
-    int16_t WriteGeneral(const char* procedure, MainMsg refused, int16_t param);
-    int16_t ValidateNavParams(int32_t scheme);
-    int16_t SpanwavePath();
-    int16_t TonePath();
-    int16_t WriteSchemeHPR(int32_t scheme);
-    int16_t WriteSchemeTone(int32_t scheme);
-    int16_t WriteSchemeSpanwave(int32_t scheme);
+    Result WriteSpanwaveBlock(bool parameterBlock);
+    Result WriteGeneral(const char* procedure, MainMsg refused, int16_t param);
+    Result ValidateNavParams(int32_t scheme);
+    Result SpanwavePath();
+    Result TonePath();
+    Result WriteSchemeHPR(int32_t scheme);
+    Result WriteSchemeTone(int32_t scheme);
+    Result WriteSchemeSpanwave(int32_t scheme);
     // WriteAddressCode, then WriteChannelCode after a 0.
-    int16_t WriteAddressAndChannelCodes();
+    Result WriteAddressAndChannelCodes();
     // Writes the channel, code word, parameter block, codes and pulse width that move the
     // transponder into a Vendrakos scheme.
-    int16_t WriteSchemeChange(float pulseWidth);
+    Result WriteSchemeChange(float pulseWidth);
 
     NavSetHost& m_main;
     CommandSequence& m_seq;
     MainView& m_view;
     ProgramObjects& m_objects;
-    int16_t m_lastCode = 0;
+    Result m_lastCode = Result::Ok;
 };

@@ -7,6 +7,7 @@
 #include "tasks/ReleaseView.h"
 
 #include <array>
+#include <optional>
 
 namespace {
 struct ReleaseMessage {
@@ -83,13 +84,13 @@ bool ReleaseSequence::PreCheck() {
     m_seq.SetBusy(true);
     m_seq.ClearCancel();
     m_view.SetBusy(true);
-    const int16_t read = m_seq.Trap(
+    const Result read = m_seq.Trap(
         "FirmwareAssignErrorHandler", [&] { return RefreshFirmware(m_seq, m_objects); },
         Result::FaultReported);
     if (m_seq.CancelRequested())
         return false;
-    const int16_t fw = read == 0 ? m_objects.firmware.FWVersion() : int16_t(0);
-    if (read == 0 && fw == 0)
+    const int16_t fw = read == Result::Ok ? m_objects.firmware.FWVersion() : int16_t(0);
+    if (read == Result::Ok && fw == 0)
         services().prompter->message(QStringLiteral("Firmware Version"),
                                      QStringLiteral("Invalid Firmware Version returned."),
                                      MsgButtons::Ok, MsgIcon::Warning);
@@ -117,7 +118,7 @@ bool ReleaseSequence::PreCheck() {
 
 bool ReleaseSequence::Close() {
     const bool goAhead = PreCheck();
-    int16_t code = -1;
+    std::optional<Result> code; // none: nothing was sent
     if (goAhead)
         code = m_seq.Trap(
             "CloseMechanism",
@@ -126,11 +127,11 @@ bool ReleaseSequence::Close() {
             },
             Result::FaultReported);
     Idle();
-    if (code != -1) {
-        Show(code == 0 ? Closed : ClosedWithError);
+    if (code) {
+        Show(*code == Result::Ok ? Closed : ClosedWithError);
         m_view.ShowStatus(QString());
     }
-    return code == 0;
+    return code == Result::Ok;
 }
 
 bool ReleaseSequence::Arm() {
@@ -173,15 +174,15 @@ bool ReleaseSequence::Release() {
     m_seq.SetBusy(true);
     m_seq.ClearCancel();
     m_view.SetBusy(true);
-    const int16_t code = m_seq.Trap(
+    const Result code = m_seq.Trap(
         "cmdReleaseErrorHandler",
         [&] {
             // The arming window is short: no pause before the release.
             return m_seq.SendNow(m_release, m_release.WriteEncode(clsRelease::ReleaseCommand)).code;
         },
         Result::FaultReported);
-    Show(code == 0 ? Released : ReleasedWithError);
+    Show(code == Result::Ok ? Released : ReleasedWithError);
     Idle();
     m_view.ShowStatus(QString());
-    return code == 0;
+    return code == Result::Ok;
 }

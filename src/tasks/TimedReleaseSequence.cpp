@@ -59,22 +59,22 @@ void TimedReleaseSequence::Open() {
     m_view.SetState(State::NotRead);
 }
 
-int16_t TimedReleaseSequence::ReadValue(bool timeLeft) {
+Result TimedReleaseSequence::ReadValue(bool timeLeft) {
     return m_seq.Trap(
         timeLeft ? "ReadTimeLeft" : "ReadTimedRelease",
-        [&]() -> int16_t {
+        [&]() -> Result {
             const Encoded command =
                 timeLeft ? m_timed.TimeLeftReadEncode() : m_timed.TimedReleaseReadEncode();
             const StepReply reply = m_seq.Send(m_timed, command);
             if (!reply.ok())
                 return reply.code;
-            const int16_t code =
-                timeLeft ? m_timed.TimeLeftReadDecode(reply.bytes, command.replyLength)
-                         : m_timed.TimedReleaseReadDecode(reply.bytes, command.replyLength);
-            m_seq.Decoded(m_timed, code);
+            const Result code = m_seq.Decoded(
+                m_timed, timeLeft
+                             ? m_timed.TimeLeftReadDecode(reply.bytes, command.replyLength)
+                             : m_timed.TimedReleaseReadDecode(reply.bytes, command.replyLength));
             if (!timeLeft)
                 m_seq.PauseAndInitialise();
-            if (code != 0)
+            if (code != Result::Ok)
                 Show(timeLeft ? 3 : 2);
             return code;
         },
@@ -86,10 +86,10 @@ bool TimedReleaseSequence::Read() {
     m_view.ShowHours(QString());
     m_view.ShowTimeLeft(QString());
     m_view.SetState(State::Busy);
-    const int16_t firmware = m_seq.Trap(
+    const Result firmware = m_seq.Trap(
         "FirmwareAssignErrorHandler", [&] { return RefreshFirmware(m_seq, m_objects); },
         Result::FaultReported);
-    if (firmware != 0) {
+    if (firmware != Result::Ok) {
         m_view.SetState(State::NotRead);
         return false;
     }
@@ -103,7 +103,7 @@ bool TimedReleaseSequence::Read() {
         m_view.SetState(State::NotRead);
         return false;
     }
-    if (ReadValue(false) != 0) {
+    if (ReadValue(false) != Result::Ok) {
         m_timed.setTimedRelease(m_timed.TimedReleaseInvalidValue());
         m_view.SetState(State::NotRead);
         return false;
@@ -117,7 +117,7 @@ bool TimedReleaseSequence::Read() {
     m_view.ShowHours(Hours(m_timed.TimedRelease()));
     m_view.ShowOption(m_timed.TimedReleaseIsDisabled() ? 1 : 0);
     if (!m_timed.TimedReleaseIsDisabled()) {
-        if (ReadValue(true) != 0) {
+        if (ReadValue(true) != Result::Ok) {
             m_view.SetState(State::NotRead);
             return false;
         }
@@ -146,21 +146,21 @@ bool TimedReleaseSequence::Write(const QString& hoursText, bool disable) {
         m_timed.setTimedRelease(m_timed.TimedReleaseDisabledValue());
         m_view.ShowHours(QString());
     }
-    const int16_t code = m_seq.Trap(
+    const Result code = m_seq.Trap(
         "WriteTimedRelease",
-        [&]() -> int16_t {
+        [&]() -> Result {
             const Encoded command = m_timed.TimedReleaseWriteEncode();
             const StepReply reply = m_seq.Send(m_timed, command);
             if (!reply.ok())
                 return reply.code;
-            const int16_t decoded =
+            const Result decoded =
                 m_seq.Decoded(m_timed, m_timed.WriteDecode(reply.bytes, command.replyLength));
-            if (decoded != 0)
+            if (decoded != Result::Ok)
                 Show(4);
             return decoded;
         },
         Result::FaultReported);
-    if (code == 0) {
+    if (code == Result::Ok) {
         m_seq.PauseAndInitialise();
         m_seq.Pause();
         m_view.ShowTimeLeft(QString());
@@ -171,5 +171,5 @@ bool TimedReleaseSequence::Write(const QString& hoursText, bool disable) {
     }
     Show(6);
     m_view.SetWritten();
-    return code == 0;
+    return code == Result::Ok;
 }

@@ -30,7 +30,7 @@ public:
     CommandSequence& Sequence() { return m_seq; }
 
 private:
-    int16_t ReadValue(bool timeLeft);
+    Result ReadValue(bool timeLeft);
 
     TimedReleaseView& m_view;
     ProgramObjects& m_objects;

@@ -87,10 +87,10 @@ void CalSelectorsSequence::ShowStoppedShort() {
     m_view.ShowPartial(CalText::PartialNote(m_position));
 }
 
-int16_t CalSelectorsSequence::CalibrateWrite() {
+Result CalSelectorsSequence::CalibrateWrite() {
     return m_seq.Trap(
         "CalibrateWriteErrorHandler",
-        [&]() -> int16_t {
+        [&]() -> Result {
             const Encoded command = SelectorCalibration::CalibrateEncode(m_position);
             m_view.ShowStatus(command.statusText);
             const StepReply reply = m_seq.Exchange(command);
@@ -107,10 +107,10 @@ int16_t CalSelectorsSequence::CalibrateWrite() {
         Result::FaultReported);
 }
 
-int16_t CalSelectorsSequence::Calibrate() {
+Result CalSelectorsSequence::Calibrate() {
     if (m_state != CalState::Ready || m_seq.Busy())
         return Result::FaultReported;
-    int16_t result = Result::Ok;
+    Result result = Result::Ok;
     {
         CommandSequence::BusyScope busy(m_seq);
         Show(CalState::Writing);

@@ -39,9 +39,9 @@ public:
     void Start();
     // "&OK": the selectors are set. Only in Adjust.
     void OK();
-    // "&Calibrate": stores the current position. Only in Ready; returns the result (0 when
-    // the unit acknowledged).
-    int16_t Calibrate();
+    // "&Calibrate": stores the current position. Only in Ready; returns the result
+    // (Result::Ok when the unit acknowledged).
+    Result Calibrate();
     // "&Abort": asks, and on Yes stops the run.
     void Abort();
     // Stops the run without asking (the operator has already said so).
@@ -62,7 +62,7 @@ private:
     void Show(CalState state, const QString& status = QString());
     void ShowPositionAt(int16_t position);
     // One calibrate exchange for the current position, without the pause before it.
-    int16_t CalibrateWrite();
+    Result CalibrateWrite();
     // The note after a run stopped with m_position positions stored.
     void ShowStoppedShort();
 

@@ -5,8 +5,8 @@
 #include "core/Notice.h"
 #include "core/Prompter.h"
 #include "core/Services.h"
-#include "testbench/ChannelList.h"
 #include "tasks/ProgramObjects.h"
+#include "testbench/ChannelList.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -207,7 +207,8 @@ bool ChanSelect::OpenFile() {
     }
     Settings().setTestChanFilename(path);
     int dropped = 0;
-    if (ChannelList::ReadTestFile(path, m_objects.channelTest, Settings(), &dropped) != 0) {
+    if (ChannelList::ReadTestFile(path, m_objects.channelTest, Settings(), &dropped) !=
+        ChannelList::FileResult::Ok) {
         Tell("Invalid Filename", "Error extracting Test Channels.");
         return false;
     }
@@ -246,7 +247,7 @@ bool ChanSelect::Save() {
                            QStringLiteral("Test Title"), s.TestTitle(), false);
     if (title)
         s.setTestTitle(title->trimmed());
-    if (ChannelList::WriteTestFile(path, m_objects.channelTest, s) != 0) {
+    if (ChannelList::WriteTestFile(path, m_objects.channelTest, s) != ChannelList::FileResult::Ok) {
         Tell("File Error", "Error writing Test Channels to file.");
         return false;
     }
@@ -260,7 +261,7 @@ bool ChanSelect::DiffersFromFile() const {
         return true;
     // Read into a list of its own: the list being edited is what may need saving.
     ChannelList::Contents saved;
-    if (ChannelList::ReadFile(path, saved) != 0)
+    if (ChannelList::ReadFile(path, saved) != ChannelList::FileResult::Ok)
         return true;
     const int32_t kind = saved.kind != 0 ? saved.kind : Settings().TestChanType();
     clsChannel lookup;

@@ -11,10 +11,10 @@
 #include "core/ResultCodes.h"
 #include "core/Services.h"
 #include "link/LinkProcs.h"
-#include "testbench/ChannelList.h"
-#include "testbench/clsTonebox.h"
 #include "tasks/FirmwareRefresh.h"
 #include "tasks/ProgramObjects.h"
+#include "testbench/ChannelList.h"
+#include "testbench/clsTonebox.h"
 
 #include <QDateTime>
 #include <QSaveFile>
@@ -144,10 +144,10 @@ ChanTestControls ChanTest::Controls(ChanTestState state) const {
     return c;
 }
 
-int16_t ChanTest::EnableStatus(ChanTestState state, const QString& message) {
+bool ChanTest::EnableStatus(ChanTestState state, const QString& message) {
     return m_seq.Trap(
         "EnableStatusErrorHandler",
-        [&]() -> int16_t {
+        [&] {
             m_state = state;
             m_view.ShowProgress(0.0f);
             static const char* const texts[] = {
@@ -157,9 +157,9 @@ int16_t ChanTest::EnableStatus(ChanTestState state, const QString& message) {
             m_view.ShowState(state,
                              trimmed.isEmpty() ? QString::fromLatin1(texts[int(state)]) : trimmed,
                              Controls(state));
-            return int16_t(0);
+            return true;
         },
-        int16_t(Decision::Report));
+        false);
 }
 
 void ChanTest::ShowStopped() {
@@ -275,10 +275,10 @@ int32_t ChanTest::StartChannel() {
 }
 
 int32_t ChanTest::ConfigureTonebox(bool ccf, int16_t* channelOut) {
-    if (EnableStatus(ChanTestState::Waiting,
-                     ccf ? QStringLiteral("Sending CCF pulse. Please wait...")
-                         : QStringLiteral("Tonebox Configuring. Please wait...")) != 0)
-        return Result::FaultReported;
+    if (!EnableStatus(ChanTestState::Waiting,
+                      ccf ? QStringLiteral("Sending CCF pulse. Please wait...")
+                          : QStringLiteral("Tonebox Configuring. Please wait...")))
+        return code(Result::FaultReported);
     std::unique_ptr<clsTonebox> driver = Driver();
     const clsSettings& s = Settings();
     int32_t result = driver->AssignParameters(s);
@@ -346,7 +346,7 @@ int32_t ChanTest::ChangeChannel(int16_t channel) {
         }
     });
     if (!ok)
-        return Result::FaultReported;
+        return code(Result::FaultReported);
     if (result != 0)
         return result;
     EnableStatus(ChanTestState::Waiting, QStringLiteral("Transponder settling. Please wait..."));
@@ -364,12 +364,12 @@ int32_t ChanTest::ChanWrite(int16_t channel, int16_t kind) {
                        model.EnableOK(m_objects.firmware.FWVersion(), clsChannel::SerialLink);
     const StepReply reply =
         m_seq.Send(model, model.WriteEncode(kind, store), ExchangeOptions{.displayErrMsg = false});
-    if (reply.code == kCancelled)
+    if (reply.code == Result::Cancelled)
         return kCancelled;
     if (!reply.ok() || model.WriteDecode(reply.bytes, 1) != 0) {
         Warn(QStringLiteral("Channel Change Invalid"),
              QString::fromLatin1(ChanTestText::ChannelChangeError));
-        return Result::FaultReported;
+        return code(Result::FaultReported);
     }
     return 0;
 }
@@ -688,7 +688,7 @@ bool ChanTest::SaveCsv(const QString& path) const {
 // ---- requests ------------------------------------------------------------------------------
 
 void ChanTest::Request(bool& flag) {
-    if (EnableStatus(ChanTestState::Waiting) != 0)
+    if (!EnableStatus(ChanTestState::Waiting))
         return;
     flag = true;
     // Between interrogations the timer may be minutes away: serve the request now.

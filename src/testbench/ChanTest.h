@@ -98,7 +98,8 @@ public:
     // tmrToneboxRate.
     void Tick();
 
-    int16_t EnableStatus(ChanTestState state, const QString& message = {});
+    // Shows the state; false when a fault was trapped and reported instead.
+    bool EnableStatus(ChanTestState state, const QString& message = {});
     ChanTestControls Controls(ChanTestState state) const;
     ChanTestState State() const { return m_state; }
     bool Busy() const { return m_state != ChanTestState::Stopped; }

@@ -22,17 +22,21 @@ namespace {
 const char* const kReadSource = "ReadTestFileErrorHandler (FileHandler)";
 const char* const kWriteSource = "WriteTestFileErrorHandler (FileHandler)";
 
-// A file decision for a fault numbered number: the decision, or 4 after the catch-all report.
-int16_t FileFault(int32_t number, const QString& description, const char* source) {
+static_assert(int16_t(FileResult::Told) == Decision::LeaveQuietly &&
+              int16_t(FileResult::Reported) == Decision::Report);
+
+// A file decision for a fault numbered number: the decision, or Reported after the catch-all
+// report.
+FileResult FileFault(int32_t number, const QString& description, const char* source) {
     if (number == 0)
         number = ErrNo::PathFileAccessError;
     const int16_t decision = FileErrorDecision(number, true);
     if (decision == Decision::Report || decision < Decision::Retry) {
         ReportError(number, description, QString::fromLatin1(source));
-        return Decision::Report;
+        return FileResult::Reported;
     }
     // Retrying or going on past a file that cannot be read or written leaves it as it is.
-    return Decision::LeaveQuietly;
+    return FileResult::Told;
 }
 
 bool Begins(const QString& line, const char* word) {
@@ -159,7 +163,7 @@ QString DroppedText(int dropped) {
         .arg(dropped);
 }
 
-int16_t ReadFile(const QString& path, Contents& contents) {
+FileResult ReadFile(const QString& path, Contents& contents) {
     QFile file(path);
     errno = 0;
     if (!file.open(QIODevice::ReadOnly)) {
@@ -171,14 +175,14 @@ int16_t ReadFile(const QString& path, Contents& contents) {
     if (file.error() != QFileDevice::NoError)
         return FileFault(FileErrorNumber(file.error(), errno), file.errorString(), kReadSource);
     contents = Parse(bytes);
-    return 0;
+    return FileResult::Ok;
 }
 
-int16_t ReadTestFile(const QString& path, clsChannel& channels, clsSettings& settings,
-                     int* dropped) {
+FileResult ReadTestFile(const QString& path, clsChannel& channels, clsSettings& settings,
+                        int* dropped) {
     Contents c;
-    const int16_t result = ReadFile(path, c);
-    if (result != 0)
+    const FileResult result = ReadFile(path, c);
+    if (result != FileResult::Ok)
         return result;
     if (c.kind != 0)
         settings.setTestChanType(c.kind);
@@ -188,11 +192,11 @@ int16_t ReadTestFile(const QString& path, clsChannel& channels, clsSettings& set
     channels.TestChanArrayWrite(c.channels);
     if (dropped)
         *dropped = left;
-    return 0;
+    return FileResult::Ok;
 }
 
-int16_t WriteTestFile(const QString& path, const clsChannel& channels,
-                      const clsSettings& settings) {
+FileResult WriteTestFile(const QString& path, const clsChannel& channels,
+                         const clsSettings& settings) {
     QVector<int16_t> list;
     channels.TestChanArrayRead(list);
     const QByteArray bytes = Format(list, settings.TestChanType(), settings.TestTitle());
@@ -216,7 +220,7 @@ int16_t WriteTestFile(const QString& path, const clsChannel& channels,
             err = errno;
     }
     if (ok)
-        return 0;
+        return FileResult::Ok;
     const int32_t number = err ? FileErrorNumber(err) : FileErrorNumber(file.error(), 0);
     const QString description =
         err ? QString::fromLocal8Bit(std::strerror(err)) : file.errorString();

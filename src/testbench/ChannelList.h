@@ -56,15 +56,23 @@ int Tidy(QVector<int16_t>& channels, int32_t kind, clsChannel& lookup);
 // when none were.
 QString DroppedText(int dropped);
 
-// Reads path into contents (nothing else changes). 0, or the file decision (3, or 4 after a
-// report) with the source "ReadTestFileErrorHandler (FileHandler)".
-int16_t ReadFile(const QString& path, Contents& contents);
+// How a list file was read or written: on a fault, what the file error policy decided.
+enum class FileResult : int16_t {
+    Ok = 0,
+    Told = 3,     // the operator has been told; the file is left as it was
+    Reported = 4, // reported through the error reporter
+};
+
+// Reads path into contents (nothing else changes). FileResult::Ok, or the file decision with
+// the source "ReadTestFileErrorHandler (FileHandler)".
+FileResult ReadFile(const QString& path, Contents& contents);
 // ReadTestFile: reads path, then stores the kind and title in settings and the tidied list in
 // the channel model. dropped (when given) receives how many channel lines were left out.
-int16_t ReadTestFile(const QString& path, clsChannel& channels, clsSettings& settings,
-                     int* dropped = nullptr);
+FileResult ReadTestFile(const QString& path, clsChannel& channels, clsSettings& settings,
+                        int* dropped = nullptr);
 // WriteTestFile: the list of the channel model with the kind and title of settings. The new
 // text replaces the old file in one step; a failed write leaves the old file as it was.
-int16_t WriteTestFile(const QString& path, const clsChannel& channels, const clsSettings& settings);
+FileResult WriteTestFile(const QString& path, const clsChannel& channels,
+                         const clsSettings& settings);
 
 } // namespace ChannelList

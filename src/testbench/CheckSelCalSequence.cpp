@@ -30,10 +30,10 @@ void CheckSelCalSequence::Load() {
     Show(CheckState::Idle);
 }
 
-int16_t CheckSelCalSequence::Read(int16_t selector, QByteArray* reply) {
+Result CheckSelCalSequence::Read(int16_t selector, QByteArray* reply) {
     return m_seq.Trap(
         "CalReadErrorHandler",
-        [&]() -> int16_t {
+        [&]() -> Result {
             m_seq.ClearCancel();
             const Encoded command = SelectorCalibration::ReadEncode(selector);
             m_view.ShowStatus(command.statusText);
@@ -64,7 +64,7 @@ CheckSelCalSequence::DecodeTable(const QByteArray& reply) {
 bool CheckSelCalSequence::ReadSelector(int16_t selector,
                                        SelectorCalibration::SelectorTable* table) {
     QByteArray reply;
-    if (Read(selector, &reply) != 0) {
+    if (Read(selector, &reply) != Result::Ok) {
         Show(CheckState::Idle, QString::fromLatin1(CheckCalText::ReadError));
         return false;
     }

@@ -39,7 +39,7 @@ public:
 
 private:
     void Show(CheckState state, const QString& status = QString());
-    int16_t Read(int16_t selector, QByteArray* reply);
+    Result Read(int16_t selector, QByteArray* reply);
     std::optional<SelectorCalibration::SelectorTable> DecodeTable(const QByteArray& reply);
     // One selector: false with the window back in Idle.
     bool ReadSelector(int16_t selector, SelectorCalibration::SelectorTable* table);

@@ -97,13 +97,15 @@ void TankTestSequence::BeginEntry(const QString& step) {
     m_logging = true;
 }
 
-void TankTestSequence::EndEntry(int16_t code) {
+void TankTestSequence::EndEntry(Result result) {
     if (!m_logging)
         return;
     m_logging = false;
-    m_log.last().result = code == 0 ? QStringLiteral("OK")
-                                    : (code == Cancelled ? QStringLiteral("Cancelled")
-                                                         : QStringLiteral("Failed (%1)").arg(code));
+    m_log.last().result =
+        result == Result::Ok
+            ? QStringLiteral("OK")
+            : (result == Result::Cancelled ? QStringLiteral("Cancelled")
+                                           : QStringLiteral("Failed (%1)").arg(code(result)));
     m_view.LogChanged();
 }
 
@@ -142,19 +144,19 @@ bool TankTestSequence::SaveLog(const QString& path, QString* error) const {
 
 // ---- steps -----------------------------------------------------------------------------
 
-int16_t TankTestSequence::Failed(int16_t result, TankMsg msg) {
-    if (result == code(LinkOutcome::Cancelled) || m_seq.CancelRequested())
-        return Cancelled;
+Result TankTestSequence::Failed(Result result, TankMsg msg) {
+    if (result == Result::Cancelled || m_seq.CancelRequested())
+        return Result::Cancelled;
     Tell(msg);
     return result;
 }
 
-int16_t TankTestSequence::ReadFirmware() {
-    const int16_t code = m_seq.Trap(
+Result TankTestSequence::ReadFirmware() {
+    const Result read = m_seq.Trap(
         "FirmwareAssignErrorHandler", [&] { return RefreshFirmware(m_seq, m_objects); },
         Result::FaultReported);
-    m_firmwareFailed = code != 0;
-    if (code != 0) {
+    m_firmwareFailed = read != Result::Ok;
+    if (read != Result::Ok) {
         m_objects.firmware.setCaption(QStringLiteral("Unrecognised"));
         return FirmwareFailed;
     }
@@ -173,7 +175,7 @@ bool TankTestSequence::Supported() const {
            channel.EnableOK(fw, kSerialLinkChan);
 }
 
-int16_t TankTestSequence::SaveOriginals() {
+Result TankTestSequence::SaveOriginals() {
     if (m_savedRead)
         return Result::Ok;
     m_saved.setFWVersion(Firmware());
@@ -195,10 +197,10 @@ int16_t TankTestSequence::SaveOriginals() {
     return Result::Ok;
 }
 
-int16_t TankTestSequence::WriteGeneral(clsGeneral& general, int16_t param, bool fsmGain) {
+Result TankTestSequence::WriteGeneral(clsGeneral& general, int16_t param, bool fsmGain) {
     return m_seq.Trap(
         "WriteGenParam",
-        [&]() -> int16_t {
+        [&]() -> Result {
             general.setFWVersion(Firmware());
             const Encoded command = general.WriteEncode(param, fsmGain);
             m_seq.Notify(general);
@@ -211,10 +213,10 @@ int16_t TankTestSequence::WriteGeneral(clsGeneral& general, int16_t param, bool 
         Result::FaultReported);
 }
 
-int16_t TankTestSequence::WriteChannel(int16_t channel) {
+Result TankTestSequence::WriteChannel(int16_t channel) {
     return m_seq.Trap(
         "WriteHPRChannel",
-        [&]() -> int16_t {
+        [&]() -> Result {
             clsChannel chan;
             chan.setRS232Chan(channel);
             const Encoded command = chan.WriteEncode(kSerialLinkChan, true);
@@ -227,10 +229,10 @@ int16_t TankTestSequence::WriteChannel(int16_t channel) {
         Result::FaultReported);
 }
 
-int16_t TankTestSequence::WriteSpanwave(int16_t intChan, int16_t replyChan) {
+Result TankTestSequence::WriteSpanwave(int16_t intChan, int16_t replyChan) {
     return m_seq.Trap(
         "WriteSpanwaveParams",
-        [&]() -> int16_t {
+        [&]() -> Result {
             clsSpanwaveParams span = ToneBlock(intChan, replyChan);
             const Encoded command = span.WriteEncode_SWParams();
             m_lastBlock = command.frame.mid(kBlockOffset);
@@ -242,10 +244,10 @@ int16_t TankTestSequence::WriteSpanwave(int16_t intChan, int16_t replyChan) {
         Result::FaultReported);
 }
 
-int16_t TankTestSequence::WriteSavedBlock() {
+Result TankTestSequence::WriteSavedBlock() {
     return m_seq.Trap(
         "WriteSpanwaveParams",
-        [&]() -> int16_t {
+        [&]() -> Result {
             const Encoded command = clsKTXTankTest::WriteEncode_SavedSWParams(m_savedBlock);
             const StepReply reply = SendWrite(command);
             if (!reply.ok())
@@ -266,12 +268,12 @@ void TankTestSequence::InitialiseStep() {
     m_seq.Initialise();
 }
 
-int16_t TankTestSequence::Prepare() {
+Result TankTestSequence::Prepare() {
     BeginEntry(QStringLiteral("Preparation"));
-    int16_t code = ReadFirmware();
+    Result code = ReadFirmware();
     if (code == Result::Ok && !Supported()) {
         Tell(TankMsg::NotSupported);
-        code = NotSupported;
+        code = Result::NothingSupported;
     }
     if (code == Result::Ok)
         code = SaveOriginals();
@@ -297,7 +299,7 @@ int16_t TankTestSequence::Prepare() {
             code = Failed(code, TankMsg::HPRChannelWrite);
     }
     if (m_seq.CancelRequested())
-        code = Cancelled;
+        code = Result::Cancelled;
     EndEntry(code);
     return code;
 }
@@ -312,7 +314,7 @@ int32_t TankTestSequence::WrittenReplyFrequency(int16_t row) {
     }
 }
 
-int16_t TankTestSequence::RunStep(TankGroup group, int16_t row) {
+Result TankTestSequence::RunStep(TankGroup group, int16_t row) {
     const bool sl = group == TankGroup::SourceLevel;
     if (sl) {
         const int16_t power = clsKTXTankTest::PowerLevel(row);
@@ -330,7 +332,7 @@ int16_t TankTestSequence::RunStep(TankGroup group, int16_t row) {
     m_changed = true;
     m_declined = false;
     m_view.HighlightLevel(group, row);
-    int16_t code = Result::Ok;
+    Result code = Result::Ok;
     if (sl) {
         // High + Ext Pwr is written as High: the external supply is the tank's business.
         m_general.setPowerLevel(clsKTXTankTest::PowerLevel(row) == 0 ? 0 : 1);
@@ -353,17 +355,17 @@ int16_t TankTestSequence::RunStep(TankGroup group, int16_t row) {
     if (code == Result::Ok)
         InitialiseStep();
     if (m_seq.CancelRequested())
-        code = Cancelled;
+        code = Result::Cancelled;
     if (code == Result::Ok)
         m_view.MarkDone(group, row);
     EndEntry(code);
     return code;
 }
 
-int16_t TankTestSequence::Go(TankGroup group, int16_t row) {
+Result TankTestSequence::Go(TankGroup group, int16_t row) {
     if (m_seq.Busy())
         return Result::FaultReported;
-    int16_t code = Result::Ok;
+    Result code = Result::Ok;
     {
         CommandSequence::BusyScope busy(m_seq);
         m_view.SetActive(true);
@@ -375,12 +377,12 @@ int16_t TankTestSequence::Go(TankGroup group, int16_t row) {
     return code;
 }
 
-int16_t TankTestSequence::GoAll(TankGroup group) {
+Result TankTestSequence::GoAll(TankGroup group) {
     if (m_seq.Busy())
         return Result::FaultReported;
     const int16_t rows = group == TankGroup::SourceLevel ? clsKTXTankTest::NumOfSL_Tests()
                                                          : clsKTXTankTest::NumOfRxSens_Tests();
-    int16_t code = Result::Ok;
+    Result code = Result::Ok;
     {
         CommandSequence::BusyScope busy(m_seq);
         m_view.SetActive(true);
@@ -393,10 +395,10 @@ int16_t TankTestSequence::GoAll(TankGroup group) {
     return code;
 }
 
-int16_t TankTestSequence::Reset() {
+Result TankTestSequence::Reset() {
     if (m_seq.Busy())
         return Result::FaultReported;
-    int16_t code = Result::Ok;
+    Result code = Result::Ok;
     {
         CommandSequence::BusyScope busy(m_seq);
         m_view.SetActive(true);
@@ -405,7 +407,7 @@ int16_t TankTestSequence::Reset() {
         // The power level and gain bytes of other firmware hold other values.
         if (code == Result::Ok && !Supported()) {
             Tell(TankMsg::NotSupported);
-            code = NotSupported;
+            code = Result::NothingSupported;
         }
         if (code == Result::Ok) {
             code = WriteChannel(clsKTXTankTest::HPRChanBeforeQuit());
@@ -427,7 +429,7 @@ int16_t TankTestSequence::Reset() {
         if (code == Result::Ok)
             InitialiseStep();
         if (m_seq.CancelRequested())
-            code = Cancelled;
+            code = Result::Cancelled;
         EndEntry(code);
     }
     m_view.SetActive(false);
@@ -487,10 +489,10 @@ QString TankTestSequence::RestoreQuestion() const {
     return text;
 }
 
-int16_t TankTestSequence::Restore() {
+Result TankTestSequence::Restore() {
     if (m_seq.Busy() || !m_savedRead)
         return Result::FaultReported;
-    int16_t code = Result::Ok;
+    Result code = Result::Ok;
     {
         CommandSequence::BusyScope busy(m_seq);
         m_view.SetActive(true);
@@ -511,7 +513,7 @@ int16_t TankTestSequence::Restore() {
         if (code == Result::Ok)
             InitialiseStep();
         if (m_seq.CancelRequested())
-            code = Cancelled;
+            code = Result::Cancelled;
         if (code == Result::Ok) {
             m_changed = false;
             m_lastBlock.clear();

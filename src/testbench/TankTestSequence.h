@@ -35,10 +35,9 @@ struct TankLogEntry {
 // are read, so that Reset and Exit can offer to put them back.
 class TankTestSequence {
 public:
-    // Result codes of a step besides 0, the link's outcomes and the write decode's 21.
-    static constexpr int16_t FirmwareFailed = 21;
-    static constexpr int16_t Cancelled = 12;
-    static constexpr int16_t NotSupported = 29;
+    // A step's own result for a firmware read that failed (or read no version). A cancelled
+    // step ends Result::Cancelled, a firmware without the test Result::NothingSupported.
+    static constexpr Result FirmwareFailed = static_cast<Result>(21);
 
     TankTestSequence(TankTestView& view, ProgramObjects& objects);
 
@@ -50,11 +49,11 @@ public:
     // number from 1 to 100000; otherwise it is kept in the settings.
     bool TakeNumOfInts(const QString& text);
 
-    // One step, or every step of a group; 0 when everything was written.
-    int16_t Go(TankGroup group, int16_t row);
-    int16_t GoAll(TankGroup group);
+    // One step, or every step of a group; Result::Ok when everything was written.
+    Result Go(TankGroup group, int16_t row);
+    Result GoAll(TankGroup group);
     // "&Configure for HPR 01", then the offer to restore what the test overwrote.
-    int16_t Reset();
+    Result Reset();
     // Exit: the offer to restore. True when the window may close.
     bool Exit();
     void Cancel() { m_seq.Cancel(); }
@@ -65,8 +64,8 @@ public:
     bool RestorePending() const;
     // The question: each overwritten value, as the test left it and as it was before.
     QString RestoreQuestion() const;
-    // Puts the saved values back; 0 when all were acknowledged.
-    int16_t Restore();
+    // Puts the saved values back; Result::Ok when all were acknowledged.
+    Result Restore();
 
     // ---- the record -------------------------------------------------------------------
     const QList<TankLogEntry>& Log() const { return m_log; }
@@ -82,22 +81,22 @@ public:
     bool FirmwareReadFailed() const { return m_firmwareFailed; }
 
 private:
-    int16_t Prepare();
-    int16_t ReadFirmware();
+    Result Prepare();
+    Result ReadFirmware();
     bool Supported() const;
-    int16_t SaveOriginals();
-    int16_t RunStep(TankGroup group, int16_t row);
-    int16_t WriteGeneral(clsGeneral& general, int16_t param, bool fsmGain);
-    int16_t WriteChannel(int16_t channel);
-    int16_t WriteSpanwave(int16_t intChan, int16_t replyChan);
-    int16_t WriteSavedBlock();
+    Result SaveOriginals();
+    Result RunStep(TankGroup group, int16_t row);
+    Result WriteGeneral(clsGeneral& general, int16_t param, bool fsmGain);
+    Result WriteChannel(int16_t channel);
+    Result WriteSpanwave(int16_t intChan, int16_t replyChan);
+    Result WriteSavedBlock();
     void InitialiseStep();
     // Sends one write frame and records it in the current log entry.
     StepReply SendWrite(const Encoded& command);
-    int16_t Failed(int16_t code, TankMsg msg);
+    Result Failed(Result result, TankMsg msg);
     void Tell(TankMsg msg) const;
     void BeginEntry(const QString& step);
-    void EndEntry(int16_t code);
+    void EndEntry(Result result);
     int16_t Firmware() const;
     QString DescribeBlock(const QByteArray& block) const;
 

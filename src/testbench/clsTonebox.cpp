@@ -106,9 +106,9 @@ int32_t clsTonebox::AssignParameters(int32_t intComPort, float sngRangeWait, flo
         if (!c.failed)
             continue;
         ShowNotices({Notice::message(QString::fromLatin1(c.title), c.prompt, MsgIcon::Warning)});
-        return Result::FaultReported;
+        return code(Result::FaultReported);
     }
-    return Result::Ok;
+    return code(Result::Ok);
 }
 
 int32_t clsTonebox::AssignParameters(const clsSettings& s) {
@@ -173,18 +173,18 @@ int32_t clsTonebox::SendCommand(const Encoded& command, float wait, bool progres
         case LinkOutcome::Complete:
             m_surplus = reply.mid(expected);
             reply.truncate(expected);
-            return Result::Ok;
+            return code(Result::Ok);
         case LinkOutcome::Cancelled:
             return kCancelled;
         case LinkOutcome::NoReply:
             if (expected == 0)
-                return Result::Ok;
+                return code(Result::Ok);
             throw AppError(ErrNo::ToneboxNotResponding, QStringLiteral("Tonebox Not Responding"));
         case LinkOutcome::FaultShown:
         case LinkOutcome::FaultReported:
             return code(outcome);
         }
-        return Result::Ok;
+        return code(Result::Ok);
     } catch (const AppError& e) {
         try {
             if (!keepOpen)
@@ -232,10 +232,10 @@ int32_t clsTonebox::Initialise() {
             {KeyCommand('D'), 0.5f, false},
             {SampleTimeCommand(m_intSampleTime), m_sngMemWriteTime, false},
         };
-        int32_t result = Result::Ok;
+        int32_t result = code(Result::Ok);
         for (const Step& step : steps) {
             result = SendCommand(step.command, step.wait, step.progress, reply, false);
-            if (result != Result::Ok)
+            if (result != code(Result::Ok))
                 break;
         }
         return result;
@@ -251,9 +251,9 @@ int32_t clsTonebox::Configure(float sngIntFreq1, float sngIntFreq2, float sngRep
         if (sngIntFreq1 == 0)
             throw AppError(ErrNo::BadToneboxWaveform, QStringLiteral("Bad Tonebox Waveform"));
         int32_t result = AttenTable(type);
-        if (result == Result::Ok)
+        if (result == code(Result::Ok))
             result = FreqTable(type, sngIntFreq1, sngIntFreq2, sngReplyFreq1, sngReplyFreq2);
-        if (result == Result::Ok)
+        if (result == code(Result::Ok))
             result = OET(type);
         return result;
     } catch (const AppError& e) {
@@ -267,7 +267,7 @@ int32_t clsTonebox::AttenTable(ToneboxWaveform type) {
         const Encoded command = AttenTableCommand(type, m_sngTxAtten, m_sngRxAtten, notices);
         ShowNotices(notices.take());
         if (!command.valid())
-            return Result::Ok; // an attenuation that cannot be coded has been reported
+            return code(Result::Ok); // an attenuation that cannot be coded has been reported
         return Write(command);
     } catch (const AppError& e) {
         return Decide(e, "AttenTableErrorHandler (clsTonebox)", false);
@@ -313,7 +313,7 @@ int32_t clsTonebox::StartTonebox(bool blnToneboxDepthTest) {
                 WaitOut(sequenceWait, sent);
                 return kCancelled;
             }
-            if (go != Result::Ok) {
+            if (go != code(Result::Ok)) {
                 // "G" drew no answer at all (or the port failed): the operator has been told
                 // once, and sending it again would only tell him again.
                 ClosePort();
@@ -332,7 +332,7 @@ int32_t clsTonebox::StartTonebox(bool blnToneboxDepthTest) {
                 }
                 lastChar = end.isEmpty() ? '\0' : end.back();
             }
-            if (lastChar == Tonebox::Xon && last == Result::Ok) {
+            if (lastChar == Tonebox::Xon && last == code(Result::Ok)) {
                 started = true;
             } else {
                 SerialPort* port = Port();
@@ -351,7 +351,7 @@ int32_t clsTonebox::StartTonebox(bool blnToneboxDepthTest) {
         if (!started)
             throw AppError(ErrNo::NoResponseToGo,
                            QStringLiteral("No response to Tonebox GO Command"));
-        return Result::Ok;
+        return code(Result::Ok);
     } catch (const AppError& e) {
         return Decide(e, "StartToneboxErrorHandler (clsTonebox)", false);
     }
@@ -363,7 +363,7 @@ int32_t clsTonebox::DetectAndValidate(bool& blnValidate, bool& blnDetect) {
         const int32_t read = SendCommand(StatusRead(), m_sngMemReadTime, true, reply, false);
         if (read == kCancelled)
             return kCancelled; // the operator's own stop: nothing to tell
-        if (read != Result::Ok)
+        if (read != code(Result::Ok))
             throw AppError(ErrNo::DetectValidateUnreadable,
                            QStringLiteral("Could Not Read the Tonebox's Detect & Validate Flags"));
         const auto status = uint8_t(HexToDecimal(QString::fromLatin1(reply.mid(1, 2))));
@@ -382,11 +382,11 @@ int32_t clsTonebox::ReadRangeTable(float& sngArrivalTime1, float& sngArrivalTime
         if (read == kCancelled)
             return kCancelled; // the operator's own stop: nothing to tell
         const QString trimmed = TrimSpaces(QString::fromLatin1(reply));
-        if (read != Result::Ok || !trimmed.endsWith(QLatin1Char(Tonebox::Xon)))
+        if (read != code(Result::Ok) || !trimmed.endsWith(QLatin1Char(Tonebox::Xon)))
             throw AppError(ErrNo::RangeTableUnreadable,
                            QStringLiteral("Could Not Read the Tonebox's Range Table"));
         DecodeRangeTable(reply, m_sngValidateTime, sngArrivalTime1, sngArrivalTime2);
-        return Result::Ok;
+        return code(Result::Ok);
     } catch (const AppError& e) {
         return Decide(e, "ReadRangeTableErrorHandler (clsTonebox)", false);
     }

@@ -6,12 +6,12 @@
 #include "core/NumberFormat.h"
 #include "core/Prompter.h"
 #include "core/Services.h"
+#include "tasks/FirmwareRefresh.h"
+#include "tasks/ProgramObjects.h"
 #include "transceiver/CommandsView.h"
 #include "transceiver/TcvrSupport.h"
 #include "transceiver/TelegramFrame.h"
 #include "transceiver/TransceiverSequence.h"
-#include "tasks/FirmwareRefresh.h"
-#include "tasks/ProgramObjects.h"
 
 #include <algorithm>
 
@@ -55,7 +55,7 @@ void CommandsSequence::Line(const QString& text) {
     m_view.AddLine(TcvrSupport::TimeOfDay() + text);
 }
 
-int16_t CommandsSequence::Run(int16_t index) {
+TcvrResult CommandsSequence::Run(int16_t index) {
     m_index = index;
     m_view.ShowReply(0, QString());
     m_view.ShowReply(1, QString());
@@ -68,7 +68,7 @@ int16_t CommandsSequence::Run(int16_t index) {
     m_view.ShowProgress(0.0f);
     m_view.SetActive(true);
     m_view.ShowStatus(QStringLiteral("Active"));
-    int16_t code = CheckCommand();
+    TcvrResult code = CheckCommand();
     if (code == TcvrResult::Ok && NeedsConfirmation(index) && !m_releaseConfirmed) {
         // One click must not fire a mechanism in the water.
         const MsgResult answer =
@@ -94,7 +94,7 @@ int16_t CommandsSequence::Run(int16_t index) {
     return code;
 }
 
-int16_t CommandsSequence::CheckCommand() {
+TcvrResult CommandsSequence::CheckCommand() {
     clsSettings* s = services().settings;
     if (!s)
         return TcvrResult::Invalid;
@@ -103,12 +103,12 @@ int16_t CommandsSequence::CheckCommand() {
         TcvrSupport::TcvrMsg(Msg::ChannelInvalid, QString::number(s->TcvrPKBChannel()));
         return TcvrResult::Invalid;
     }
-    const int16_t read = m_seq.Trap(
+    const Result read = m_seq.Trap(
         "FirmwareAssignErrorHandler", [&] { return RefreshFirmware(m_seq, m_objects); },
-        int16_t(Result::FaultReported));
+        Result::FaultReported);
     if (m_seq.CancelRequested())
         return TcvrResult::Cancelled;
-    if (read != 0)
+    if (read != Result::Ok)
         return TcvrResult::Firmware;
     m_fw = m_objects.firmware.FWVersion();
     if (m_fw == 0 && services().prompter)
@@ -154,7 +154,7 @@ int16_t CommandsSequence::CheckCommand() {
     return TcvrResult::Ok;
 }
 
-int16_t CommandsSequence::SendCommand() {
+TcvrResult CommandsSequence::SendCommand() {
     clsSettings* s = services().settings;
     const QString text = CommandText();
     for (int attempt = 1;; ++attempt) {
@@ -220,7 +220,7 @@ int16_t CommandsSequence::SendCommand() {
             break;
         }
         const bool more = !m_extended && attempt < count;
-        int16_t code = 0;
+        TcvrResult code = TcvrResult::Ok;
         if (out.kind == TelegramOutcome::Kind::NoResult) {
             if (m_extended) {
                 Line(QStringLiteral(
@@ -245,7 +245,7 @@ int16_t CommandsSequence::SendCommand() {
     }
 }
 
-int16_t CommandsSequence::CommandFailure(bool noReply, int16_t type) {
+TcvrResult CommandsSequence::CommandFailure(bool noReply, int16_t type) {
     const QString text = CommandText();
     const bool plain = type == clsCommands::TypeReply;
     QString line, label;
@@ -267,7 +267,7 @@ int16_t CommandsSequence::CommandFailure(bool noReply, int16_t type) {
     return noReply ? TcvrResult::NoReply : TcvrResult::Invalid;
 }
 
-int16_t CommandsSequence::DecodeReply(const QByteArray& reply, bool more) {
+TcvrResult CommandsSequence::DecodeReply(const QByteArray& reply, bool more) {
     if (!reply.isEmpty())
         m_trace = HexPairs(reply);
     const QString text = CommandText();
@@ -353,7 +353,7 @@ int16_t CommandsSequence::DecodeReply(const QByteArray& reply, bool more) {
     return success(m_lastValue);
 }
 
-void CommandsSequence::AfterRun(int16_t code, float started) {
+void CommandsSequence::AfterRun(TcvrResult code, float started) {
     const clsSettings* s = services().settings;
     if (m_extended || !IsInterrogation() || code == TcvrResult::Cancelled || !s ||
         !s->RepeatTcvrTest()) {
@@ -368,7 +368,7 @@ void CommandsSequence::AfterRun(int16_t code, float started) {
     m_view.StartRepeat(int(interval * 1000.0f + 0.5f));
 }
 
-int16_t CommandsSequence::Tick() {
+TcvrResult CommandsSequence::Tick() {
     if (!m_active)
         return TcvrResult::Ok;
     m_view.StopRepeat();
@@ -383,12 +383,12 @@ int16_t CommandsSequence::Tick() {
         return TcvrResult::Cancelled;
     }
     const float started = Now();
-    const int16_t code = SendCommand();
+    const TcvrResult code = SendCommand();
     AfterRun(code, started);
     return code;
 }
 
-void CommandsSequence::Stop(int16_t code) {
+void CommandsSequence::Stop(TcvrResult code) {
     m_view.StopRepeat();
     m_active = false;
     m_seq.SetBusy(false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/CommandSequence.h"
+#include "transceiver/TcvrSupport.h"
 #include "transceiver/clsCommands.h"
 #include "transceiver/clsTcvrStatus.h"
 #include "transceiver/clsTransceiver.h"
@@ -26,9 +27,9 @@ public:
 
     // cmdStart_Click(Index). Returns 0, 18 (firmware), 19 (checks, acknowledgement, invalid
     // reply), 27 (no reply), 6 (cancelled).
-    int16_t Run(int16_t index);
+    TcvrResult Run(int16_t index);
     // tmrRepeat.
-    int16_t Tick();
+    TcvrResult Tick();
     void Cancel() { m_seq.Cancel(); }
     bool Active() const { return m_active; }
     // The console has asked for the release on its command line.
@@ -48,13 +49,13 @@ public:
 private:
     bool IsInterrogation() const { return m_index <= DelayInterrogation; }
     QString CommandText() const;
-    int16_t CheckCommand();
-    int16_t SendCommand();
-    int16_t DecodeReply(const QByteArray& reply, bool moreAlternatives);
-    int16_t CommandFailure(bool noReply, int16_t type);
+    TcvrResult CheckCommand();
+    TcvrResult SendCommand();
+    TcvrResult DecodeReply(const QByteArray& reply, bool moreAlternatives);
+    TcvrResult CommandFailure(bool noReply, int16_t type);
     void Line(const QString& text);
-    void AfterRun(int16_t code, float started);
-    void Stop(int16_t code);
+    void AfterRun(TcvrResult code, float started);
+    void Stop(TcvrResult code);
 
     CommandsView& m_view;
     ProgramObjects& m_objects;

@@ -2,19 +2,11 @@
 
 #include "link/CommandSequence.h"
 #include "transceiver/TcvrDataFile.h"
+#include "transceiver/TcvrResult.h"
 
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
-
-// Result codes of the transceiver runs.
-namespace TcvrResult {
-inline constexpr int16_t Ok = 0;
-inline constexpr int16_t Firmware = 18; // the firmware could not be read
-inline constexpr int16_t Invalid = 19;  // a check failed, no or a wrong acknowledgement
-inline constexpr int16_t NoReply = 27;  // the target did not answer
-inline constexpr int16_t Cancelled = 6;
-} // namespace TcvrResult
 
 // What the transceiver window and the command windows share: the transceiver messages, the
 // data file and the alternative in use, and one telegram exchange (the frame, its
@@ -66,8 +58,8 @@ struct TelegramOutcome {
         Refused,   // the encoder built no frame
     };
     Kind kind = Kind::LinkFault;
-    int16_t code = 0;  // the link outcome
-    QByteArray result; // what the listen received
+    Result code = Result::Ok; // the link outcome
+    QByteArray result;        // what the listen received
 };
 
 // Sends the frame (no pause first), awaits the acknowledgement within TpdrTelemWait, decodes
@@ -82,7 +74,7 @@ TelegramOutcome SendTelegram(CommandSequence& seq, Params& params, const Encoded
     }
     const StepReply ack = seq.SendNow(params, frame);
     out.code = ack.code;
-    if (seq.CancelRequested() || ack.code == code(LinkOutcome::Cancelled)) {
+    if (seq.CancelRequested() || ack.code == Result::Cancelled) {
         out.kind = TelegramOutcome::Kind::Cancelled;
         return out;
     }
@@ -103,7 +95,7 @@ TelegramOutcome SendTelegram(CommandSequence& seq, Params& params, const Encoded
         seq.Exchange(Encoded{QByteArray(), resultBytes, QString()}, listenSeconds, listen);
     out.code = result.code;
     out.result = result.bytes;
-    if (seq.CancelRequested() || result.code == code(LinkOutcome::Cancelled))
+    if (seq.CancelRequested() || result.code == Result::Cancelled)
         out.kind = TelegramOutcome::Kind::Cancelled;
     else if (result.ok() && result.bytes.size() >= resultBytes)
         out.kind = TelegramOutcome::Kind::Result;

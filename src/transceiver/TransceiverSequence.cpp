@@ -5,11 +5,11 @@
 #include "core/CommonProcs.h"
 #include "core/Prompter.h"
 #include "core/Services.h"
+#include "tasks/FirmwareRefresh.h"
+#include "tasks/ProgramObjects.h"
 #include "transceiver/TcvrSupport.h"
 #include "transceiver/TelegramFrame.h"
 #include "transceiver/TransceiverView.h"
-#include "tasks/FirmwareRefresh.h"
-#include "tasks/ProgramObjects.h"
 
 #include <algorithm>
 
@@ -55,7 +55,7 @@ QString TransceiverSequence::ChannelText(int16_t chan1, int16_t chan2) {
            clsTransceiver::QuorvatChanText(chan2);
 }
 
-int16_t TransceiverSequence::Start() {
+TcvrResult TransceiverSequence::Start() {
     m_seq.SetBusy(true);
     m_seq.ClearCancel();
     m_active = true;
@@ -63,7 +63,7 @@ int16_t TransceiverSequence::Start() {
     m_view.ShowStatus(QStringLiteral("Active"));
     m_view.ShowRange(QString());
     m_view.ShowProgress(0.0f);
-    const int16_t check = Check();
+    const TcvrResult check = Check();
     if (check != TcvrResult::Ok) {
         // The check has said what is wrong; no test ran.
         m_trace.clear();
@@ -71,12 +71,12 @@ int16_t TransceiverSequence::Start() {
         return check;
     }
     const float started = Now();
-    const int16_t code = RunTest();
+    const TcvrResult code = RunTest();
     AfterRun(code, started);
     return code;
 }
 
-int16_t TransceiverSequence::Check() {
+TcvrResult TransceiverSequence::Check() {
     clsSettings* s = services().settings;
     if (!s)
         return TcvrResult::Invalid;
@@ -98,12 +98,12 @@ int16_t TransceiverSequence::Check() {
         TcvrSupport::TcvrMsg(Msg::SpeedOfSoundInvalid);
         return TcvrResult::Invalid;
     }
-    const int16_t read = m_seq.Trap(
+    const Result read = m_seq.Trap(
         "FirmwareAssignErrorHandler", [&] { return RefreshFirmware(m_seq, m_objects); },
-        int16_t(Result::FaultReported));
+        Result::FaultReported);
     if (m_seq.CancelRequested())
         return TcvrResult::Cancelled;
-    if (read != 0)
+    if (read != Result::Ok)
         return TcvrResult::Firmware;
     const int16_t fw = m_objects.firmware.FWVersion();
     if (fw == 0 && services().prompter)
@@ -126,7 +126,7 @@ int16_t TransceiverSequence::Check() {
     return TcvrResult::Ok;
 }
 
-int16_t TransceiverSequence::RunTest() {
+TcvrResult TransceiverSequence::RunTest() {
     clsSettings* s = services().settings;
     int16_t chan1 = 0, chan2 = -1;
     SelectedChannel(&chan1, &chan2);
@@ -208,7 +208,7 @@ int16_t TransceiverSequence::RunTest() {
     }
 }
 
-void TransceiverSequence::AfterRun(int16_t code, float started) {
+void TransceiverSequence::AfterRun(TcvrResult code, float started) {
     const clsSettings* s = services().settings;
     if (code == TcvrResult::Cancelled || !s || !s->RepeatTcvrTest()) {
         Stop(code);
@@ -219,7 +219,7 @@ void TransceiverSequence::AfterRun(int16_t code, float started) {
     m_view.StartRepeat(int(interval * 1000.0f + 0.5f));
 }
 
-int16_t TransceiverSequence::Tick() {
+TcvrResult TransceiverSequence::Tick() {
     if (!m_active)
         return TcvrResult::Ok;
     m_view.StopRepeat();
@@ -234,12 +234,12 @@ int16_t TransceiverSequence::Tick() {
         return TcvrResult::Cancelled;
     }
     const float started = Now();
-    const int16_t code = RunTest();
+    const TcvrResult code = RunTest();
     AfterRun(code, started);
     return code;
 }
 
-void TransceiverSequence::Stop(int16_t code) {
+void TransceiverSequence::Stop(TcvrResult code) {
     m_view.StopRepeat();
     m_active = false;
     m_seq.SetBusy(false);

@@ -23,9 +23,9 @@ public:
 
     // "St&art Test": checks, then one run; with RepeatTcvrTest the window stays active and
     // the repeat timer is started. Returns the result of the run (or of the check).
-    int16_t Start();
+    TcvrResult Start();
     // tmrRepeat.
-    int16_t Tick();
+    TcvrResult Tick();
     // "&Cancel": ends the running exchange, and the repeat at its next tick.
     void Cancel() { m_seq.Cancel(); }
     bool Active() const { return m_active; }
@@ -42,10 +42,10 @@ public:
     static QString ChannelText(int16_t chan1, int16_t chan2);
 
 private:
-    int16_t Check();
-    int16_t RunTest();
-    void AfterRun(int16_t code, float started);
-    void Stop(int16_t code);
+    TcvrResult Check();
+    TcvrResult RunTest();
+    void AfterRun(TcvrResult code, float started);
+    void Stop(TcvrResult code);
 
     TransceiverView& m_view;
     ProgramObjects& m_objects;

@@ -296,21 +296,20 @@ QString clsCommands::ComposeFullAddressCode(int16_t intAddressCode, int16_t intI
            PadZeros(QString::number(intICFChannel), 2);
 }
 
-int16_t clsCommands::CheckFullAddressCode(const QString& strFullAddrCode) {
-    constexpr int16_t Invalid = 19;
+TcvrResult clsCommands::CheckFullAddressCode(const QString& strFullAddrCode) {
     const QString text = TrimSpaces(strFullAddrCode);
     if (text.size() != 3 && text.size() != 4)
-        return Invalid;
+        return TcvrResult::Invalid;
     // Digits only: a sign, a point or a blank is no part of an address.
     const QString channel = text.right(2);
     if (!IsDigits(channel) || channel.toInt() > ICFMax)
-        return Invalid;
+        return TcvrResult::Invalid;
     m_ICFChannel = int16_t(channel.toInt());
     const QString address = text.left(text.size() - 2);
     if (!IsDigits(address) || address.toInt() < AddressMin || address.toInt() > AddressMax)
-        return Invalid;
+        return TcvrResult::Invalid;
     m_Address = int16_t(address.toInt());
-    return 0;
+    return TcvrResult::Ok;
 }
 
 QString clsCommands::FullAddressToolTip() {

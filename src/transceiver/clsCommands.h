@@ -2,6 +2,7 @@
 
 #include "core/Encoded.h"
 #include "core/Notice.h"
+#include "transceiver/TcvrResult.h"
 
 #include <QByteArray>
 #include <QString>
@@ -61,9 +62,9 @@ public:
     float AdditionalWait(int16_t TcvrCommand, int16_t intFWVersion) const;
 
     static QString ComposeFullAddressCode(int16_t intAddressCode, int16_t intICFChannel);
-    // 0, or 19 when the text is no full address; the channel may be kept when only the address
-    // is wrong.
-    int16_t CheckFullAddressCode(const QString& strFullAddrCode);
+    // TcvrResult::Ok, or TcvrResult::Invalid when the text is no full address; the channel may
+    // be kept when only the address is wrong.
+    TcvrResult CheckFullAddressCode(const QString& strFullAddrCode);
     static QString FullAddressToolTip();
     static QString StatusTimeDecode(float sngStatusDelay);
     static QString ReleaseByteDecode(int32_t intReleaseByte);

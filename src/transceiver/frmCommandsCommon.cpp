@@ -91,7 +91,7 @@ QPushButton* frmCommandsCommon::AddStart(QWidget* parent, int16_t index, const c
 }
 
 bool frmCommandsCommon::ValidateAddress() {
-    if (m_seq.Commands().CheckFullAddressCode(m_address->text()) != 0)
+    if (m_seq.Commands().CheckFullAddressCode(m_address->text()) != TcvrResult::Ok)
         return false;
     if (clsSettings* s = services().settings) {
         s->setAddressCode(m_seq.Commands().Address());

@@ -1,9 +1,9 @@
 #include "sim/BenchSimulator.h"
 #include "support/SimLink.h"
+#include "tasks/ProgramObjects.h"
 #include "testbench/CalSelectorsSequence.h"
 #include "testbench/CheckSelCalSequence.h"
 #include "testbench/TankTestSequence.h"
-#include "tasks/ProgramObjects.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -258,7 +258,7 @@ private slots:
         view.onProgress = [&seq] { seq.Cancel(); };
         seq.Start();
         seq.OK();
-        QCOMPARE(seq.Calibrate(), int16_t(6));
+        QCOMPARE(seq.Calibrate(), Result::Cancelled);
         QCOMPARE(view.status, QString("Calibration procedure failed."));
         QCOMPARE(seq.Position(), int16_t(0));
         QVERIFY(!seq.Busy());
@@ -277,7 +277,7 @@ private slots:
             if (b.link.simulator().receivedFrames().last().at(1) == 'w')
                 tank.Cancel();
         };
-        QCOMPARE(tank.GoAll(TankGroup::SourceLevel), TankTestSequence::Cancelled);
+        QCOMPARE(tank.GoAll(TankGroup::SourceLevel), Result::Cancelled);
         QCOMPARE(tank.Log().last().result, QString("Cancelled"));
         QVERIFY(!b.frames().contains(kInitialise));
         QVERIFY(!tankView.active);
@@ -375,7 +375,7 @@ private slots:
         tank.Load();
         QVERIFY(tank.TakeNumOfInts("250"));
         QCOMPARE(b.link.settings().KTXNumOfInts(), 250);
-        QCOMPARE(tank.Go(TankGroup::SourceLevel, 0), int16_t(0));
+        QCOMPARE(tank.Go(TankGroup::SourceLevel, 0), Result::Ok);
         QStringList expected = {kFirmwareRead, kSaveGeneral, kSaveBlock};
         expected += kPreparation;
         expected << "21 57 E0 00 0A 01 00"
@@ -401,9 +401,9 @@ private slots:
         TankRecorder view;
         TankTestSequence tank(view, objects);
         tank.Load();
-        QCOMPARE(tank.Go(TankGroup::RxSensitivity, 3), int16_t(0));
+        QCOMPARE(tank.Go(TankGroup::RxSensitivity, 3), Result::Ok);
         b.ClearFrames();
-        QCOMPARE(tank.Go(TankGroup::RxSensitivity, 1), int16_t(0));
+        QCOMPARE(tank.Go(TankGroup::RxSensitivity, 1), Result::Ok);
         // The second Go reads nothing back: the values from before the test stay saved.
         QStringList expected = {kFirmwareRead};
         expected += kPreparation;
@@ -423,10 +423,10 @@ private slots:
         TankRecorder view;
         TankTestSequence tank(view, objects);
         tank.Load();
-        QCOMPARE(tank.Go(TankGroup::SourceLevel, 5), int16_t(0));
+        QCOMPARE(tank.Go(TankGroup::SourceLevel, 5), Result::Ok);
         b.ClearFrames();
         b.link.prompter().queueAnswer(MsgResult::Yes);
-        QCOMPARE(tank.Reset(), int16_t(0));
+        QCOMPARE(tank.Reset(), Result::Ok);
         QStringList expected = {kFirmwareRead, "21 46 00 00 00 01 01", "21 57 E0 00 0A 01 FF",
                                 "21 57 E0 00 00 01 FF", kInitialise,
                                 // the restore: 250 ms, 8 ms and the block as it was
@@ -460,7 +460,7 @@ private slots:
         ProgramObjects objects;
         TankRecorder view;
         TankTestSequence tank(view, objects);
-        QCOMPARE(tank.Go(TankGroup::SourceLevel, 1), int16_t(0));
+        QCOMPARE(tank.Go(TankGroup::SourceLevel, 1), Result::Ok);
         b.ClearFrames();
         b.link.prompter().queueAnswer(MsgResult::No);
         QVERIFY(tank.Exit());
@@ -474,10 +474,10 @@ private slots:
         ProgramObjects objects;
         TankRecorder view;
         TankTestSequence tank(view, objects);
-        QCOMPARE(tank.Go(TankGroup::SourceLevel, 0), TankTestSequence::NotSupported);
+        QCOMPARE(tank.Go(TankGroup::SourceLevel, 0), Result::NothingSupported);
         QCOMPARE(b.frames(), QStringList{kFirmwareRead});
         QCOMPARE(b.link.prompter().messages().last().title, QString("Not Supported"));
-        QCOMPARE(tank.Reset(), TankTestSequence::NotSupported);
+        QCOMPARE(tank.Reset(), Result::NothingSupported);
         QCOMPARE(b.frames().size(), 2);
         for (const QString& text : {QString("0"), QString("100001"), QString("many")}) {
             QVERIFY(!tank.TakeNumOfInts(text));
@@ -511,7 +511,7 @@ private slots:
         ProgramObjects objects;
         TankRecorder view;
         TankTestSequence tank(view, objects);
-        QCOMPARE(tank.GoAll(TankGroup::SourceLevel), int16_t(21));
+        QCOMPARE(code(tank.GoAll(TankGroup::SourceLevel)), int16_t(21));
         const auto messages = b.link.prompter().messages();
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages.first().title, QString("Invalid Spanwave Parameter Write"));

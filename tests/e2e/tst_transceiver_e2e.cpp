@@ -5,12 +5,12 @@
 #include "sim/BenchSimulator.h"
 #include "support/Bytes.h"
 #include "support/SimLink.h"
+#include "tasks/ProgramObjects.h"
 #include "transceiver/CommandsSequence.h"
 #include "transceiver/QtRangePlot.h"
 #include "transceiver/TransceiverSequence.h"
 #include "transceiver/frmCommands.h"
 #include "transceiver/frmTransceiver.h"
-#include "tasks/ProgramObjects.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -107,7 +107,7 @@ void tst_transceiver_e2e::rangeOnChannel12IsByteForByte() {
     QVERIFY2(b.link.isReady(), qPrintable(b.link.error()));
     RecordingTransceiverView v;
     TransceiverSequence seq(v, b.objects);
-    QCOMPARE(seq.Start(), int16_t(0));
+    QCOMPARE(seq.Start(), TcvrResult::Ok);
     QCOMPARE(TelegramFrames(b.link),
              QStringList{QString::fromLatin1(
                  (Bytes({0x21, 0x54, 0, 0, 0, 0x0C}) + kChannel12).toHex(' '))});
@@ -132,7 +132,7 @@ void tst_transceiver_e2e::secondAlternativeAfterSilence() {
     b.link.settings().setDisplayMetres(false);
     RecordingTransceiverView v;
     TransceiverSequence seq(v, b.objects);
-    QCOMPARE(seq.Start(), int16_t(0));
+    QCOMPARE(seq.Start(), TcvrResult::Ok);
     const QStringList frames = TelegramFrames(b.link);
     QCOMPARE(frames.size(), 2);
     QCOMPARE(frames[0], QStringLiteral("21 54 00 00 00 08 00 0b 02 c8 00 07 e0 69")); // A10
@@ -150,7 +150,7 @@ void tst_transceiver_e2e::quorvatPair() {
     b.link.settings().setQuorvatTxChan(5); // MF3: the second half of its line
     RecordingTransceiverView v;
     TransceiverSequence seq(v, b.objects);
-    QCOMPARE(seq.Start(), int16_t(0));
+    QCOMPARE(seq.Start(), TcvrResult::Ok);
     QCOMPARE(TelegramFrames(b.link), QStringList{"21 54 00 00 00 08 00 0b 02 c8 00 08 64 a3"});
     QCOMPARE(v.logged.value(0).channel, QStringLiteral("CRF/MF3"));
     QCOMPARE(v.lines, QStringList{":   1-way Range = 705.0 metres"});
@@ -167,7 +167,7 @@ void tst_transceiver_e2e::cancelDuringTheListenEndsTheRun() {
         if (fraction > 0.3f && TelegramFrames(b.link).size() == 1)
             seq.Cancel();
     };
-    QCOMPARE(seq.Start(), int16_t(6));
+    QCOMPARE(seq.Start(), TcvrResult::Cancelled);
     QTest::qWait(300);
     QCOMPARE(TelegramFrames(b.link).size(), 1);
     QVERIFY(v.lines.isEmpty());
@@ -216,7 +216,7 @@ void tst_transceiver_e2e::resultFaults() {
     }
     RecordingTransceiverView v;
     TransceiverSequence seq(v, b.objects);
-    QCOMPARE(seq.Start(), int16_t(code));
+    QCOMPARE(seq.Start(), TcvrResult(code));
     QCOMPARE(v.lines, lines);
     QCOMPARE(Titles(b.link), titles);
     QVERIFY(v.statuses.last().endsWith(QStringLiteral(" (Invalid or No Reply)")));
@@ -231,7 +231,7 @@ void tst_transceiver_e2e::portGoneDuringTheRange() {
     b.link.simulator().injectFault(sim::Fault::portClosed().only("T"));
     RecordingTransceiverView v;
     TransceiverSequence seq(v, b.objects);
-    QCOMPARE(seq.Start(), int16_t(19));
+    QCOMPARE(seq.Start(), TcvrResult::Invalid);
     QVERIFY(!b.link.prompter().messages().isEmpty()); // the link has said what went wrong
     QVERIFY(v.lines.isEmpty());
     QVERIFY(!v.active);
@@ -245,7 +245,7 @@ void tst_transceiver_e2e::withoutSpeedOfSoundNothingIsSent() {
     b.link.settings().setSpeedOfSound(0.0f);
     RecordingTransceiverView v;
     TransceiverSequence seq(v, b.objects);
-    QCOMPARE(seq.Start(), int16_t(19));
+    QCOMPARE(seq.Start(), TcvrResult::Invalid);
     QCOMPARE(Titles(b.link), QStringList{"Invalid Speed of Sound"});
     QVERIFY(b.link.prompter().messages()[0].text.contains(QStringLiteral("SpeedOfSound")));
     QVERIFY(b.link.simulator().receivedFrames().isEmpty());
@@ -259,13 +259,13 @@ void tst_transceiver_e2e::repeatIsScheduledFromTheRunTime() {
     b.link.settings().setTcvrPKBChannel(10); // 1.5 s of silence, then the second alternative
     RecordingTransceiverView v;
     TransceiverSequence seq(v, b.objects);
-    QCOMPARE(seq.Start(), int16_t(0));
+    QCOMPARE(seq.Start(), TcvrResult::Ok);
     QVERIFY(v.active);
     QCOMPARE(v.repeats.size(), 1);
     // The run took more than 1.5 s: what is left of the 2 s, or the 0.1 s floor.
     QVERIFY2(v.repeats[0] >= 100 && v.repeats[0] < 500, qPrintable(QString::number(v.repeats[0])));
     seq.Cancel();
-    QCOMPARE(seq.Tick(), int16_t(6));
+    QCOMPARE(seq.Tick(), TcvrResult::Cancelled);
     QVERIFY(!v.active);
     QCOMPARE(TelegramFrames(b.link).size(), 2);
 }
@@ -276,7 +276,7 @@ void tst_transceiver_e2e::enableToAddress0103() {
     b.nearTarget();
     RecordingCommandsView v;
     CommandsSequence seq(v, b.objects, false);
-    QCOMPARE(seq.Run(clsCommands::Enable), int16_t(0));
+    QCOMPARE(seq.Run(clsCommands::Enable), TcvrResult::Ok);
     QCOMPARE(TelegramFrames(b.link),
              QStringList{"21 63 00 00 00 10 00 08 64 a3 00 0a 72 ea 00 c8 00 99 09 5a 7d 51"});
     QCOMPARE(v.lines,
@@ -296,13 +296,13 @@ void tst_transceiver_e2e::primaryReleaseAsksFirst() {
     CommandsSequence seq(v, b.objects, true);
     // Declined: nothing goes into the water.
     b.link.prompter().queueAnswer(MsgResult::No);
-    QCOMPARE(seq.Run(clsCommands::PrimaryRelease), int16_t(6));
+    QCOMPARE(seq.Run(clsCommands::PrimaryRelease), TcvrResult::Cancelled);
     QVERIFY(TelegramFrames(b.link).isEmpty());
     QCOMPARE(Titles(b.link), QStringList{"Primary Release"});
     QCOMPARE(b.link.prompter().messages()[0].buttons, MsgButtons::YesNo);
 
     b.link.prompter().queueAnswer(MsgResult::Yes);
-    QCOMPARE(seq.Run(clsCommands::PrimaryRelease), int16_t(0));
+    QCOMPARE(seq.Run(clsCommands::PrimaryRelease), TcvrResult::Ok);
     QCOMPARE(
         TelegramFrames(b.link),
         QStringList{"21 72 00 00 00 12 00 08 64 a3 00 0a 72 ea 00 64 00 61 06 4d 7d 51 61 a8"});
@@ -317,7 +317,7 @@ void tst_transceiver_e2e::getStatusDecodesTheDelay() {
     b.nearTarget();
     RecordingCommandsView v;
     CommandsSequence seq(v, b.objects, true);
-    QCOMPARE(seq.Run(clsCommands::GetStatus), int16_t(0));
+    QCOMPARE(seq.Run(clsCommands::GetStatus), TcvrResult::Ok);
     QVERIFY(TelegramFrames(b.link).value(0).endsWith(QStringLiteral("67 f5 7d 51")));
     QCOMPARE(v.lines, (QStringList{":   Transmitting Get Status command...",
                                    ":   Status Delay = 220.0 mSec (Get Status)",
@@ -332,7 +332,7 @@ void tst_transceiver_e2e::silentTargetIsNoReply() {
     b.link.settings().setAddressCode(2); // nobody there
     RecordingCommandsView v;
     CommandsSequence seq(v, b.objects, false);
-    QCOMPARE(seq.Run(clsCommands::Disable), int16_t(27));
+    QCOMPARE(seq.Run(clsCommands::Disable), TcvrResult::NoReply);
     QCOMPARE(v.lines.last(), QStringLiteral(":   No Reply (Disable)"));
     QCOMPARE(v.reply[1], QStringLiteral("No Reply"));
     QCOMPARE(TelegramFrames(b.link).size(), 1);
@@ -372,7 +372,7 @@ void tst_transceiver_e2e::commandReplyFaults() {
     }
     RecordingCommandsView v;
     CommandsSequence seq(v, b.objects, false);
-    QCOMPARE(seq.Run(clsCommands::Enable), int16_t(code));
+    QCOMPARE(seq.Run(clsCommands::Enable), TcvrResult(code));
     QCOMPARE(v.lines.last(), line);
     QCOMPARE(v.reply[1], label);
     QCOMPARE(Titles(b.link), titles);
@@ -385,7 +385,7 @@ void tst_transceiver_e2e::instrumentDelayInterrogation() {
     b.nearTarget();
     RecordingCommandsView v;
     CommandsSequence seq(v, b.objects, false);
-    QCOMPARE(seq.Run(CommandsSequence::DelayInterrogation), int16_t(0));
+    QCOMPARE(seq.Run(CommandsSequence::DelayInterrogation), TcvrResult::Ok);
     QCOMPARE(TelegramFrames(b.link),
              QStringList{QString::fromLatin1(
                  (Bytes({0x21, 0x64, 0, 0, 0, 0x10}) + kChannel12 + Bytes({0x00, 0x64, 0x00, 0x61}))
@@ -402,16 +402,16 @@ void tst_transceiver_e2e::rangeInterrogationRepeats() {
     b.link.settings().setRepeatTcvrTime(2);
     RecordingCommandsView v;
     CommandsSequence seq(v, b.objects, false);
-    QCOMPARE(seq.Run(CommandsSequence::RangeInterrogation), int16_t(0));
+    QCOMPARE(seq.Run(CommandsSequence::RangeInterrogation), TcvrResult::Ok);
     QCOMPARE(v.lines.last(), QStringLiteral(":   2-way Range = 160.0 mSec"));
     QVERIFY(seq.Active());
     QCOMPARE(v.repeats.size(), 1);
     // What the run left of the 2 s.
     QVERIFY2(v.repeats[0] > 1000 && v.repeats[0] < 2000, qPrintable(QString::number(v.repeats[0])));
-    QCOMPARE(seq.Tick(), int16_t(0)); // the next interrogation
+    QCOMPARE(seq.Tick(), TcvrResult::Ok); // the next interrogation
     QCOMPARE(TelegramFrames(b.link).size(), 2);
     seq.Cancel();
-    QCOMPARE(seq.Tick(), int16_t(6));
+    QCOMPARE(seq.Tick(), TcvrResult::Cancelled);
     QVERIFY(!seq.Active());
     QCOMPARE(TelegramFrames(b.link).size(), 2);
 }
@@ -422,7 +422,7 @@ void tst_transceiver_e2e::invalidAddressSendsNothing() {
     b.link.settings().setAddressCode(0);
     RecordingCommandsView v;
     CommandsSequence seq(v, b.objects, false);
-    QCOMPARE(seq.Run(clsCommands::Enable), int16_t(19));
+    QCOMPARE(seq.Run(clsCommands::Enable), TcvrResult::Invalid);
     QCOMPARE(Titles(b.link), QStringList{"Invalid Target Beacon Address"});
     QVERIFY(TelegramFrames(b.link).isEmpty());
     QCOMPARE(v.statuses.last(), QStringLiteral("Stopped"));
@@ -437,7 +437,7 @@ void tst_transceiver_e2e::halfAResultOnTheExtendedWindow() {
     b.link.simulator().injectTargetFault(f);
     RecordingCommandsView v;
     CommandsSequence seq(v, b.objects, true);
-    QCOMPARE(seq.Run(clsCommands::StopRecording), int16_t(27));
+    QCOMPARE(seq.Run(clsCommands::StopRecording), TcvrResult::NoReply);
     QCOMPARE(v.lines.last(),
              QStringLiteral(":   Less than expected number of bytes returned by Transceiver"));
     QCOMPARE(v.reply[1], QStringLiteral("Invalid/No Transceiver reply"));
@@ -448,7 +448,7 @@ void tst_transceiver_e2e::commandNotOnThisFirmware() {
     QVERIFY2(b.link.isReady(), qPrintable(b.link.error()));
     RecordingCommandsView v;
     CommandsSequence seq(v, b.objects, true);
-    QCOMPARE(seq.Run(clsCommands::GetStatus), int16_t(19));
+    QCOMPARE(seq.Run(clsCommands::GetStatus), TcvrResult::Invalid);
     QCOMPARE(Titles(b.link), QStringList{"Not Supported"});
     QVERIFY(TelegramFrames(b.link).isEmpty());
 }

@@ -67,7 +67,7 @@ void TestCommandSequence::stepPausesShowsAndExchanges() {
     QCOMPARE(shown[0].title, QStringLiteral("Title"));
 
     // A decode shows its notices and the class's own text.
-    QCOMPARE(fx.seq.Decoded(params, int16_t(17)), int16_t(17));
+    QCOMPARE(code(fx.seq.Decoded(params, int16_t(17))), int16_t(17));
     QCOMPARE(fx.view.status.last(), QStringLiteral("class text"));
     // An encoder without a text of its own leaves the class's text on show.
     fx.tpdrPort.addReply(kRead, "?", 0.0);
@@ -99,10 +99,10 @@ void TestCommandSequence::cancelledCommandSendsNothingMore() {
     };
     const CommandSequence::BusyScope busy(fx.seq);
     QVERIFY(fx.seq.Busy());
-    QCOMPARE(fx.seq.SendNow(params, Encoded{kRead, 2, {}}).code, code(LinkOutcome::Cancelled));
+    QCOMPARE(fx.seq.SendNow(params, Encoded{kRead, 2, {}}).code, ResultOf(LinkOutcome::Cancelled));
     fx.tpdrPort.clearWritten();
     // The next step of the same command ends at once, and so does the initialise.
-    QCOMPARE(fx.seq.SendNow(params, Encoded{kRead, 2, {}}).code, code(LinkOutcome::Cancelled));
+    QCOMPARE(fx.seq.SendNow(params, Encoded{kRead, 2, {}}).code, ResultOf(LinkOutcome::Cancelled));
     fx.seq.Initialise();
     QVERIFY(fx.tpdrPort.written().isEmpty());
     QVERIFY(fx.prompter.messages().isEmpty());
@@ -110,12 +110,12 @@ void TestCommandSequence::cancelledCommandSendsNothingMore() {
 
 void TestCommandSequence::faultsAreReportedWithTheSource() {
     Fixture fx;
-    const int16_t trapped = fx.seq.Trap(
-        "ReadThing", [&]() -> int16_t { throw AppError(ErrNo::Overflow, "Overflow"); },
+    const Result trapped = fx.seq.Trap(
+        "ReadThing", [&]() -> Result { throw AppError(ErrNo::Overflow, "Overflow"); },
         Result::FaultReported);
     QCOMPARE(trapped, Result::FaultReported);
-    QCOMPARE(fx.seq.Trap(
-                 "ReadThing", [] { return int16_t(7); }, Result::FaultReported),
+    QCOMPARE(code(fx.seq.Trap(
+                 "ReadThing", [] { return DecodeResult(7); }, Result::FaultReported)),
              int16_t(7));
     bool after = false;
     fx.seq.TrapThen(

@@ -46,7 +46,7 @@ class TstDepthSequence : public QObject {
         void Read(const QByteArray& version, const QByteArray& block) {
             Unit(version);
             Reply(DepthRead(int(block.size())), block);
-            QCOMPARE(seq.Read(), int16_t(0));
+            QCOMPARE(seq.Read(), Result::Ok);
             tpdrPort.clearWritten();
             view.busy.clear();
         }
@@ -99,7 +99,7 @@ private slots:
     void silentUnit() {
         Fixture f;
         f.Unit(UnitText::TestMode);
-        QCOMPARE(f.seq.Read(), code(LinkOutcome::NoReply));
+        QCOMPARE(f.seq.Read(), ResultOf(LinkOutcome::NoReply));
         QCOMPARE(f.Texts(), QStringList{"No reply from Transponder."});
         QCOMPARE(f.Sent(), QStringList{"21 52 A0 04 00 07 00 00 00 00 00 00 00"});
         QCOMPARE(f.view.busy, (QList<bool>{true, false}));

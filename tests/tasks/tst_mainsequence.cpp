@@ -59,7 +59,7 @@ private slots:
     void progressMovesTenTimesPerWait() {
         Fixture f;
         // No reply: the whole wait of 1 s runs out.
-        QCOMPARE(f.seq.FirmwareAssign(9), int16_t(5));
+        QCOMPARE(f.seq.FirmwareAssign(9), ResultOf(LinkOutcome::NoReply));
         QVERIFY(f.view.progress.size() >= 10);
         for (int i = 0; i < 10; ++i)
             QVERIFY2(qAbs(f.view.progress[i] - float(i + 1) / 10.0f) < 1e-4f,
@@ -79,7 +79,7 @@ private slots:
                 f.seq.Cancel();
             }
         };
-        QCOMPARE(f.seq.FirmwareAssign(9), int16_t(6));
+        QCOMPARE(f.seq.FirmwareAssign(9), ResultOf(LinkOutcome::Cancelled));
         QVERIFY(cancelledAt > 0);
         QVERIFY2(f.clock.elapsed() - cancelledAt < 0.05,
                  qPrintable(QString::number(f.clock.elapsed() - cancelledAt)));
@@ -99,7 +99,7 @@ private slots:
         Fixture f;
         f.objects.firmware.setFWVersion(416);
         f.tpdrPort.addReply(QByteArray("!A\0\0\0\x09", 6) + QByteArray(9, '\0'), "TxV3.00F");
-        QCOMPARE(f.seq.ReadTxFirmware(), int16_t(0));
+        QCOMPARE(f.seq.ReadTxFirmware(), Result::Ok);
         QCOMPARE(f.view.fields["lblTxFirmware"].text, QString("Unrecognised"));
         QCOMPARE(f.view.fields["lblTxFirmware"].colour, FieldColour::Failed);
         QCOMPARE(f.prompter.messages().size(), 1);
@@ -112,7 +112,7 @@ private slots:
     void typeNumberLinkFailure() {
         Fixture f;
         f.objects.firmware.setFWVersion(400); // F family without transmitter firmware
-        QCOMPARE(f.seq.ReadStatus(), int16_t(5));
+        QCOMPARE(f.seq.ReadStatus(), ResultOf(LinkOutcome::NoReply));
         QCOMPARE(f.view.fields["lblTypeNumber"].colour, FieldColour::Failed);
         QVERIFY(!f.view.fields.contains("lblSerialNumber"));
         QCOMPARE(f.view.fields["lblVoltage"].text, QString("N/A"));

@@ -39,7 +39,7 @@ class TstMultiTATSequence : public QObject {
             Unit(UnitText::MultiTAT);
             Reply(ReadFrame(1), kGroup1);
             Reply(ReadFrame(2), kGroup2);
-            QCOMPARE(seq.Read(), int16_t(0));
+            QCOMPARE(seq.Read(), Result::Ok);
             tpdrPort.clearWritten();
             view.busy.clear();
             // Position 3 (group 1) and position 7 (group 2) edited.
@@ -101,7 +101,7 @@ private slots:
     void silentUnit() {
         Fixture f;
         f.Unit(UnitText::MultiTAT);
-        QCOMPARE(f.seq.Read(), code(LinkOutcome::NoReply));
+        QCOMPARE(f.seq.Read(), ResultOf(LinkOutcome::NoReply));
         QCOMPARE(f.Sent(), QStringList{QString::fromLatin1(ReadFrame(1).toHex(' ').toUpper())});
         QCOMPARE(f.Texts(), (QStringList{"No reply from Transponder.",
                                          "Some Turn-Around-Times may not have been read,\n"

@@ -156,7 +156,7 @@ void tst_ChannelList::readTestFileTidiesAndApplies() {
     clsSettings& s = services.settings;
     s.setTestTitle(QStringLiteral("old"));
     int dropped = -1;
-    QCOMPARE(ChannelList::ReadTestFile(path, channels, s, &dropped), int16_t(0));
+    QCOMPARE(ChannelList::ReadTestFile(path, channels, s, &dropped), ChannelList::FileResult::Ok);
     QVector<int16_t> list;
     channels.TestChanArrayRead(list);
     QCOMPARE(list, (QVector<int16_t>{1, 2}));
@@ -167,13 +167,13 @@ void tst_ChannelList::readTestFileTidiesAndApplies() {
 
     // Written and read back: the same list, kind and title; an empty list reads back empty.
     const QString copy = dir.filePath(QStringLiteral("COPY.DAT"));
-    QCOMPARE(ChannelList::WriteTestFile(copy, channels, s), int16_t(0));
+    QCOMPARE(ChannelList::WriteTestFile(copy, channels, s), ChannelList::FileResult::Ok);
     Contents c;
-    QCOMPARE(ChannelList::ReadFile(copy, c), int16_t(0));
+    QCOMPARE(ChannelList::ReadFile(copy, c), ChannelList::FileResult::Ok);
     QCOMPARE(c.channels, list);
     channels.TestChanArrayWrite({});
-    QCOMPARE(ChannelList::WriteTestFile(copy, channels, s), int16_t(0));
-    QCOMPARE(ChannelList::ReadTestFile(copy, channels, s, &dropped), int16_t(0));
+    QCOMPARE(ChannelList::WriteTestFile(copy, channels, s), ChannelList::FileResult::Ok);
+    QCOMPARE(ChannelList::ReadTestFile(copy, channels, s, &dropped), ChannelList::FileResult::Ok);
     channels.TestChanArrayRead(list);
     QCOMPARE(list, QVector<int16_t>{-1});
     QCOMPARE(dropped, 0);
@@ -187,7 +187,8 @@ void tst_ChannelList::fileFaults() {
 
     // A missing file is reported, and the list stays as it was.
     Contents c = Made({9});
-    QVERIFY(ChannelList::ReadFile(dir.filePath(QStringLiteral("NONE.DAT")), c) != 0);
+    QVERIFY(ChannelList::ReadFile(dir.filePath(QStringLiteral("NONE.DAT")), c) !=
+            ChannelList::FileResult::Ok);
     QCOMPARE(c.channels, QVector<int16_t>{9});
     QVERIFY(!services.prompter.messages().isEmpty());
     services.prompter.clear();
@@ -202,9 +203,10 @@ void tst_ChannelList::fileFaults() {
     rlimit small = saved;
     small.rlim_cur = 20;
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int16_t result = ChannelList::WriteTestFile(path, channels, services.settings);
+    const ChannelList::FileResult result =
+        ChannelList::WriteTestFile(path, channels, services.settings);
     setrlimit(RLIMIT_FSIZE, &saved);
-    QVERIFY(result != 0);
+    QVERIFY(result != ChannelList::FileResult::Ok);
     QCOMPARE(services.prompter.messages().size(), qsizetype(1));
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));

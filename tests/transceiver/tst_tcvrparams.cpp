@@ -188,7 +188,7 @@ void tst_tcvrparams::commandFrames() {
     QFETCH(QByteArray, frame);
     QFETCH(int, resultBytes);
     clsCommands c;
-    QCOMPARE(c.CheckFullAddressCode(QStringLiteral("0103")), int16_t(0));
+    QCOMPARE(c.CheckFullAddressCode(QStringLiteral("0103")), TcvrResult::Ok);
     const Encoded e = c.WriteEncode(int16_t(command), int16_t(fw));
     QCOMPARE(e.frame.toHex(' '), frame.toHex(' '));
     QCOMPARE(e.replyLength, int16_t(1));
@@ -279,7 +279,7 @@ void tst_tcvrparams::fullAddress() {
     clsCommands c;
     c.setAddress(-1);
     c.setICFChannel(-1);
-    QCOMPARE(c.CheckFullAddressCode(text), int16_t(result));
+    QCOMPARE(c.CheckFullAddressCode(text), TcvrResult(result));
     QCOMPARE(c.Address(), int16_t(address));
     QCOMPARE(c.ICFChannel(), int16_t(channel));
     QCOMPARE(clsCommands::ComposeFullAddressCode(5, 3), QStringLiteral("0503"));
