@@ -72,7 +72,11 @@ void ConsoleMultiTAT::Run(const QStringList& args, Report& report) {
     const Result code = m_seq.Read();
     if (code != Result::Ok) {
         report.commandCode = WorseOf(report.commandCode, ExitCode::RejectedReply);
+        // The lines say what the table holds; the values, that none was read.
         ReportValues(report, false);
+        for (const Row& row : MultiTATFields().rows)
+            AddValue(report, QLatin1String(row.key), QJsonValue(), QLatin1String(row.unit),
+                     QStringLiteral("not read"));
         return;
     }
     if (set) {

@@ -71,7 +71,9 @@ void ConsoleTimedRelease::Run(const QStringList& args, Report& report) {
     // As the window: Set works on what Get has shown.
     if (!m_seq.Read()) {
         report.commandCode = WorseOf(report.commandCode, ExitCode::RejectedReply);
-        ReportValues(report, QStringLiteral("not read"));
+        for (const Row& row : TimedReleaseFields().rows)
+            AddValue(report, QLatin1String(row.key), QJsonValue(), QLatin1String(row.unit),
+                     QStringLiteral("not read"));
         return;
     }
     if (set) {
