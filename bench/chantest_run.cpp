@@ -16,8 +16,8 @@
 #include "ToneboxWorldPort.h"
 #include "config/clsSettings.h"
 #include "support/FakeServices.h"
-#include "testbench/ChanTest.h"
 #include "tasks/ProgramObjects.h"
+#include "testbench/ChanTest.h"
 
 #include "BenchSupport.h"
 

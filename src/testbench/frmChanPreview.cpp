@@ -3,8 +3,8 @@
 #include "config/clsSettings.h"
 #include "core/Services.h"
 #include "params/ChannelTables.h"
-#include "testbench/ChannelList.h"
 #include "tasks/ProgramObjects.h"
+#include "testbench/ChannelList.h"
 #include "widgets/WidgetKit.h"
 
 #include <QListWidget>

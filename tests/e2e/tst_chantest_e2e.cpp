@@ -7,8 +7,8 @@
 #include "config/clsSettings.h"
 #include "sim/BenchSimulator.h"
 #include "support/ScriptedPrompter.h"
-#include "testbench/ChanTest.h"
 #include "tasks/ProgramObjects.h"
+#include "testbench/ChanTest.h"
 
 #include <QtTest>
 

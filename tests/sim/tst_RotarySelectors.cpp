@@ -119,6 +119,5 @@ private slots:
     }
 };
 
-
 VUZ_TEST_GUILESS_MAIN(tst_RotarySelectors)
 #include "tst_RotarySelectors.moc"

@@ -1,5 +1,5 @@
-#include "support/TaskFixture.h"
 #include "support/FakeServices.h"
+#include "support/TaskFixture.h"
 #include "tasks/GenSettingsSequence.h"
 #include "tasks/GenSettingsView.h"
 #include "tasks/MainSequence.h"

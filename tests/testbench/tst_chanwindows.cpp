@@ -4,11 +4,11 @@
 
 #include "config/clsSettings.h"
 #include "support/FakeServices.h"
+#include "tasks/ProgramObjects.h"
 #include "testbench/ChannelList.h"
 #include "testbench/frmChanPreview.h"
 #include "testbench/frmChanSelect.h"
 #include "testbench/frmChanTest.h"
-#include "tasks/ProgramObjects.h"
 
 #include <QFile>
 #include <QLabel>

@@ -3,11 +3,11 @@
 // and verdict colours, and the tank test window's rows, its count check and its record.
 
 #include "support/FakeServices.h"
+#include "tasks/ProgramObjects.h"
 #include "testbench/frmCalPassword.h"
 #include "testbench/frmCalSelectors.h"
 #include "testbench/frmCheckSelCal.h"
 #include "testbench/frmKTXTankTest.h"
-#include "tasks/ProgramObjects.h"
 
 #include <QFile>
 #include <QLabel>

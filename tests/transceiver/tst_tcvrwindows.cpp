@@ -2,12 +2,12 @@
 // controls store, and the checks that send nothing.
 
 #include "support/FakeServices.h"
+#include "tasks/ProgramObjects.h"
 #include "transceiver/QtRangePlot.h"
 #include "transceiver/RangeLog.h"
 #include "transceiver/frmCommands.h"
 #include "transceiver/frmCommands2.h"
 #include "transceiver/frmTransceiver.h"
-#include "tasks/ProgramObjects.h"
 
 #include <QApplication>
 #include <QComboBox>

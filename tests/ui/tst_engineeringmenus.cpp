@@ -1,8 +1,8 @@
 #include "support/FakeServices.h"
-#include "testbench/frmCalSelectors.h"
-#include "testbench/frmKTXTankTest.h"
 #include "tasks/MainSequence.h"
 #include "tasks/ProgramObjects.h"
+#include "testbench/frmCalSelectors.h"
+#include "testbench/frmKTXTankTest.h"
 #include "ui/frmMain.h"
 
 #include <QAction>

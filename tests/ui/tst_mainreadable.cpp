@@ -1,7 +1,7 @@
 #include "support/FakeServices.h"
 #include "tasks/MainSequence.h"
-#include "widgets/WidgetKit.h"
 #include "ui/frmMain.h"
+#include "widgets/WidgetKit.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,5 +1,5 @@
-#include "support/TaskFixture.h"
 #include "config/clsSettings.h"
+#include "support/TaskFixture.h"
 #include "tasks/MainSequence.h"
 #include "ui/frmBattLife.h"
 #include "ui/frmDepth.h"
