@@ -26,20 +26,6 @@ bool Is(const FieldInfo<clsDepth>& row, int16_t param) {
     return row.param == param;
 }
 
-// A row's control, by the kind its object name starts with.
-QWidget* MakeControl(QWidget* parent, const char* name) {
-    const QString objectName = QString::fromLatin1(name);
-    if (objectName.startsWith(QLatin1String("cbo")))
-        return WidgetKit::Combo(parent, name);
-    if (objectName.startsWith(QLatin1String("lbl"))) {
-        QLabel* label = Label(parent, objectName, "");
-        label->setAutoFillBackground(true);
-        return label;
-    }
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(objectName);
-    return box;
-}
 } // namespace
 
 frmDepthPassword::frmDepthPassword(QWidget* parent) : QDialog(parent) {
@@ -77,7 +63,7 @@ frmDepth::frmDepth(ProgramObjects& objects, QWidget* parent)
     auto* telemetry = new QGroupBox(QStringLiteral("Depth Telemetry"), this);
     auto* tLayout = new QHBoxLayout(telemetry);
     m_onOffButton = Button(telemetry, "cmdOnOff", "Depth On/Off", nullptr);
-    QWidget* onOff = MakeControl(telemetry, "lblOnOff");
+    QWidget* onOff = WidgetKit::FieldControl(telemetry, "lblOnOff");
     m_controls.insert(onOff->objectName(), onOff);
     tLayout->addWidget(m_onOffButton);
     tLayout->addWidget(onOff);
@@ -89,7 +75,7 @@ frmDepth::frmDepth(ProgramObjects& objects, QWidget* parent)
         // The HiPap gain shares the scale byte's box.
         if (name.isEmpty() || m_controls.contains(name))
             continue;
-        QWidget* control = MakeControl(this, field.control);
+        QWidget* control = WidgetKit::FieldControl(this, field.control);
         m_controls.insert(name, control);
         if (auto* box = qobject_cast<QComboBox*>(control))
             box->addItems(FieldText::Entries(field.syntax));

@@ -45,20 +45,6 @@ bool Is(const FieldInfo<clsGeneral>& row, const char* key) {
     return QLatin1String(row.key) == QLatin1String(key);
 }
 
-// A row's control, by the kind its object name starts with.
-QWidget* MakeControl(QWidget* parent, const char* name) {
-    const QString objectName = QString::fromLatin1(name);
-    if (objectName.startsWith(QLatin1String("cbo")))
-        return Combo(parent, name);
-    if (objectName.startsWith(QLatin1String("lbl"))) {
-        QLabel* label = Label(parent, objectName, "");
-        label->setAutoFillBackground(true);
-        return label;
-    }
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(objectName);
-    return box;
-}
 } // namespace
 
 frmGenSettings::frmGenSettings(ProgramObjects& objects, MainSequence& main, bool engineering,
@@ -132,7 +118,7 @@ QWidget* frmGenSettings::BuildAdvancedPage() {
         // The channel code has no control: the address box shows it with the address.
         if (!*row.control)
             continue;
-        QWidget* control = MakeControl(page, row.control);
+        QWidget* control = WidgetKit::FieldControl(page, row.control);
         m_controls.insert(QString::fromLatin1(row.control), control);
         add(row.label, control);
         if (Is(row, "address")) {

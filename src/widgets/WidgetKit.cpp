@@ -39,6 +39,20 @@ QLabel* Label(QWidget* parent, const QString& name, const char* text) {
     return l;
 }
 
+QWidget* FieldControl(QWidget* parent, const char* name) {
+    const QString objectName = QString::fromLatin1(name);
+    if (objectName.startsWith(QLatin1String("cbo")))
+        return Combo(parent, name);
+    if (objectName.startsWith(QLatin1String("lbl"))) {
+        QLabel* label = Label(parent, objectName, "");
+        label->setAutoFillBackground(true);
+        return label;
+    }
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(objectName);
+    return box;
+}
+
 SettingsButtons SettingsButtonRow(QWidget* parent, bool okFirst) {
     SettingsButtons b;
     b.defaults = Button(parent, "cmdDefaults", "Use &Defaults", "Use default values");

@@ -25,6 +25,9 @@ namespace WidgetKit {
 QPushButton* Button(QWidget* parent, const char* name, const char* text, const char* tip);
 QComboBox* Combo(QWidget* parent, const char* name);
 QLabel* Label(QWidget* parent, const QString& name, const char* text);
+// A field's control, of the kind its object name's prefix says: a combo box ("cbo"), a value
+// label that fills its background for the field colour ("lbl"), otherwise a text box.
+QWidget* FieldControl(QWidget* parent, const char* name);
 
 // The row of "Use &Defaults", "&Cancel" and "&OK" at the foot of a settings window, with
 // their tips; okFirst puts OK before Cancel.
