@@ -272,9 +272,18 @@ QByteArray Format(const UnitConfiguration& config) {
                     member(QStringLiteral("typeNumber"), from.typeNumber),
                     member(QStringLiteral("programVersion"), from.programVersion));
     for (const ConfigSection& section : config.sections) {
-        QStringList fields;
+        // In the group's order, whatever order the values were given in.
+        QList<const ConfigValue*> ordered;
+        if (const ConfigGroupSpec* spec = FindConfigGroup(section.group))
+            for (const ConfigFieldSpec& field : spec->fields)
+                if (const ConfigValue* v = section.Find(field.key))
+                    ordered << v;
         for (const ConfigValue& v : section.values)
-            fields << QStringLiteral("    ") + member(v.key, v.value);
+            if (!ordered.contains(&v))
+                ordered << &v;
+        QStringList fields;
+        for (const ConfigValue* v : ordered)
+            fields << QStringLiteral("    ") + member(v->key, v->value);
         top << QStringLiteral("  ") + JsonText(section.group) +
                    (fields.isEmpty()
                         ? QStringLiteral(": {}")

@@ -157,7 +157,7 @@ private slots:
         QCOMPARE(g->Find("tat")->value.toDouble(), 375.0);
         QCOMPARE(g->Find("address")->value.toDouble(), 5.0);
         QCOMPARE(read.config.savedFrom.serialNumber, QString("SN \"1\"\\"));
-        QCOMPARE(g->Find("tat")->at.line, 13);
+        QCOMPARE(g->Find("tat")->at.line, 14);
         QCOMPARE(ConfigFile::Format(read.config), text);
     }
 };
