@@ -80,6 +80,16 @@ const CommandRow kCommands[] = {
      "                         Remote command to the target at the full address NNNN (address\n"
      "                         code and ICF channel; --icf gives the channel apart); the\n"
      "                         releases need --confirm. NAME is one of the command names below"},
+    {"config", 2, 2,
+     "config save FILE [--groups G,...]\n"
+     "                         Save the unit's configuration (every group its firmware holds,\n"
+     "                         or those named: general, depth, multitat, timedRelease,\n"
+     "                         navigation) to FILE\n"
+     "  config diff FILE       Compare the unit with the configuration file; exit 8 when it\n"
+     "                         differs\n"
+     "  config apply FILE [--dry-run] [--password-file F]\n"
+     "                         Write the groups that differ, read everything back and verify\n"
+     "                         it; --dry-run compares and checks without writing"},
     {"chantest", 0, 0,
      "chantest --list FILE.DAT [--depth] [--kind main|dual|alternative] [--count N] [--loop]\n"
      "         [--csv OUT]   Channel test through the Tonebox (COM2): N interrogations on each\n"
@@ -113,6 +123,11 @@ void DefineOptions(QCommandLineParser& parser) {
                       "download, depth: read the password from FILE "
                       "(first line) instead of the terminal.",
                       "FILE"});
+    parser.addOption({"groups",
+                      "config save: the groups to save, comma-separated (default: all the "
+                      "unit holds).",
+                      "G,..."});
+    parser.addOption({"dry-run", "config apply: compare and check, write nothing."});
     parser.addOption({"count", "ping: stop after N pings; range: range N times.", "N"});
     parser.addOption({"rate", "ping: seconds between pings, 1 to 60 (default: PingRate).", "S"});
     parser.addOption({"confirm", "release arm-and-release, command (releases): go ahead."});
@@ -273,8 +288,39 @@ CliOptions ParseCliArguments(const QStringList& args, const QString& defaultSett
         options.waitTimeout = seconds;
     }
     if (options.command != QLatin1String("download") && options.command != QLatin1String("depth") &&
-        options.command != QLatin1String("calibrate") && !options.passwordFile.isEmpty()) {
-        options.error = "--password-file belongs to the download, depth and calibrate commands.";
+        options.command != QLatin1String("calibrate") &&
+        options.command != QLatin1String("config") && !options.passwordFile.isEmpty()) {
+        options.error =
+            "--password-file belongs to the download, depth, calibrate and config commands.";
+        return options;
+    }
+    if (options.command == QLatin1String("config")) {
+        const QString sub = options.arguments.value(0);
+        if (sub != QLatin1String("save") && sub != QLatin1String("diff") &&
+            sub != QLatin1String("apply")) {
+            options.error = "config: expected save, diff or apply, not \"" + sub + "\".";
+            return options;
+        }
+        if (parser.isSet("groups")) {
+            if (sub != QLatin1String("save")) {
+                options.error = "--groups belongs to config save.";
+                return options;
+            }
+            options.configGroups =
+                parser.value("groups").split(QLatin1Char(','), Qt::SkipEmptyParts);
+            if (options.configGroups.isEmpty()) {
+                options.error = "--groups needs one or more of general, depth, multitat, "
+                                "timedRelease, navigation.";
+                return options;
+            }
+        }
+        options.dryRun = parser.isSet("dry-run");
+        if (options.dryRun && sub != QLatin1String("apply")) {
+            options.error = "--dry-run belongs to config apply.";
+            return options;
+        }
+    } else if (parser.isSet("groups") || parser.isSet("dry-run")) {
+        options.error = "--groups and --dry-run belong to the config command.";
         return options;
     }
     const bool chantest = options.command == QLatin1String("chantest");
@@ -348,6 +394,7 @@ QString CommandTitle(const QString& command, const QStringList& arguments) {
         {"timed-release", {"get", "set"}},
         {"release", {"close", "arm-and-release"}},
         {"tanktest", {"sl", "rx", "all", "reset"}},
+        {"config", {"save", "diff", "apply"}},
     };
     const QString first = arguments.value(0);
     for (const Subcommands& row : kSubcommands)
@@ -406,6 +453,7 @@ QString CliUsageText(const QString& programName) {
             "  6  unanswered question (a question came up without --answer)\n"
             "  7  declined (--answer no turned down a step, so part of the command was not\n"
             "     done)\n"
+            "  8  differs (config diff: the unit does not hold the configuration file)\n"
             "  130  interrupted: Ctrl-C or SIGTERM cancelled the command (a download is\n"
             "       aborted as by its Abort button); a second Ctrl-C ends at once\n";
     return text;

@@ -35,6 +35,9 @@ struct CliOptions {
     QString chanKind;
     bool chanLoop = false;
     QString chanCsv;
+    // config save FILE [--groups G,...], config diff FILE, config apply FILE [--dry-run].
+    QStringList configGroups;
+    bool dryRun = false;
     bool help = false;
     // download: seconds to wait for the unit's "Downl" (--timeout)
     std::optional<double> waitTimeout;

@@ -8,6 +8,7 @@
 #include "cli/ConsoleCalibrate.h"
 #include "cli/ConsoleChanTest.h"
 #include "cli/ConsoleCommand.h"
+#include "cli/ConsoleConfig.h"
 #include "cli/ConsoleDepth.h"
 #include "cli/ConsoleDownload.h"
 #include "cli/ConsoleGeneral.h"
@@ -124,6 +125,16 @@ private:
         ConsoleDepth depth(m_objects, m_progress, m_options.passwordFile);
         m_cancelTask = [&depth] { depth.Cancel(); };
         depth.Run(m_options.arguments, m_report);
+        m_cancelTask = nullptr;
+    }
+    void Config() {
+        ConsoleConfig::Options options;
+        options.groups = m_options.configGroups;
+        options.dryRun = m_options.dryRun;
+        options.passwordFile = m_options.passwordFile;
+        ConsoleConfig config(*m_sequence, m_view, m_objects, m_progress, options);
+        m_cancelTask = [&config] { config.Cancel(); };
+        config.Run(m_options.arguments, m_report);
         m_cancelTask = nullptr;
     }
     void Release() {
@@ -468,6 +479,8 @@ void Run::RunCommand() {
         MultiTAT();
     else if (c == QLatin1String("depth"))
         Depth();
+    else if (c == QLatin1String("config"))
+        Config();
     else if (c == QLatin1String("release"))
         Release();
     else if (c == QLatin1String("timed-release"))

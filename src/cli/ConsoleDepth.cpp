@@ -85,35 +85,6 @@ void ConsoleDepth::Run(const QStringList& args, Report& report) {
     ReportValues(report);
 }
 
-bool ConsoleDepth::Enter(const FieldInfo<clsDepth>& row, const QVariant& value) {
-    clsDepth& e = m_objects.depthEdit;
-    // The number as given: the boxes round it their own way.
-    const QString text = QString::number(value.toDouble(), 'g', 17);
-    switch (row.param) {
-    case clsDepth::OnOffParam:
-        // The button cycles the states; press it until the wanted one shows.
-        for (int i = 0; i < 3 && e.OnOff() != value.toInt(); ++i)
-            m_seq.ToggleOnOff();
-        return e.OnOff() == value.toInt();
-    case clsDepth::ZeroOffsetParam:
-        return m_seq.ZeroOffsetEntered(text);
-    case clsDepth::SensorParam:
-        return m_seq.SensorChosen(int16_t(value.toInt()));
-    case clsDepth::Scale400Param:
-        return m_seq.Scale400Entered(text);
-    case clsDepth::Byte400Param:
-    case clsDepth::HiPapParam:
-        // One box for both: the button shows the one the value is for.
-        e.setHiPapShow(row.param == clsDepth::HiPapParam);
-        return m_seq.Byte400Entered(text);
-    default:
-        // A field the window has no box for is set as it is and checked by the class.
-        row.set(e, value);
-        e.ChangedParam(row.param, m_seq.StatusTelemetry());
-        return e.OKToWrite(row.param);
-    }
-}
-
 bool ConsoleDepth::Apply(const QString& field, const QString& value, ExitCode* code) {
     const FieldInfo<clsDepth>* row = m_fields.Find(field);
     // The scales mean nothing without a sensor: the window keeps them until one is chosen.
@@ -125,7 +96,9 @@ bool ConsoleDepth::Apply(const QString& field, const QString& value, ExitCode* c
         return false;
     }
     FieldRefusal refusal;
-    auto enter = [this](const FieldInfo<clsDepth>& r, const QVariant& v) { return Enter(r, v); };
+    auto enter = [this](const FieldInfo<clsDepth>& r, const QVariant& v) {
+        return m_seq.EnterField(r, v);
+    };
     if (SetGroupField(m_fields, m_objects.depthEdit, m_seq.Firmware(), QStringLiteral("depth set"),
                       field, value, enter, &refusal))
         return true;

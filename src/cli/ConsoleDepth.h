@@ -31,8 +31,6 @@ private:
 
     // False with the reason on standard error.
     bool Apply(const QString& field, const QString& value, ExitCode* code);
-    // The value entered as the window's control for the row would enter it.
-    bool Enter(const FieldInfo<clsDepth>& row, const QVariant& value);
     void ReportValues(Report& report) const;
 
     ProgramObjects& m_objects;

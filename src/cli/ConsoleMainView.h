@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/ConsoleProgress.h"
+#include "production/NavigationEntry.h"
 #include "tasks/MainView.h"
 
 #include <QMap>
@@ -9,7 +10,7 @@
 
 // The main window's display without a window: the status texts and the navigation values,
 // progress on the terminal. The values themselves come from the sequence's status report.
-class ConsoleMainView : public MainView {
+class ConsoleMainView : public MainView, public NavigationEntry {
 public:
     explicit ConsoleMainView(ConsoleProgress& progress) : m_progress(progress) {}
 
@@ -27,7 +28,8 @@ public:
 
     const NavigationDisplay& Navigation() const { return m_nav; }
     // An entry chosen on the command line for a list that is read only at Set time.
-    void SelectEntry(NavListId list, const QString& entry) { m_chosen[list] = entry; }
+    void SelectEntry(NavListId list, const QString& entry) override { m_chosen[list] = entry; }
+    NavigationDisplay ShownNavigation() const override { return m_nav; }
     void ClearChosenEntries() { m_chosen.clear(); }
 
     const QStringList& StatusTexts() const { return m_status; }

@@ -4,20 +4,22 @@ int ExitSeverity(ExitCode code) {
     switch (code) {
     case ExitCode::Success:
         return 0;
-    case ExitCode::Declined:
+    case ExitCode::Differs:
         return 1;
-    case ExitCode::Validation:
+    case ExitCode::Declined:
         return 2;
-    case ExitCode::RejectedReply:
+    case ExitCode::Validation:
         return 3;
-    case ExitCode::LinkFailure:
+    case ExitCode::RejectedReply:
         return 4;
-    case ExitCode::Usage:
+    case ExitCode::LinkFailure:
         return 5;
-    case ExitCode::Unanswered:
+    case ExitCode::Usage:
         return 6;
-    case ExitCode::Interrupted:
+    case ExitCode::Unanswered:
         return 7;
+    case ExitCode::Interrupted:
+        return 8;
     }
     return 0;
 }
@@ -42,6 +44,8 @@ const char* ExitCodeName(ExitCode code) {
         return "unanswered question";
     case ExitCode::Declined:
         return "declined";
+    case ExitCode::Differs:
+        return "differs";
     case ExitCode::Interrupted:
         return "interrupted";
     }

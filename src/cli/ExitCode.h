@@ -10,6 +10,7 @@ enum class ExitCode : int {
     Validation = 5,    // a value was refused before anything was written
     Unanswered = 6,    // a question came up and --answer was not given
     Declined = 7,      // --answer no declined a step, so part of the command was not done
+    Differs = 8,       // config diff: the unit does not hold the configuration file
     Interrupted = 130, // stopped by Ctrl-C or SIGTERM (the command was cancelled or aborted)
 };
 

@@ -70,11 +70,3 @@ SetFieldsResult ParseSetFields(const QStringList& arguments) {
     }
     return result;
 }
-
-int ChanSchemeIndex(const QString& scheme) {
-    return scheme == QLatin1String("hpr") ? 2 : 1;
-}
-
-int ReplyTypeIndex(const QString& replyType) {
-    return replyType == QLatin1String("spanwave") ? 2 : 1;
-}

@@ -22,9 +22,3 @@ struct SetFieldsResult {
 // controls would be used: the scheme and reply type first (they decide which lists are shown), then
 // the values.
 SetFieldsResult ParseSetFields(const QStringList& arguments);
-
-// The option button index a scheme or reply type value stands for.
-// scheme: hpr -> channel scheme 2; tone, spanwave -> channel scheme 1 with that reply type.
-// reply type: tone -> 1, spanwave -> 2.
-int ChanSchemeIndex(const QString& scheme);
-int ReplyTypeIndex(const QString& replyType);

@@ -136,4 +136,12 @@ inline constexpr qint64 kMaxBytes = 1 << 20;
 ConfigFileRead Parse(const QByteArray& text);
 // The file's text: UTF-8, two-space indents, the groups and fields in table order.
 QByteArray Format(const UnitConfiguration& config);
+// Parse of a file: one that is missing, not a regular file or too large is refused with its
+// cause, as a problem without a place.
+ConfigFileRead ReadFile(const QString& path);
+// Whether path may be written: it does not exist yet or is a regular file. False with why.
+bool WritableTarget(const QString& path, QString* why);
+// Writes the whole file or nothing: through a temporary file beside it, synced, renamed over
+// the target. False with why.
+bool WriteFile(const QString& path, const UnitConfiguration& config, QString* why);
 } // namespace ConfigFile

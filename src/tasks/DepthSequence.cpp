@@ -417,3 +417,32 @@ bool DepthSequence::Write() {
     Show();
     return allWritten;
 }
+
+bool DepthSequence::EnterField(const FieldInfo<clsDepth>& row, const QVariant& value) {
+    clsDepth& e = m_objects.depthEdit;
+    // The number as given: the boxes round it their own way.
+    const QString text = QString::number(value.toDouble(), 'g', 17);
+    switch (row.param) {
+    case clsDepth::OnOffParam:
+        // The button cycles the states; press it until the wanted one shows.
+        for (int i = 0; i < 3 && e.OnOff() != value.toInt(); ++i)
+            ToggleOnOff();
+        return e.OnOff() == value.toInt();
+    case clsDepth::ZeroOffsetParam:
+        return ZeroOffsetEntered(text);
+    case clsDepth::SensorParam:
+        return SensorChosen(int16_t(value.toInt()));
+    case clsDepth::Scale400Param:
+        return Scale400Entered(text);
+    case clsDepth::Byte400Param:
+    case clsDepth::HiPapParam:
+        // One box for both: the button shows the one the value is for.
+        e.setHiPapShow(row.param == clsDepth::HiPapParam);
+        return Byte400Entered(text);
+    default:
+        // A field the window has no box for is set as it is and checked by the class.
+        row.set(e, value);
+        e.ChangedParam(row.param, StatusTelemetry());
+        return e.OKToWrite(row.param);
+    }
+}

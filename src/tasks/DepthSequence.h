@@ -41,6 +41,9 @@ public:
     // HPR400 scale byte, or the HiPap gain while that is shown.
     bool Byte400Entered(const QString& text);
     void ToggleHiPap();
+    // A row's value entered as the window's control would take it (the on/off button pressed
+    // until it shows the value, the boxes given its text): true when the edit copy took it.
+    bool EnterField(const FieldInfo<clsDepth>& row, const QVariant& value);
 
     // ---- rules --------------------------------------------------------------------------
     int16_t Firmware() const;
