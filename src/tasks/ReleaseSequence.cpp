@@ -23,12 +23,12 @@ const std::array<ReleaseMessage, 8> kMessages{{
      "The Transponder firmware either does not support this function\n"
      "or has returned an invalid firmware version.\n\n"
      "Do you wish to override and try anyway?",
-     MsgButtons::YesNo, MsgIcon::Question},
+     MsgButtons::YesNoDefaultNo, MsgIcon::Question},
     {"Release Mechanism not fitted",
      "The Transponder is either not fitted with a Release Mechanism\n"
      "or has received an invalid communications reply.\n\n"
      "Do you wish to ignore this message and try anyway?",
-     MsgButtons::YesNo, MsgIcon::Question},
+     MsgButtons::YesNoDefaultNo, MsgIcon::Question},
     {"Release Mechanism Closed", "The command to close (load) the Release Mechanism has been sent.",
      MsgButtons::Ok, MsgIcon::Information},
     {"Released Transponder", "The command to Release the Transponder has been sent.",

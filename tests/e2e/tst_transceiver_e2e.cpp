@@ -299,7 +299,7 @@ void tst_transceiver_e2e::primaryReleaseAsksFirst() {
     QCOMPARE(seq.Run(clsCommands::PrimaryRelease), TcvrResult::Cancelled);
     QVERIFY(TelegramFrames(b.link).isEmpty());
     QCOMPARE(Titles(b.link), QStringList{"Primary Release"});
-    QCOMPARE(b.link.prompter().messages()[0].buttons, MsgButtons::YesNo);
+    QCOMPARE(b.link.prompter().messages()[0].buttons, MsgButtons::YesNoDefaultNo);
 
     b.link.prompter().queueAnswer(MsgResult::Yes);
     QCOMPARE(seq.Run(clsCommands::PrimaryRelease), TcvrResult::Ok);
