@@ -206,20 +206,31 @@ void tst_tcvrwindows::addressIsCheckedAsItIsLeft() {
 
 void tst_tcvrwindows::rangeLogAsCsv() {
     QTemporaryDir dir;
+    RangeLogEntry silent;
+    silent.time = QStringLiteral("12:00:00");
+    silent.channel = QStringLiteral("Interrogation MF3 / Reply CRF");
+    silent.alternative = 1;
+    silent.result = QStringLiteral("Trying different channel");
     RangeLogEntry e;
     e.time = QStringLiteral("12:00:01");
-    e.channel = QStringLiteral("CRF/MF3");
-    e.alternative = 1;
+    e.channel = QStringLiteral("Interrogation MF3 / Reply CRF");
+    e.alternative = 2;
+    e.result = QStringLiteral("1-way Range = 705.0 metres");
+    e.ranged = true;
+    e.counted = true;
     e.count = 25000;
     e.twoWayMs = 1000.0f;
     e.range = 705.0f;
     const QString path = dir.filePath(QStringLiteral("r.csv"));
     QString error;
-    QVERIFY(RangeLog::Save({e}, path, &error));
+    QVERIFY(RangeLog::Save({silent, e}, path, &error));
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), QByteArray("Time,Channel,Alternative,Count,TwoWayMs,Range,Units\n"
-                                     "12:00:01,CRF/MF3,1,25000,1000.00,705.0,metres\n"));
+    QCOMPARE(f.readAll(),
+             QByteArray("Time,Channel,Alternative,Count,TwoWayMs,Range,Units,Result\n"
+                        "12:00:00,Interrogation MF3 / Reply CRF,1,,,,,Trying different channel\n"
+                        "12:00:01,Interrogation MF3 / Reply CRF,2,25000,1000.00,705.0,metres,"
+                        "1-way Range = 705.0 metres\n"));
     QVERIFY(!RangeLog::Save({e}, dir.filePath(QStringLiteral("no/such/dir/r.csv")), &error));
     QVERIFY(!error.isEmpty());
     QtRangePlot plot;
