@@ -51,6 +51,17 @@ frmCommandsCommon::frmCommandsCommon(ProgramObjects& objects, bool extended, QWi
     m_progress->setTextVisible(false);
     m_status = Label(this, QStringLiteral("staTcvr"), "");
     m_status->setTextFormat(Qt::PlainText);
+    // Replies, results and traces arrive into room the window has from the start: it never
+    // widens as they come.
+    auto room = [](QLabel* label, const QString& widest) {
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(widest) + 8);
+    };
+    room(m_reply[0], QStringLiteral("Status Message Reply:"));
+    room(m_reply[1], QStringLiteral("No Reply from Target Transponder"));
+    room(m_rangeResult, QStringLiteral("9999999.9"));
+    room(m_delayResult, QStringLiteral("9999999.9"));
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_repeat = new QTimer(this);
     m_repeat->setObjectName(QStringLiteral("tmrRepeat"));
     m_repeat->setSingleShot(true);
@@ -62,8 +73,10 @@ frmCommandsCommon::frmCommandsCommon(ProgramObjects& objects, bool extended, QWi
     connect(m_cancel, &QPushButton::clicked, this, [this] { m_seq.Cancel(); });
     connect(m_exit, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_repeat, &QTimer::timeout, this, [this] { m_seq.Tick(); });
+    // The two lamps take turns in one place.
     connect(m_imageTimer, &QTimer::timeout, this, [this] {
         m_imgActive->hide();
+        m_imgInactive->show();
         m_imageTimer->stop();
     });
     auto* filter = new KeepFocusFilter(
@@ -151,6 +164,7 @@ void frmCommandsCommon::ShowAddress(const QString& text) {
 }
 
 void frmCommandsCommon::ShowSuccess() {
+    m_imgInactive->hide();
     m_imgActive->show();
     m_imageTimer->start();
 }

@@ -30,6 +30,13 @@ frmRelease::frmRelease(ProgramObjects& objects, QWidget* parent)
     m_progress->setRange(0, 100);
     m_status = Label(this, QStringLiteral("staReleasePanel1"), "");
     m_firmware = Label(this, QStringLiteral("staReleasePanel2"), "");
+    // Texts that come and go never widen the window: the countdown has its room from the
+    // start, the status panel shows what fits.
+    m_count->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_count->setMinimumWidth(m_count->fontMetrics().horizontalAdvance(
+                                 ReleaseSequence::CountText(ReleaseSequence::ArmSeconds)) +
+                             8);
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {m_close, m_arm, m_release})

@@ -156,6 +156,34 @@ private slots:
         QVERIFY(Commands(link).isEmpty());
     }
 
+    // The countdown, the traces and the messages arrive into space the window already has:
+    // it never widens.
+    void windowKeepsItsWidth() {
+        Bench b;
+        QVERIFY2(b.link.isReady(), qPrintable(b.link.error()));
+        b.w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(b.w.get()));
+        Settle(b.link);
+        const int width = b.w->width();
+        auto same = [&] {
+            QCoreApplication::processEvents();
+            return b.w->width() == width;
+        };
+        b.button("cmdArm")->click();
+        Settle(b.link);
+        QVERIFY(b.w->sequence().Armed());
+        QVERIFY(same());
+        b.w->sequence().Tick();
+        QVERIFY(same());
+        b.button("cmdRelease")->click();
+        Settle(b.link);
+        QVERIFY(same());
+        b.button("cmdClose")->click();
+        Settle(b.link);
+        QVERIFY(same());
+        QCOMPARE(Titles(b.link), (QStringList{"Released Transponder", "Release Mechanism Closed"}));
+    }
+
     // The timed-release window reads as it opens; Set writes the hours typed, or zero with
     // "&Disable", and the entry is checked before the option is applied.
     void timedReleaseWindow_data() {

@@ -11,6 +11,7 @@
 #include "transceiver/RangeLog.h"
 #include "transceiver/TransceiverSequence.h"
 #include "transceiver/frmCommands.h"
+#include "transceiver/frmCommands2.h"
 #include "transceiver/frmTransceiver.h"
 
 #include <QLabel>
@@ -101,6 +102,8 @@ private slots:
     void halfAResultOnTheExtendedWindow();
     void commandNotOnThisFirmware();
     void windowsAgainstTheSimulator();
+    void commandWindowsKeepTheirWidth_data();
+    void commandWindowsKeepTheirWidth();
 };
 
 void tst_transceiver_e2e::rangeOnChannel12IsByteForByte() {
@@ -502,6 +505,43 @@ void tst_transceiver_e2e::windowsAgainstTheSimulator() {
                 .endsWith(QStringLiteral(":   Reply received (Enable)")));
     QVERIFY(c.findChild<QLabel*>("imgActive")->isVisibleTo(&c));
     QVERIFY(c.findChild<QPushButton*>("cmdStart2")->isEnabled());
+}
+
+// Replies, traces and result lines arrive into space the window already has: it never widens.
+void tst_transceiver_e2e::commandWindowsKeepTheirWidth_data() {
+    QTest::addColumn<bool>("extended");
+    QTest::addColumn<QList<int>>("indexes");
+    QTest::newRow("commands: enable, range, release")
+        << false
+        << QList<int>{clsCommands::Enable, CommandsSequence::RangeInterrogation,
+                      clsCommands::PrimaryRelease};
+    QTest::newRow("extended: status, primary release")
+        << true << QList<int>{clsCommands::GetStatus, clsCommands::PrimaryRelease};
+}
+
+void tst_transceiver_e2e::commandWindowsKeepTheirWidth() {
+    QFETCH(bool, extended);
+    QFETCH(QList<int>, indexes);
+    Bench b;
+    QVERIFY2(b.link.isReady(), qPrintable(b.link.error()));
+    b.nearTarget();
+    std::unique_ptr<frmCommandsCommon> w;
+    if (extended)
+        w = std::make_unique<frmCommands2>(b.objects);
+    else
+        w = std::make_unique<frmCommands>(b.objects);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const int width = w->width();
+    for (int index : indexes) {
+        if (CommandsSequence::NeedsConfirmation(int16_t(index)))
+            b.link.prompter().queueAnswer(MsgResult::Yes);
+        w->StartButton(int16_t(index))->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(w->width(), width);
+    }
+    QVERIFY(b.link.prompter().unexpected().isEmpty());
+    QVERIFY(!w->findChild<QLabel*>(QStringLiteral("lblCmdReply1"))->text().isEmpty());
 }
 
 VUZ_TEST_MAIN(tst_transceiver_e2e)
