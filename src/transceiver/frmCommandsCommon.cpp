@@ -11,12 +11,32 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
 using WidgetKit::Button;
 using WidgetKit::Label;
+
+namespace {
+// The reply lamp: grey while waiting, green for a moment when the target has answered.
+QLabel* Lamp(QWidget* parent, const QString& name, const QColor& colour, const QString& tip) {
+    QLabel* lamp = Label(parent, name, "");
+    QPixmap dot(12, 12);
+    dot.fill(Qt::transparent);
+    QPainter painter(&dot);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(colour.darker(150));
+    painter.setBrush(colour);
+    painter.drawEllipse(QRectF(0.5, 0.5, 11, 11));
+    painter.end();
+    lamp->setPixmap(dot);
+    lamp->setToolTip(tip);
+    return lamp;
+}
+} // namespace
 
 frmCommandsCommon::frmCommandsCommon(ProgramObjects& objects, bool extended, QWidget* parent)
     : QDialog(parent), m_seq(*this, objects, extended) {
@@ -35,8 +55,10 @@ frmCommandsCommon::frmCommandsCommon(ProgramObjects& objects, bool extended, QWi
         m_reply[i]->setTextFormat(Qt::PlainText);
         m_reply[i]->setStyleSheet(QStringLiteral("color: blue"));
     }
-    m_imgInactive = Label(this, QStringLiteral("imgInactive"), "o");
-    m_imgActive = Label(this, QStringLiteral("imgActive"), "*");
+    m_imgInactive = Lamp(this, QStringLiteral("imgInactive"), Qt::lightGray,
+                         QStringLiteral("No reply from the target yet"));
+    m_imgActive = Lamp(this, QStringLiteral("imgActive"), QColor(0, 170, 0),
+                       QStringLiteral("The target has answered"));
     m_imgActive->hide();
     m_rangeResult = Label(this, QStringLiteral("lblRangeResult"), "");
     m_delayResult = Label(this, QStringLiteral("lblDelayResult"), "");

@@ -56,6 +56,7 @@ private slots:
     void commandWindowsCarryTheirButtons();
     void addressIsCheckedAsItIsLeft();
     void rangeLogAsCsv();
+    void labelsShowNoStrayMarks();
 };
 
 void tst_tcvrwindows::transceiverWindowShowsTheSettings() {
@@ -236,6 +237,33 @@ void tst_tcvrwindows::rangeLogAsCsv() {
     QtRangePlot plot;
     plot.Add(e);
     QCOMPARE(plot.PointCount(), 1);
+}
+
+// A "&" in a label is a mnemonic for its box, never shown; the reply lamp is a lamp, not a
+// letter.
+void tst_tcvrwindows::labelsShowNoStrayMarks() {
+    Fixture f;
+    frmCommands commands(f.objects);
+    frmCommands2 extended(f.objects);
+    frmTransceiver transceiver(f.objects);
+    for (QWidget* w : {static_cast<QWidget*>(&commands), static_cast<QWidget*>(&extended),
+                       static_cast<QWidget*>(&transceiver)}) {
+        for (QLabel* label : w->findChildren<QLabel*>())
+            if (label->text().contains(QLatin1Char('&')))
+                QVERIFY2(label->buddy(), qPrintable(w->objectName() + ": " + label->text()));
+    }
+    for (QWidget* w : {static_cast<QWidget*>(&commands), static_cast<QWidget*>(&extended)}) {
+        auto* lamp = w->findChild<QLabel*>(QStringLiteral("imgInactive"));
+        QVERIFY(lamp);
+        QCOMPARE(lamp->text(), QString());
+        QVERIFY(!lamp->pixmap().isNull());
+    }
+    auto* wait = commands.findChild<QLineEdit*>(QStringLiteral("txtRangeWait"));
+    bool found = false;
+    for (QLabel* label : commands.findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("Range &Wait"))
+            found = label->buddy() == wait;
+    QVERIFY(found);
 }
 
 VUZ_TEST_MAIN(tst_tcvrwindows)
