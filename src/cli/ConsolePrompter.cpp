@@ -54,6 +54,7 @@ MsgResult ConsolePrompter::message(const QString& title, const QString& text, Ms
     case MsgButtons::RetryCancel:
         return yes ? MsgResult::Retry : MsgResult::Cancel;
     case MsgButtons::YesNo:
+    case MsgButtons::YesNoDefaultNo:
     case MsgButtons::YesNoCancel:
     case MsgButtons::Ok:
         break;

@@ -46,7 +46,8 @@ void ConsoleRange::Run(int channel, int count, const QString& csvPath, Report& r
             WorseOf(report.commandCode, refused ? ExitCode::Validation : CodeOf(result));
         QJsonObject run;
         run["result"] = code(result);
-        if (m_seq.Log().size() > logged) {
+        // The log keeps every attempt; a run's figures are those of its range, if it had one.
+        if (m_seq.Log().size() > logged && m_seq.Log().last().ranged) {
             const RangeLogEntry& e = m_seq.Log().last();
             run["time"] = e.time;
             run["alternative"] = e.alternative;

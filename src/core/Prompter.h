@@ -8,7 +8,8 @@
 // Qt dialogs in the program, a scripted prompter in tests, terminal lines in a console
 // front end.
 enum class MsgIcon { None, Information, Warning, Critical, Question };
-enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
+// YesNoDefaultNo: a Yes/No question whose Enter answers No, for what cannot be undone.
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, YesNoDefaultNo };
 enum class MsgResult { Ok, Cancel, Yes, No, Retry };
 
 struct FileDialogRequest {

@@ -14,6 +14,7 @@ public:
         case MsgButtons::Ok:
             return MsgResult::Ok;
         case MsgButtons::YesNo:
+        case MsgButtons::YesNoDefaultNo:
             return MsgResult::No;
         case MsgButtons::OkCancel:
         case MsgButtons::YesNoCancel:

@@ -23,12 +23,12 @@ const std::array<ReleaseMessage, 8> kMessages{{
      "The Transponder firmware either does not support this function\n"
      "or has returned an invalid firmware version.\n\n"
      "Do you wish to override and try anyway?",
-     MsgButtons::YesNo, MsgIcon::Question},
+     MsgButtons::YesNoDefaultNo, MsgIcon::Question},
     {"Release Mechanism not fitted",
      "The Transponder is either not fitted with a Release Mechanism\n"
      "or has received an invalid communications reply.\n\n"
      "Do you wish to ignore this message and try anyway?",
-     MsgButtons::YesNo, MsgIcon::Question},
+     MsgButtons::YesNoDefaultNo, MsgIcon::Question},
     {"Release Mechanism Closed", "The command to close (load) the Release Mechanism has been sent.",
      MsgButtons::Ok, MsgIcon::Information},
     {"Released Transponder", "The command to Release the Transponder has been sent.",
@@ -43,7 +43,12 @@ const std::array<ReleaseMessage, 8> kMessages{{
      MsgButtons::Ok, MsgIcon::Warning},
     {"Cannot Release", "You must select \"Arm\" before Releasing the Transponder.", MsgButtons::Ok,
      MsgIcon::Information},
-    {"Timeout", "Failed to send Release command.", MsgButtons::Ok, MsgIcon::Warning},
+    // Nothing was sent when the arming lapses: the message says so (it used to read "Timeout:
+    // Failed to send Release command.").
+    {"Arming expired",
+     "The arming expired before Release was pressed: nothing was sent.\n"
+     "Select \"Arm\" again to release the Transponder.",
+     MsgButtons::Ok, MsgIcon::Information},
 }};
 
 enum Msg {
@@ -54,7 +59,7 @@ enum Msg {
     ClosedWithError = 4,
     ReleasedWithError = 5,
     NotArmed = 6,
-    TimedOut = 7,
+    ArmingExpired = 7,
 };
 
 MsgResult Show(Msg number) {
@@ -72,6 +77,34 @@ void ReleaseSequence::Idle() {
     m_view.SetBusy(false);
 }
 
+QString ReleaseSequence::CountText(int seconds) {
+    return QStringLiteral("Armed: Release within ") + QString::number(seconds) +
+           QStringLiteral(" s");
+}
+
+void ReleaseSequence::ShowCountdown() {
+    m_view.ShowCount(CountText(m_countdown));
+    // The bar empties with the time left to press Release.
+    m_view.ShowProgress(float(m_countdown) / float(ArmSeconds));
+}
+
+QString ReleaseSequence::UnitName() const {
+    const QString serial = m_objects.genStatus.SerialNumber().trimmed();
+    return serial.isEmpty() ? QStringLiteral("the Transponder on the bench")
+                            : QStringLiteral("Transponder ") + serial;
+}
+
+void ReleaseSequence::Cancel() {
+    // An arming ends at once: no Release may go out in the second before the next tick.
+    if (m_release.ArmOK() && !m_seq.Busy()) {
+        Disarm();
+        Idle();
+        m_view.ShowStatus(QStringLiteral("Arming cancelled: nothing was sent."));
+        return;
+    }
+    m_seq.Cancel();
+}
+
 void ReleaseSequence::Disarm() {
     m_view.StopTimer();
     m_release.setArmOK(false);
@@ -84,6 +117,42 @@ bool ReleaseSequence::PreCheck() {
     m_seq.SetBusy(true);
     m_seq.ClearCancel();
     m_view.SetBusy(true);
+    return Fitted();
+}
+
+bool ReleaseSequence::GoAheadAnyway(int number, int16_t fw, int16_t type) {
+    const std::pair<int16_t, int16_t> unit{fw, type};
+    if (m_accepted == unit)
+        return true;
+    const bool yes = Show(Msg(number)) == MsgResult::Yes;
+    if (yes)
+        m_accepted = unit;
+    else
+        m_accepted.reset();
+    return yes;
+}
+
+void ReleaseSequence::Check() {
+    if (m_seq.Busy() || m_release.ArmOK())
+        return;
+    m_view.ShowStatus(QString());
+    m_seq.SetBusy(true);
+    m_seq.ClearCancel();
+    m_view.SetBusy(true);
+    const bool goAhead = Fitted();
+    const bool cancelled = m_seq.CancelRequested();
+    Idle();
+    if (cancelled)
+        m_view.ShowStatus(QString());
+    else if (goAhead)
+        m_view.ShowStatus(QStringLiteral("Ready: Arm, then Release within ") +
+                          QString::number(ArmSeconds) + QStringLiteral(" s."));
+    else
+        m_view.ShowStatus(
+            QStringLiteral("No Release Mechanism confirmed: Close and Arm ask again."));
+}
+
+bool ReleaseSequence::Fitted() {
     const Result read = m_seq.Trap(
         "FirmwareAssignErrorHandler", [&] { return RefreshFirmware(m_seq, m_objects); },
         Result::FaultReported);
@@ -95,7 +164,7 @@ bool ReleaseSequence::PreCheck() {
                                      QStringLiteral("Invalid Firmware Version returned."),
                                      MsgButtons::Ok, MsgIcon::Warning);
     if (!m_release.EnableOK(fw))
-        return Show(NotSupported) == MsgResult::Yes;
+        return GoAheadAnyway(NotSupported, fw, -1);
     m_release.setReleaseType(0);
     if (!m_release.EnableOK_ReleaseType(fw))
         return true;
@@ -113,7 +182,8 @@ bool ReleaseSequence::PreCheck() {
         [] {});
     if (m_seq.CancelRequested())
         return false;
-    return m_release.ReleaseType() == 1 || Show(NotFitted) == MsgResult::Yes;
+    return m_release.ReleaseType() == 1 ||
+           GoAheadAnyway(NotFitted, fw, int16_t(m_release.ReleaseType()));
 }
 
 bool ReleaseSequence::Close() {
@@ -142,8 +212,9 @@ bool ReleaseSequence::Arm() {
     m_seq.SetBusy(false);
     m_release.setArmOK(true);
     m_countdown = ArmSeconds;
-    m_view.ShowCount(QString::number(m_countdown));
     m_view.SetArmed();
+    ShowCountdown();
+    m_view.ShowStatus(QStringLiteral("Armed to release ") + UnitName() + QLatin1Char('.'));
     m_view.StartTimer();
     return true;
 }
@@ -154,12 +225,14 @@ void ReleaseSequence::Tick() {
     --m_countdown;
     if (m_seq.CancelRequested())
         m_countdown = 0;
-    m_view.ShowCount(QString::number(m_countdown));
     if (m_countdown < 1) {
         Disarm();
-        Show(TimedOut);
         Idle();
+        m_view.ShowStatus(QString());
+        Show(ArmingExpired);
+        return;
     }
+    ShowCountdown();
 }
 
 bool ReleaseSequence::Release() {

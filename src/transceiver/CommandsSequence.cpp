@@ -69,20 +69,9 @@ TcvrResult CommandsSequence::Run(int16_t index) {
     m_view.SetActive(true);
     m_view.ShowStatus(QStringLiteral("Active"));
     TcvrResult code = CheckCommand();
-    if (code == TcvrResult::Ok && NeedsConfirmation(index) && !m_releaseConfirmed) {
-        // One click must not fire a mechanism in the water.
-        const MsgResult answer =
-            services().prompter
-                ? services().prompter->message(
-                      CommandText(),
-                      QStringLiteral("Send the ") + CommandText() +
-                          QStringLiteral(" command to the target transponder?\n\n"
-                                         "This acts on the equipment in the water."),
-                      MsgButtons::YesNo, MsgIcon::Question)
-                : MsgResult::No;
-        if (answer != MsgResult::Yes)
-            code = TcvrResult::Cancelled;
-    }
+    if (code == TcvrResult::Ok && NeedsConfirmation(index) && !m_releaseConfirmed &&
+        !ConfirmRelease())
+        code = TcvrResult::Cancelled;
     if (code != TcvrResult::Ok) {
         m_trace.clear();
         Stop(code);
@@ -92,6 +81,22 @@ TcvrResult CommandsSequence::Run(int16_t index) {
     code = SendCommand();
     AfterRun(code, started);
     return code;
+}
+
+bool CommandsSequence::ConfirmRelease() const {
+    // One click, or an Enter meant for something else, must not fire a mechanism in the
+    // water: the question names the target and only an explicit Yes sends.
+    if (!services().prompter || !services().settings)
+        return false;
+    const clsSettings& s = *services().settings;
+    const QString question = QStringLiteral("Send the ") + CommandText() +
+                             QStringLiteral(" command to the target transponder at address ") +
+                             QString::number(s.AddressCode()) + QStringLiteral(", channel ") +
+                             QString::number(s.ICFChannel()) + QStringLiteral(" (full address ") +
+                             clsCommands::ComposeFullAddressCode(s.AddressCode(), s.ICFChannel()) +
+                             QStringLiteral(")?\n\nThis acts on the equipment in the water.");
+    return services().prompter->message(CommandText(), question, MsgButtons::YesNoDefaultNo,
+                                        MsgIcon::Question) == MsgResult::Yes;
 }
 
 TcvrResult CommandsSequence::CheckCommand() {

@@ -49,6 +49,8 @@ public:
 private:
     bool IsInterrogation() const { return m_index <= DelayInterrogation; }
     QString CommandText() const;
+    // The release question: true only when the operator answered Yes.
+    bool ConfirmRelease() const;
     TcvrResult CheckCommand();
     TcvrResult SendCommand();
     TcvrResult DecodeReply(const QByteArray& reply, bool moreAlternatives);

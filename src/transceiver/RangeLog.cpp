@@ -7,19 +7,21 @@
 namespace RangeLog {
 
 QString CsvHeader() {
-    return QStringLiteral("Time,Channel,Alternative,Count,TwoWayMs,Range,Units");
+    return QStringLiteral("Time,Channel,Alternative,Count,TwoWayMs,Range,Units,Result");
 }
 
 QString CsvLine(const RangeLogEntry& e) {
-    QString channel = e.channel;
-    channel.replace(QLatin1Char(','), QLatin1Char(' '));
+    auto field = [](QString text) { return text.replace(QLatin1Char(','), QLatin1Char(' ')); };
+    // An attempt without a reply has no count, time or range: those fields stay empty.
     return QStringList{e.time,
-                       channel,
+                       field(e.channel),
                        QString::number(e.alternative),
-                       QString::number(e.count),
-                       FormatNumber(e.twoWayMs, QStringLiteral("0.00")),
-                       FormatNumber(e.range, QStringLiteral("0.0")),
-                       e.metres ? QStringLiteral("metres") : QStringLiteral("mSec")}
+                       e.counted ? QString::number(e.count) : QString(),
+                       e.counted ? FormatNumber(e.twoWayMs, QStringLiteral("0.00")) : QString(),
+                       e.ranged ? FormatNumber(e.range, QStringLiteral("0.0")) : QString(),
+                       e.ranged ? (e.metres ? QStringLiteral("metres") : QStringLiteral("mSec"))
+                                : QString(),
+                       field(e.result)}
         .join(QLatin1Char(','));
 }
 

@@ -51,8 +51,9 @@ void TransceiverSequence::SelectedChannel(int16_t* chan1, int16_t* chan2) {
 QString TransceiverSequence::ChannelText(int16_t chan1, int16_t chan2) {
     if (chan2 == -1)
         return QString::number(chan1);
-    return clsTransceiver::QuorvatChanText(chan1) + QLatin1Char('/') +
-           clsTransceiver::QuorvatChanText(chan2);
+    // chan1 is the reply channel, chan2 the interrogation: named as the window shows them.
+    return QStringLiteral("Interrogation ") + clsTransceiver::QuorvatChanText(chan2) +
+           QStringLiteral(" / Reply ") + clsTransceiver::QuorvatChanText(chan1);
 }
 
 TcvrResult TransceiverSequence::Start() {
@@ -153,13 +154,22 @@ TcvrResult TransceiverSequence::RunTest() {
         const TelegramOutcome out = TcvrSupport::SendTelegram(
             m_seq, m_tcvr, m_tcvr.WriteEncode(data), clsTransceiver::NumOfResultBytes, listen);
         const bool more = attempt < count;
+        // Every attempt that went out is logged, in the order the window lists them.
+        RangeLogEntry e;
+        e.channel = ChannelText(chan1, chan2);
+        e.alternative = element;
+        e.metres = s->DisplayMetres();
         switch (out.kind) {
         case TelegramOutcome::Kind::Cancelled:
+            Log(e, QStringLiteral("Cancelled"));
             return TcvrResult::Cancelled;
-        case TelegramOutcome::Kind::LinkFault:
         case TelegramOutcome::Kind::Refused:
             return TcvrResult::Invalid;
+        case TelegramOutcome::Kind::LinkFault:
+            Log(e, QStringLiteral("No acknowledgement from the transceiver"));
+            return TcvrResult::Invalid;
         case TelegramOutcome::Kind::NoAck:
+            Log(e, QStringLiteral("Invalid Reply from Transceiver"));
             TcvrSupport::TcvrMsg(Msg::InvalidReply);
             return TcvrResult::Invalid;
         case TelegramOutcome::Kind::NoResult:
@@ -172,32 +182,32 @@ TcvrResult TransceiverSequence::RunTest() {
         RangeResult r;
         const int32_t value =
             TelegramFrame::BigEndianValue(out.result, clsTransceiver::NumOfResultBytes);
-        if (out.kind == TelegramOutcome::Kind::Result)
+        if (out.kind == TelegramOutcome::Kind::Result) {
             r = ComputeRange(value, s->TargetTAT(), s->SubractTAT(), s->DisplayMetres(),
                              s->SpeedOfSound());
+            e.counted = true;
+            e.count = value;
+            e.twoWayMs = r.twoWayMs;
+        }
         if (r.kind == RangeResult::Kind::Range) {
             line(r.line());
             m_view.ShowRange(r.rangeText());
-            RangeLogEntry e;
-            e.time = TcvrSupport::TimeOfDay();
-            e.secondsOfDay = Now();
-            e.channel = ChannelText(chan1, chan2);
-            e.alternative = element;
-            e.count = value;
-            e.twoWayMs = r.twoWayMs;
+            e.ranged = true;
             e.range = r.range;
-            e.metres = r.metres;
-            m_log.append(e);
-            m_view.RangeLogged(e);
+            Log(e, r.line());
+            m_view.RangeLogged(m_log.last());
             return TcvrResult::Ok;
         }
         m_view.ShowRange(QString());
+        QString failure;
         if (r.kind == RangeResult::Kind::BelowTAT)
-            line(more ? QStringLiteral(":   Invalid TAT. Trying next channel")
-                      : QStringLiteral(":   Invalid Reply (Less than TAT)"));
+            failure = more ? QStringLiteral(":   Invalid TAT. Trying next channel")
+                           : QStringLiteral(":   Invalid Reply (Less than TAT)");
         else
-            line(more ? QStringLiteral(":   Trying different channel")
-                      : QStringLiteral(":   No Reply"));
+            failure = more ? QStringLiteral(":   Trying different channel")
+                           : QStringLiteral(":   No Reply");
+        line(failure);
+        Log(e, failure);
         if (!more)
             return r.kind == RangeResult::Kind::BelowTAT ? TcvrResult::Invalid
                                                          : TcvrResult::NoReply;
@@ -206,6 +216,14 @@ TcvrResult TransceiverSequence::RunTest() {
         if (m_seq.CancelRequested())
             return TcvrResult::Cancelled;
     }
+}
+
+void TransceiverSequence::Log(RangeLogEntry entry, const QString& result) {
+    entry.time = TcvrSupport::TimeOfDay();
+    entry.secondsOfDay = Now();
+    // The log keeps the line as the window shows it after the time, without the separator.
+    entry.result = result.startsWith(QLatin1Char(':')) ? result.mid(1).trimmed() : result;
+    m_log.append(entry);
 }
 
 void TransceiverSequence::AfterRun(TcvrResult code, float started) {

@@ -32,6 +32,7 @@ public:
 
     // The trace of the last run for the status panel (" 61 A8").
     QString Trace() const { return m_trace; }
+    // Every attempt, in the window's order: ranges, no replies, invalid replies.
     const QList<RangeLogEntry>& Log() const { return m_log; }
     void ClearLog() { m_log.clear(); }
     CommandSequence& Sequence() { return m_seq; }
@@ -39,6 +40,8 @@ public:
     // The channel the settings choose, as the data file names it: the PKB/RMV channel, or the
     // Quorvat pair (receive, transmit).
     static void SelectedChannel(int16_t* chan1, int16_t* chan2);
+    // The channel for the log: "12", or "Interrogation MF3 / Reply CRF" for the pair
+    // (receive CRF, transmit MF3).
     static QString ChannelText(int16_t chan1, int16_t chan2);
 
 private:
@@ -46,6 +49,8 @@ private:
     TcvrResult RunTest();
     void AfterRun(TcvrResult code, float started);
     void Stop(TcvrResult code);
+    // Stamps the attempt with the time and its result line, and keeps it.
+    void Log(RangeLogEntry entry, const QString& result);
 
     TransceiverView& m_view;
     ProgramObjects& m_objects;

@@ -18,6 +18,6 @@ public:
     // tmrRepeat.
     virtual void StartRepeat(int ms) = 0;
     virtual void StopRepeat() = 0;
-    // A range measured, for the log and the plot.
+    // A range measured, for the plot (the sequence's log keeps every attempt).
     virtual void RangeLogged(const RangeLogEntry&) {}
 };

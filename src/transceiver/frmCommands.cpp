@@ -80,7 +80,10 @@ frmCommands::frmCommands(ProgramObjects& objects, QWidget* parent)
     grid->addWidget(m_repeatOn, 2, 0);
     grid->addWidget(m_repeatTime, 2, 1);
     grid->addWidget(new QLabel(QStringLiteral("Seconds"), result), 2, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Range &Wait"), result), 3, 0);
+    // The label carries the box's mnemonic (Alt+W), not a literal "&".
+    auto* rangeWaitLabel = new QLabel(QStringLiteral("Range &Wait"), result);
+    rangeWaitLabel->setBuddy(m_rangeWait);
+    grid->addWidget(rangeWaitLabel, 3, 0);
     grid->addWidget(m_rangeWait, 3, 1);
     grid->addWidget(new QLabel(QStringLiteral("seconds"), result), 3, 2);
     m_controls << m_repeatOn << m_repeatTime << m_rangeWait;

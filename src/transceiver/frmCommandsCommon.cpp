@@ -11,12 +11,32 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
 using WidgetKit::Button;
 using WidgetKit::Label;
+
+namespace {
+// The reply lamp: grey while waiting, green for a moment when the target has answered.
+QLabel* Lamp(QWidget* parent, const QString& name, const QColor& colour, const QString& tip) {
+    QLabel* lamp = Label(parent, name, "");
+    QPixmap dot(12, 12);
+    dot.fill(Qt::transparent);
+    QPainter painter(&dot);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(colour.darker(150));
+    painter.setBrush(colour);
+    painter.drawEllipse(QRectF(0.5, 0.5, 11, 11));
+    painter.end();
+    lamp->setPixmap(dot);
+    lamp->setToolTip(tip);
+    return lamp;
+}
+} // namespace
 
 frmCommandsCommon::frmCommandsCommon(ProgramObjects& objects, bool extended, QWidget* parent)
     : QDialog(parent), m_seq(*this, objects, extended) {
@@ -35,8 +55,10 @@ frmCommandsCommon::frmCommandsCommon(ProgramObjects& objects, bool extended, QWi
         m_reply[i]->setTextFormat(Qt::PlainText);
         m_reply[i]->setStyleSheet(QStringLiteral("color: blue"));
     }
-    m_imgInactive = Label(this, QStringLiteral("imgInactive"), "o");
-    m_imgActive = Label(this, QStringLiteral("imgActive"), "*");
+    m_imgInactive = Lamp(this, QStringLiteral("imgInactive"), Qt::lightGray,
+                         QStringLiteral("No reply from the target yet"));
+    m_imgActive = Lamp(this, QStringLiteral("imgActive"), QColor(0, 170, 0),
+                       QStringLiteral("The target has answered"));
     m_imgActive->hide();
     m_rangeResult = Label(this, QStringLiteral("lblRangeResult"), "");
     m_delayResult = Label(this, QStringLiteral("lblDelayResult"), "");
@@ -51,6 +73,17 @@ frmCommandsCommon::frmCommandsCommon(ProgramObjects& objects, bool extended, QWi
     m_progress->setTextVisible(false);
     m_status = Label(this, QStringLiteral("staTcvr"), "");
     m_status->setTextFormat(Qt::PlainText);
+    // Replies, results and traces arrive into room the window has from the start: it never
+    // widens as they come.
+    auto room = [](QLabel* label, const QString& widest) {
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(widest) + 8);
+    };
+    room(m_reply[0], QStringLiteral("Status Message Reply:"));
+    room(m_reply[1], QStringLiteral("No Reply from Target Transponder"));
+    room(m_rangeResult, QStringLiteral("9999999.9"));
+    room(m_delayResult, QStringLiteral("9999999.9"));
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_repeat = new QTimer(this);
     m_repeat->setObjectName(QStringLiteral("tmrRepeat"));
     m_repeat->setSingleShot(true);
@@ -62,8 +95,10 @@ frmCommandsCommon::frmCommandsCommon(ProgramObjects& objects, bool extended, QWi
     connect(m_cancel, &QPushButton::clicked, this, [this] { m_seq.Cancel(); });
     connect(m_exit, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_repeat, &QTimer::timeout, this, [this] { m_seq.Tick(); });
+    // The two lamps take turns in one place.
     connect(m_imageTimer, &QTimer::timeout, this, [this] {
         m_imgActive->hide();
+        m_imgInactive->show();
         m_imageTimer->stop();
     });
     auto* filter = new KeepFocusFilter(
@@ -151,6 +186,7 @@ void frmCommandsCommon::ShowAddress(const QString& text) {
 }
 
 void frmCommandsCommon::ShowSuccess() {
+    m_imgInactive->hide();
     m_imgActive->show();
     m_imageTimer->start();
 }

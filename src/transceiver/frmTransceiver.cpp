@@ -167,7 +167,10 @@ void frmTransceiver::BuildControls() {
     auto* settings = new QGridLayout;
     settings->addWidget(new QLabel(QStringLiteral("TAT"), this), 0, 0);
     settings->addWidget(m_tat, 0, 1);
-    settings->addWidget(new QLabel(QStringLiteral("Range &Wait"), this), 1, 0);
+    // The label carries the box's mnemonic (Alt+W), not a literal "&".
+    auto* rangeWaitLabel = new QLabel(QStringLiteral("Range &Wait"), this);
+    rangeWaitLabel->setBuddy(m_rangeWait);
+    settings->addWidget(rangeWaitLabel, 1, 0);
     settings->addWidget(m_rangeWait, 1, 1);
     settings->addWidget(new QLabel(QStringLiteral("seconds"), this), 1, 2);
     settings->addWidget(m_repeat, 2, 0);

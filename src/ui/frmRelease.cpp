@@ -30,6 +30,13 @@ frmRelease::frmRelease(ProgramObjects& objects, QWidget* parent)
     m_progress->setRange(0, 100);
     m_status = Label(this, QStringLiteral("staReleasePanel1"), "");
     m_firmware = Label(this, QStringLiteral("staReleasePanel2"), "");
+    // Texts that come and go never widen the window: the countdown has its room from the
+    // start, the status panel shows what fits.
+    m_count->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_count->setMinimumWidth(m_count->fontMetrics().horizontalAdvance(
+                                 ReleaseSequence::CountText(ReleaseSequence::ArmSeconds)) +
+                             8);
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {m_close, m_arm, m_release})
@@ -47,20 +54,30 @@ frmRelease::frmRelease(ProgramObjects& objects, QWidget* parent)
     layout->addWidget(m_progress);
     layout->addLayout(status);
 
+    // The unit is checked as the window opens, before anything is pressed.
+    m_check = new QTimer(this);
+    m_check->setSingleShot(true);
+    m_check->setInterval(100);
+    connect(m_check, &QTimer::timeout, this, [this] { m_seq.Check(); });
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("tmrRelease"));
     m_timer->setInterval(1000);
     connect(m_timer, &QTimer::timeout, this, [this] { m_seq.Tick(); });
     connect(m_close, &QPushButton::clicked, this, [this] {
+        m_check->stop();
         m_seq.Close();
         m_close->setFocus();
     });
-    connect(m_arm, &QPushButton::clicked, this, [this] { m_seq.Arm(); });
+    connect(m_arm, &QPushButton::clicked, this, [this] {
+        m_check->stop();
+        m_seq.Arm();
+    });
     connect(m_release, &QPushButton::clicked, this, [this] { m_seq.Release(); });
     connect(m_back, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_progressCancel, &QPushButton::clicked, this, [this] { m_seq.Cancel(); });
     SetBusy(false);
     m_firmware->setText(objects.firmware.Caption());
+    m_check->start();
 }
 
 frmRelease::~frmRelease() {
@@ -81,8 +98,10 @@ void frmRelease::ShowProgress(float fraction) {
 }
 
 void frmRelease::SetBusy(bool busy) {
-    for (QPushButton* b : {m_close, m_arm, m_release})
-        b->setEnabled(!busy);
+    m_close->setEnabled(!busy);
+    m_arm->setEnabled(!busy);
+    m_release->setEnabled(false); // Arm first
+
     m_back->setVisible(!busy);
     m_progressCancel->setVisible(busy);
     m_progressCancel->setEnabled(busy);
@@ -117,6 +136,7 @@ void frmRelease::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    m_check->stop();
     m_seq.Disarm();
     QDialog::closeEvent(event);
 }

@@ -45,4 +45,5 @@ private:
     QLabel* m_status = nullptr;
     QLabel* m_firmware = nullptr;
     QTimer* m_timer = nullptr;
+    QTimer* m_check = nullptr;
 };

@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -65,13 +66,17 @@ private slots:
         b.button("cmdArm")->click();
         Settle(b.link);
         QVERIFY(b.w->sequence().Armed());
-        QCOMPARE(b.w->findChild<QLabel*>("lblCount")->text(), QString("10"));
+        QCOMPARE(b.w->findChild<QLabel*>("lblCount")->text(),
+                 QString("Armed: Release within 10 s"));
+        auto* bar = b.w->findChild<QProgressBar*>("prgRelease");
+        QCOMPARE(bar->value(), 100); // the time left to press Release
         QVERIFY(b.button("cmdRelease")->isEnabled());
         QVERIFY(!b.button("cmdClose")->isEnabled());
         QVERIFY(b.w->findChild<QTimer*>("tmrRelease")->isActive());
         QCOMPARE(b.w->findChild<QTimer*>("tmrRelease")->interval(), 1000);
         b.w->sequence().Tick();
-        QCOMPARE(b.w->findChild<QLabel*>("lblCount")->text(), QString("9"));
+        QCOMPARE(b.w->findChild<QLabel*>("lblCount")->text(), QString("Armed: Release within 9 s"));
+        QCOMPARE(bar->value(), 90);
 
         b.button("cmdRelease")->click();
         Settle(b.link);
@@ -82,17 +87,16 @@ private slots:
         QVERIFY(!b.w->findChild<QTimer*>("tmrRelease")->isActive());
     }
 
-    // Release sends nothing unless armed: never armed, the ten ticks ran out, or the arming
-    // was cancelled (it ends at the next tick).
+    // Release sends nothing unless armed: never armed, the ten ticks ran out (which says that
+    // nothing was sent), or the arming was cancelled (it ends at once).
     void releaseWithoutArmingSendsNothing_data() {
         QTest::addColumn<int>("ticks");
         QTest::addColumn<bool>("cancel");
         QTest::addColumn<QStringList>("titles");
         QTest::newRow("never armed") << -1 << false << QStringList{"Cannot Release"};
         QTest::newRow("ten ticks ran out")
-            << 10 << false << QStringList{"Timeout", "Cannot Release"};
-        QTest::newRow("cancelled while armed")
-            << 1 << true << QStringList{"Timeout", "Cannot Release"};
+            << 10 << false << QStringList{"Arming expired", "Cannot Release"};
+        QTest::newRow("cancelled while armed") << 0 << true << QStringList{"Cannot Release"};
     }
     void releaseWithoutArmingSendsNothing() {
         QFETCH(int, ticks);
@@ -115,6 +119,69 @@ private slots:
         QCOMPARE(Titles(b.link), titles);
         QVERIFY(Commands(b.link).isEmpty());
         QVERIFY(!b.link.simulator().releaseOpen());
+        for (const auto& m : b.link.prompter().messages())
+            if (m.title == "Arming expired")
+                QVERIFY(m.text.contains("nothing was sent"));
+        QVERIFY(!b.button("cmdRelease")->isEnabled());
+    }
+
+    // Whether a mechanism is fitted is asked as the window opens, before Arm. A Yes there is
+    // not asked again at Arm; after a No, Arm asks again.
+    void notFittedIsAskedAsTheWindowOpens_data() {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("try anyway") << true;
+        QTest::newRow("not now") << false;
+    }
+    void notFittedIsAskedAsTheWindowOpens() {
+        QFETCH(bool, yes);
+        SimLink link;
+        QVERIFY2(link.isReady(), qPrintable(link.error()));
+        link.setProfile(sim::TransponderProfile::spanwaveFirmware()); // release type 2
+        link.prompter().queueAnswer(yes ? MsgResult::Yes : MsgResult::No);
+        ProgramObjects objects;
+        frmRelease w(objects);
+        QTRY_COMPARE(Titles(link), QStringList{"Release Mechanism not fitted"});
+        Settle(link);
+        QVERIFY(!w.sequence().Armed());
+        QVERIFY(!w.findChild<QPushButton*>("cmdRelease")->isEnabled());
+        QVERIFY(w.findChild<QPushButton*>("cmdArm")->isEnabled());
+        QCOMPARE(w.findChild<QLabel*>("staReleasePanel1")->text().startsWith("Ready"), yes);
+        if (!yes)
+            link.prompter().queueAnswer(MsgResult::Yes);
+        w.findChild<QPushButton*>("cmdArm")->click();
+        Settle(link);
+        QVERIFY(w.sequence().Armed());
+        QCOMPARE(Titles(link).size(), yes ? 1 : 2);
+        QVERIFY(link.prompter().unexpected().isEmpty());
+        QVERIFY(Commands(link).isEmpty());
+    }
+
+    // The countdown, the traces and the messages arrive into space the window already has:
+    // it never widens.
+    void windowKeepsItsWidth() {
+        Bench b;
+        QVERIFY2(b.link.isReady(), qPrintable(b.link.error()));
+        b.w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(b.w.get()));
+        Settle(b.link);
+        const int width = b.w->width();
+        auto same = [&] {
+            QCoreApplication::processEvents();
+            return b.w->width() == width;
+        };
+        b.button("cmdArm")->click();
+        Settle(b.link);
+        QVERIFY(b.w->sequence().Armed());
+        QVERIFY(same());
+        b.w->sequence().Tick();
+        QVERIFY(same());
+        b.button("cmdRelease")->click();
+        Settle(b.link);
+        QVERIFY(same());
+        b.button("cmdClose")->click();
+        Settle(b.link);
+        QVERIFY(same());
+        QCOMPARE(Titles(b.link), (QStringList{"Released Transponder", "Release Mechanism Closed"}));
     }
 
     // The timed-release window reads as it opens; Set writes the hours typed, or zero with

@@ -8,8 +8,10 @@
 #include "tasks/ProgramObjects.h"
 #include "transceiver/CommandsSequence.h"
 #include "transceiver/QtRangePlot.h"
+#include "transceiver/RangeLog.h"
 #include "transceiver/TransceiverSequence.h"
 #include "transceiver/frmCommands.h"
+#include "transceiver/frmCommands2.h"
 #include "transceiver/frmTransceiver.h"
 
 #include <QLabel>
@@ -100,6 +102,8 @@ private slots:
     void halfAResultOnTheExtendedWindow();
     void commandNotOnThisFirmware();
     void windowsAgainstTheSimulator();
+    void commandWindowsKeepTheirWidth_data();
+    void commandWindowsKeepTheirWidth();
 };
 
 void tst_transceiver_e2e::rangeOnChannel12IsByteForByte() {
@@ -140,6 +144,19 @@ void tst_transceiver_e2e::secondAlternativeAfterSilence() {
     QCOMPARE(v.lines,
              (QStringList{":   Trying different channel", ":   2-way Range = 1000.0 mSec"}));
     QCOMPARE(b.link.settings().TcvrElement(), int16_t(2));
+    // The saved log holds both attempts, in the list's order, the silence without figures.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ranges.csv"));
+    QString error;
+    QVERIFY2(RangeLog::Save(seq.Log(), path, &error), qPrintable(error));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList rows = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[1].mid(8), QStringLiteral(",10,1,,,,,Trying different channel"));
+    QCOMPARE(rows[2].mid(8),
+             QStringLiteral(",10,2,25000,1000.00,1000.0,mSec,2-way Range = 1000.0 mSec"));
+    QCOMPARE(v.logged.size(), 1); // the plot takes the range only
 }
 
 void tst_transceiver_e2e::quorvatPair() {
@@ -152,7 +169,8 @@ void tst_transceiver_e2e::quorvatPair() {
     TransceiverSequence seq(v, b.objects);
     QCOMPARE(seq.Start(), TcvrResult::Ok);
     QCOMPARE(TelegramFrames(b.link), QStringList{"21 54 00 00 00 08 00 0b 02 c8 00 08 64 a3"});
-    QCOMPARE(v.logged.value(0).channel, QStringLiteral("CRF/MF3"));
+    // Named as the window shows the pair: interrogation MF3, reply CRF.
+    QCOMPARE(v.logged.value(0).channel, QStringLiteral("Interrogation MF3 / Reply CRF"));
     QCOMPARE(v.lines, QStringList{":   1-way Range = 705.0 metres"});
 }
 
@@ -180,21 +198,25 @@ void tst_transceiver_e2e::resultFaults_data() {
     QTest::addColumn<int>("code");
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QString>("logged"); // the attempt's result in the saved log
     using K = sim::TargetTransponder::Fault::Kind;
     QTest::newRow("acknowledged, no result")
-        << int(K::NoResult) << 27 << QStringList{":   No Reply"} << QStringList{};
+        << int(K::NoResult) << 27 << QStringList{":   No Reply"} << QStringList{} << "No Reply";
     QTest::newRow("zero result") << int(K::ZeroResult) << 27 << QStringList{":   No Reply"}
-                                 << QStringList{};
+                                 << QStringList{} << "No Reply";
     QTest::newRow("half a result")
-        << int(K::HalfResult) << 27 << QStringList{":   No Reply"} << QStringList{};
+        << int(K::HalfResult) << 27 << QStringList{":   No Reply"} << QStringList{} << "No Reply";
     QTest::newRow("below the TAT")
         << int(K::BelowTAT) << 19 << QStringList{":   Invalid Reply (Less than TAT)"}
-        << QStringList{};
-    QTest::newRow("late") << int(K::Late) << 27 << QStringList{":   No Reply"} << QStringList{};
+        << QStringList{} << "Invalid Reply (Less than TAT)";
+    QTest::newRow("late") << int(K::Late) << 27 << QStringList{":   No Reply"} << QStringList{}
+                          << "No Reply";
     QTest::newRow("no acknowledgement")
-        << -1 << 19 << QStringList{} << QStringList{"Communication Error"};
+        << -1 << 19 << QStringList{} << QStringList{"Communication Error"}
+        << "No acknowledgement from the transceiver";
     QTest::newRow("wrong acknowledgement")
-        << -2 << 19 << QStringList{} << QStringList{"Invalid Reply"};
+        << -2 << 19 << QStringList{} << QStringList{"Invalid Reply"}
+        << "Invalid Reply from Transceiver";
 }
 
 void tst_transceiver_e2e::resultFaults() {
@@ -202,6 +224,7 @@ void tst_transceiver_e2e::resultFaults() {
     QFETCH(int, code);
     QFETCH(QStringList, lines);
     QFETCH(QStringList, titles);
+    QFETCH(QString, logged);
     Bench b;
     QVERIFY2(b.link.isReady(), qPrintable(b.link.error()));
     if (fault == -1)
@@ -222,6 +245,10 @@ void tst_transceiver_e2e::resultFaults() {
     QVERIFY(v.statuses.last().endsWith(QStringLiteral(" (Invalid or No Reply)")));
     QVERIFY(!v.active);
     QCOMPARE(TelegramFrames(b.link).size(), 1);
+    QCOMPARE(seq.Log().size(), 1);
+    QCOMPARE(seq.Log()[0].result, logged);
+    QVERIFY(!seq.Log()[0].ranged);
+    QVERIFY(v.logged.isEmpty());
     QTest::qWait(fault == int(sim::TargetTransponder::Fault::Kind::Late) ? 800 : 0);
 }
 
@@ -299,7 +326,7 @@ void tst_transceiver_e2e::primaryReleaseAsksFirst() {
     QCOMPARE(seq.Run(clsCommands::PrimaryRelease), TcvrResult::Cancelled);
     QVERIFY(TelegramFrames(b.link).isEmpty());
     QCOMPARE(Titles(b.link), QStringList{"Primary Release"});
-    QCOMPARE(b.link.prompter().messages()[0].buttons, MsgButtons::YesNo);
+    QCOMPARE(b.link.prompter().messages()[0].buttons, MsgButtons::YesNoDefaultNo);
 
     b.link.prompter().queueAnswer(MsgResult::Yes);
     QCOMPARE(seq.Run(clsCommands::PrimaryRelease), TcvrResult::Ok);
@@ -478,6 +505,43 @@ void tst_transceiver_e2e::windowsAgainstTheSimulator() {
                 .endsWith(QStringLiteral(":   Reply received (Enable)")));
     QVERIFY(c.findChild<QLabel*>("imgActive")->isVisibleTo(&c));
     QVERIFY(c.findChild<QPushButton*>("cmdStart2")->isEnabled());
+}
+
+// Replies, traces and result lines arrive into space the window already has: it never widens.
+void tst_transceiver_e2e::commandWindowsKeepTheirWidth_data() {
+    QTest::addColumn<bool>("extended");
+    QTest::addColumn<QList<int>>("indexes");
+    QTest::newRow("commands: enable, range, release")
+        << false
+        << QList<int>{clsCommands::Enable, CommandsSequence::RangeInterrogation,
+                      clsCommands::PrimaryRelease};
+    QTest::newRow("extended: status, primary release")
+        << true << QList<int>{clsCommands::GetStatus, clsCommands::PrimaryRelease};
+}
+
+void tst_transceiver_e2e::commandWindowsKeepTheirWidth() {
+    QFETCH(bool, extended);
+    QFETCH(QList<int>, indexes);
+    Bench b;
+    QVERIFY2(b.link.isReady(), qPrintable(b.link.error()));
+    b.nearTarget();
+    std::unique_ptr<frmCommandsCommon> w;
+    if (extended)
+        w = std::make_unique<frmCommands2>(b.objects);
+    else
+        w = std::make_unique<frmCommands>(b.objects);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const int width = w->width();
+    for (int index : indexes) {
+        if (CommandsSequence::NeedsConfirmation(int16_t(index)))
+            b.link.prompter().queueAnswer(MsgResult::Yes);
+        w->StartButton(int16_t(index))->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(w->width(), width);
+    }
+    QVERIFY(b.link.prompter().unexpected().isEmpty());
+    QVERIFY(!w->findChild<QLabel*>(QStringLiteral("lblCmdReply1"))->text().isEmpty());
 }
 
 VUZ_TEST_MAIN(tst_transceiver_e2e)

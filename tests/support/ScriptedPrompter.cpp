@@ -23,7 +23,9 @@ MsgResult ScriptedPrompter::message(const QString& title, const QString& text, M
         if (!m_answers.isEmpty()) {
             m.answer = m_answers.dequeue();
         } else {
-            m.answer = buttons == MsgButtons::YesNo ? MsgResult::No : MsgResult::Cancel;
+            m.answer = buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoDefaultNo
+                           ? MsgResult::No
+                           : MsgResult::Cancel;
             m.unexpected = true;
             m_unexpected << title + QStringLiteral(": ") + text;
         }

@@ -58,7 +58,7 @@ class TstReleaseSequences : public QObject {
             Unit(UnitText::TestMode);
             QVERIFY(seq.Arm());
             QVERIFY(seq.Armed());
-            QCOMPARE(view.count, QString("10"));
+            QCOMPARE(view.count, QString("Armed: Release within 10 s"));
             QVERIFY(view.timer);
             tpdrPort.clearWritten();
         }
@@ -70,16 +70,17 @@ class TstReleaseSequences : public QObject {
 
 private slots:
     // Release goes out only inside the ten ticks after Arm, and at once (no pause between
-    // commands before it); after the window ran out, or a cancel, it sends nothing.
+    // commands before it); after the window ran out, or a cancel (which ends the arming at
+    // once), it sends nothing.
     void armWindow_data() {
         QTest::addColumn<int>("ticks");
         QTest::addColumn<bool>("cancel");
         QTest::addColumn<QStringList>("titles");
         QTest::newRow("at once") << 0 << false << QStringList{"Released Transponder"};
         QTest::newRow("last tick") << 9 << false << QStringList{"Released Transponder"};
-        QTest::newRow("window ran out") << 10 << false << QStringList{"Timeout", "Cannot Release"};
-        QTest::newRow("cancelled while armed")
-            << 1 << true << QStringList{"Timeout", "Cannot Release"};
+        QTest::newRow("window ran out")
+            << 10 << false << QStringList{"Arming expired", "Cannot Release"};
+        QTest::newRow("cancelled while armed") << 0 << true << QStringList{"Cannot Release"};
     }
     void armWindow() {
         QFETCH(int, ticks);
@@ -92,7 +93,7 @@ private slots:
             f.seq.Cancel();
         for (int i = 0; i < ticks; ++i)
             f.seq.Tick();
-        const bool inTime = titles.first() != "Timeout";
+        const bool inTime = titles.first() == "Released Transponder";
         QCOMPARE(f.seq.Armed(), inTime);
         const double start = f.clock.elapsed();
         QCOMPARE(f.seq.Release(), inTime);

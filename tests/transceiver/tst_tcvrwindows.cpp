@@ -56,6 +56,7 @@ private slots:
     void commandWindowsCarryTheirButtons();
     void addressIsCheckedAsItIsLeft();
     void rangeLogAsCsv();
+    void labelsShowNoStrayMarks();
 };
 
 void tst_tcvrwindows::transceiverWindowShowsTheSettings() {
@@ -206,25 +207,63 @@ void tst_tcvrwindows::addressIsCheckedAsItIsLeft() {
 
 void tst_tcvrwindows::rangeLogAsCsv() {
     QTemporaryDir dir;
+    RangeLogEntry silent;
+    silent.time = QStringLiteral("12:00:00");
+    silent.channel = QStringLiteral("Interrogation MF3 / Reply CRF");
+    silent.alternative = 1;
+    silent.result = QStringLiteral("Trying different channel");
     RangeLogEntry e;
     e.time = QStringLiteral("12:00:01");
-    e.channel = QStringLiteral("CRF/MF3");
-    e.alternative = 1;
+    e.channel = QStringLiteral("Interrogation MF3 / Reply CRF");
+    e.alternative = 2;
+    e.result = QStringLiteral("1-way Range = 705.0 metres");
+    e.ranged = true;
+    e.counted = true;
     e.count = 25000;
     e.twoWayMs = 1000.0f;
     e.range = 705.0f;
     const QString path = dir.filePath(QStringLiteral("r.csv"));
     QString error;
-    QVERIFY(RangeLog::Save({e}, path, &error));
+    QVERIFY(RangeLog::Save({silent, e}, path, &error));
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), QByteArray("Time,Channel,Alternative,Count,TwoWayMs,Range,Units\n"
-                                     "12:00:01,CRF/MF3,1,25000,1000.00,705.0,metres\n"));
+    QCOMPARE(f.readAll(),
+             QByteArray("Time,Channel,Alternative,Count,TwoWayMs,Range,Units,Result\n"
+                        "12:00:00,Interrogation MF3 / Reply CRF,1,,,,,Trying different channel\n"
+                        "12:00:01,Interrogation MF3 / Reply CRF,2,25000,1000.00,705.0,metres,"
+                        "1-way Range = 705.0 metres\n"));
     QVERIFY(!RangeLog::Save({e}, dir.filePath(QStringLiteral("no/such/dir/r.csv")), &error));
     QVERIFY(!error.isEmpty());
     QtRangePlot plot;
     plot.Add(e);
     QCOMPARE(plot.PointCount(), 1);
+}
+
+// A "&" in a label is a mnemonic for its box, never shown; the reply lamp is a lamp, not a
+// letter.
+void tst_tcvrwindows::labelsShowNoStrayMarks() {
+    Fixture f;
+    frmCommands commands(f.objects);
+    frmCommands2 extended(f.objects);
+    frmTransceiver transceiver(f.objects);
+    for (QWidget* w : {static_cast<QWidget*>(&commands), static_cast<QWidget*>(&extended),
+                       static_cast<QWidget*>(&transceiver)}) {
+        for (QLabel* label : w->findChildren<QLabel*>())
+            if (label->text().contains(QLatin1Char('&')))
+                QVERIFY2(label->buddy(), qPrintable(w->objectName() + ": " + label->text()));
+    }
+    for (QWidget* w : {static_cast<QWidget*>(&commands), static_cast<QWidget*>(&extended)}) {
+        auto* lamp = w->findChild<QLabel*>(QStringLiteral("imgInactive"));
+        QVERIFY(lamp);
+        QCOMPARE(lamp->text(), QString());
+        QVERIFY(!lamp->pixmap().isNull());
+    }
+    auto* wait = commands.findChild<QLineEdit*>(QStringLiteral("txtRangeWait"));
+    bool found = false;
+    for (QLabel* label : commands.findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("Range &Wait"))
+            found = label->buddy() == wait;
+    QVERIFY(found);
 }
 
 VUZ_TEST_MAIN(tst_tcvrwindows)

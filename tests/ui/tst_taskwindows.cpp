@@ -196,13 +196,13 @@ private slots:
     }
 
     // ---- release ------------------------------------------------------------------------
-    // Idle, busy (seen during the firmware read of Arm), armed, and idle again after the
-    // countdown ran out.
+    // Idle (Release waits for Arm), busy (seen during the firmware read of Arm), armed, and
+    // idle again after the countdown ran out.
     void releaseStates() {
         TaskFixture f;
         frmRelease w(f.objects);
         const QStringList names{"cmdClose", "cmdArm", "cmdRelease", "cmdBack", "cmdProgressCancel"};
-        const QString idle = "cmdClose+ cmdArm+ cmdRelease+ cmdBack+";
+        const QString idle = "cmdClose+ cmdArm+ cmdRelease- cmdBack+";
         QCOMPARE(Controls(w, names), idle);
         QString busy;
         f.clock.onProcessEvents = [&] {
@@ -213,14 +213,14 @@ private slots:
         w.findChild<QPushButton*>("cmdArm")->click();
         QCOMPARE(busy, QString("cmdClose- cmdArm- cmdRelease- cmdProgressCancel+"));
         QCOMPARE(Controls(w, names), QString("cmdClose- cmdArm- cmdRelease+ cmdProgressCancel+"));
-        QCOMPARE(w.findChild<QLabel*>("lblCount")->text(), QString("10"));
+        QCOMPARE(w.findChild<QLabel*>("lblCount")->text(), QString("Armed: Release within 10 s"));
         QVERIFY(w.findChild<QTimer*>("tmrRelease")->isActive());
         for (int i = 0; i < ReleaseSequence::ArmSeconds; ++i)
             w.sequence().Tick();
         QCOMPARE(Controls(w, names), idle);
         QCOMPARE(w.findChild<QLabel*>("lblCount")->text(), QString());
         QVERIFY(!w.findChild<QTimer*>("tmrRelease")->isActive());
-        QCOMPARE(f.Titles(), QStringList{"Timeout"});
+        QCOMPARE(f.Titles(), QStringList{"Arming expired"});
     }
 
     // ---- timed release ------------------------------------------------------------------
