@@ -104,7 +104,8 @@ ExitCode RunConsoleChanTest(const CliOptions& options, clsSettings& settings,
         return ExitCode::Usage;
     }
     int dropped = 0;
-    if (ChannelList::ReadTestFile(path, objects.channelTest, settings, &dropped) !=
+    int skipped = 0;
+    if (ChannelList::ReadTestFile(path, objects.channelTest, settings, &dropped, &skipped) !=
         ChannelList::FileResult::Ok) {
         ConsoleError(QStringLiteral("Error extracting Test Channels."));
         return ExitCode::Usage;
@@ -115,8 +116,8 @@ ExitCode RunConsoleChanTest(const CliOptions& options, clsSettings& settings,
     list.removeAll(int16_t(-1)); // the empty list's mark
     dropped += ChannelList::Tidy(list, settings.TestChanType(), objects.channelTest);
     objects.channelTest.TestChanArrayWrite(list);
-    if (dropped > 0)
-        ConsoleNote(ChannelList::DroppedText(dropped));
+    if (dropped > 0 || skipped > 0)
+        ConsoleNote(ChannelList::DroppedText(dropped, skipped));
     if (list.isEmpty()) {
         ConsoleError(QStringLiteral("The list holds no channel of this kind to test."));
         return ExitCode::Usage;

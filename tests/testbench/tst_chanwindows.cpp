@@ -33,6 +33,8 @@ class tst_ChanWindows : public QObject {
 private slots:
     void saveThenOkKeepsUnsavedEdits();
     void openTidiesAndCancelPutsBack();
+    void openSaysWhatWasLeftOut_data();
+    void openSaysWhatWasLeftOut();
     void fileMenuRefusals();
     void testWindowIdle();
     void previewLines();
@@ -96,6 +98,53 @@ void tst_ChanWindows::openTidiesAndCancelPutsBack() {
     QCOMPARE(right->count(), 0);
     window.findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
     QCOMPARE(List(objects), QVector<int16_t>{1});
+}
+
+void tst_ChanWindows::openSaysWhatWasLeftOut_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QVector<int16_t>>("list");
+    QTest::addColumn<QStringList>("said"); // in the one message, in order
+    QTest::newRow("a line holding 200") << QByteArray("ChanType=1\r\n5\r\n200\r\n7\r\n")
+                                        << QVector<int16_t>{5, 7} << QStringList{"1 line(s)"};
+    QTest::newRow("garbage") << QByteArray("this is not\na channel list\n") << QVector<int16_t>{-1}
+                             << QStringList{"2 line(s)", "No channel to test"};
+    QTest::newRow("binary") << QByteArray("\x7f"
+                                          "ELF\x02\x01\x01\x00\x00\x00\xff",
+                                          11)
+                            << QVector<int16_t>{-1} << QStringList{"1 line(s)", "No channel"};
+    QTest::newRow("mixed: a repeat, a 200") << QByteArray("5\n5\n200\n") << QVector<int16_t>{5}
+                                            << QStringList{"1 channel line(s)", "1 line(s)"};
+}
+
+void tst_ChanWindows::openSaysWhatWasLeftOut() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QVector<int16_t>, list);
+    QFETCH(QStringList, said);
+    FakeServices services;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ODD.DAT"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    services.settings.setTestChanType(1);
+    services.settings.setTestTitle(QStringLiteral("Last file's title"));
+    ProgramObjects objects;
+    objects.channelTest.TestChanArrayWrite({1});
+    ChanSelect editor(objects);
+    editor.Open();
+    services.prompter.queueFileName(path);
+    QVERIFY(editor.OpenFile());
+    QCOMPARE(List(objects), list);
+    QCOMPARE(services.prompter.messages().size(), qsizetype(1));
+    const QString text = services.prompter.messages().first().text;
+    qsizetype at = 0;
+    for (const QString& part : said) {
+        at = text.indexOf(part, at);
+        QVERIFY2(at >= 0, qPrintable(text));
+    }
+    // None of these files names a title: the last file's title is not carried over.
+    QCOMPARE(services.settings.TestTitle(), QString());
 }
 
 void tst_ChanWindows::fileMenuRefusals() {
