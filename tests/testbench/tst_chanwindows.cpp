@@ -10,11 +10,13 @@
 #include "testbench/frmChanSelect.h"
 #include "testbench/frmChanTest.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -37,6 +39,9 @@ private slots:
     void openSaysWhatWasLeftOut();
     void fileMenuRefusals();
     void testWindowIdle();
+    void testWindowSaysWhyARateIsRefused();
+    void testWindowSummaryHasUnits_data();
+    void testWindowSummaryHasUnits();
     void previewLines();
 };
 
@@ -197,6 +202,53 @@ void tst_ChanWindows::testWindowIdle() {
         window.findChild<QLineEdit*>(QStringLiteral("txtRate"))->toolTip(),
         QStringLiteral("Tonebox Interrogation Rate (0 - 3600 Seconds) - 0 = fast as possible"));
     QVERIFY(window.test().CloseAllowed());
+}
+
+void tst_ChanWindows::testWindowSaysWhyARateIsRefused() {
+    FakeServices services;
+    services.settings.setToneboxInterrogationRate(1);
+    ProgramObjects objects;
+    objects.channelTest.TestChanArrayWrite({1});
+    frmChanTest window(objects);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto* rate = window.findChild<QLineEdit*>(QStringLiteral("txtRate"));
+    rate->setFocus();
+    QTRY_VERIFY(rate->hasFocus());
+    rate->setText(QStringLiteral("5000"));
+    window.findChild<QPushButton*>(QStringLiteral("cmdStart"))->setFocus();
+    QTRY_VERIFY(rate->hasFocus());
+    QCOMPARE(services.settings.ToneboxInterrogationRate(), int16_t(1));
+    QCOMPARE(services.prompter.messages().size(), qsizetype(1));
+    QCOMPARE(services.prompter.messages().first().text,
+             QStringLiteral("The Interrogation Rate is 0 to 3600 seconds (0 = as fast as "
+                            "possible): \"5000\" was not taken."));
+    QCOMPARE(rate->text(), QStringLiteral("1"));
+}
+
+void tst_ChanWindows::testWindowSummaryHasUnits_data() {
+    QTest::addColumn<bool>("depth");
+    QTest::addColumn<bool>("display");
+    QTest::addColumn<QString>("unit");
+    QTest::newRow("range") << false << true << "(ms)";
+    QTest::newRow("depth in metres") << true << true << "(m)";
+    QTest::newRow("depth as a delay") << true << false << "(ms)";
+}
+
+void tst_ChanWindows::testWindowSummaryHasUnits() {
+    QFETCH(bool, depth);
+    QFETCH(bool, display);
+    QFETCH(QString, unit);
+    FakeServices services;
+    services.settings.setToneboxDepthTest(depth);
+    services.settings.setDisplayDepth(display);
+    ProgramObjects objects;
+    frmChanTest window(objects);
+    auto* summary = window.findChild<QTableWidget*>(QStringLiteral("tblSummary"));
+    QVERIFY(summary);
+    QCOMPARE(summary->horizontalHeaderItem(4)->text(), QStringLiteral("Mean ") + unit);
+    QCOMPARE(summary->horizontalHeaderItem(5)->text(), QStringLiteral("Spread ") + unit);
 }
 
 void tst_ChanWindows::previewLines() {
