@@ -227,6 +227,7 @@ void clsTonebox::WaitOut(float seconds, float since) {
 // ---- operations ----------------------------------------------------------------------------
 
 int32_t clsTonebox::Initialise() {
+    m_portFailed = false;
     try {
         QByteArray reply;
         struct Step {
@@ -257,6 +258,7 @@ int32_t clsTonebox::Initialise() {
 
 int32_t clsTonebox::Configure(float sngIntFreq1, float sngIntFreq2, float sngReplyFreq1,
                               float sngReplyFreq2) {
+    m_portFailed = false;
     try {
         const ToneboxWaveform type = WaveformType(sngIntFreq2, sngReplyFreq1, sngReplyFreq2);
         if (sngIntFreq1 == 0)
@@ -309,6 +311,7 @@ int32_t clsTonebox::OET(ToneboxWaveform type) {
 }
 
 int32_t clsTonebox::StartTonebox(bool blnToneboxDepthTest) {
+    m_portFailed = false;
     try {
         const float sequenceWait =
             m_sngRangeWait + kSequenceMargin + (blnToneboxDepthTest ? m_sngDepthWait : 0.0f);
@@ -369,6 +372,7 @@ int32_t clsTonebox::StartTonebox(bool blnToneboxDepthTest) {
 }
 
 int32_t clsTonebox::DetectAndValidate(bool& blnValidate, bool& blnDetect) {
+    m_portFailed = false;
     try {
         QByteArray reply;
         const int32_t read = SendCommand(StatusRead(), m_sngMemReadTime, true, reply, false);
@@ -389,6 +393,7 @@ int32_t clsTonebox::DetectAndValidate(bool& blnValidate, bool& blnDetect) {
 }
 
 int32_t clsTonebox::ReadRangeTable(float& sngArrivalTime1, float& sngArrivalTime2) {
+    m_portFailed = false;
     try {
         QByteArray reply;
         const int32_t read = SendCommand(RangeTableRead(), m_sngMemReadTime, false, reply, false);

@@ -47,8 +47,8 @@ public:
 
     // The number of the last fault an operation trapped (0: none yet).
     int32_t LastFault() const { return m_lastFault; }
-    // True once an operation of this driver failed on the serial port itself: the Tonebox's
-    // line is gone or unusable, and nothing more can be sent on it.
+    // True when the last operation failed on the serial port itself: the Tonebox's line is
+    // gone or unusable, and nothing more can be sent on it.
     bool PortFailed() const { return m_portFailed; }
 
 private:
