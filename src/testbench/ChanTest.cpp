@@ -311,9 +311,9 @@ QString ChanTest::RateAdvice() {
     if (rate >= needed)
         return {};
     return QStringLiteral("The Interrogation Rate (%1 s) is shorter than the transponder's "
-                          "blocking period (%2 s) after its reply (%3 ms): the transponder will "
-                          "not hear every interrogation, and those it misses will FAIL. Set the "
-                          "Interrogation Rate to %4 seconds or more.")
+                          "blocking period (%2 s) plus its turn-around time (%3 ms): the "
+                          "transponder will not hear every interrogation, and those it misses "
+                          "will FAIL. Set the Interrogation Rate to %4 seconds or more.")
         .arg(rate)
         .arg(Formatted(unit->Block()), Formatted(unit->TAT()))
         .arg(int(std::ceil(needed)));
