@@ -92,7 +92,8 @@ const CommandRow kCommands[] = {
      "                         it; --dry-run compares and checks without writing"},
     {"chantest", 0, 0,
      "chantest --list FILE.DAT [--depth] [--kind main|dual|alternative] [--count N] [--loop]\n"
-     "         [--csv OUT]   Channel test through the Tonebox (COM2): N interrogations on each\n"
+     "         [--rate S] [--csv OUT]\n"
+     "                         Channel test through the Tonebox (COM2): N interrogations on each\n"
      "                         channel of the list (1 unless given), once round the list"},
 };
 
@@ -129,7 +130,11 @@ void DefineOptions(QCommandLineParser& parser) {
                       "G,..."});
     parser.addOption({"dry-run", "config apply: compare and check, write nothing."});
     parser.addOption({"count", "ping: stop after N pings; range: range N times.", "N"});
-    parser.addOption({"rate", "ping: seconds between pings, 1 to 60 (default: PingRate).", "S"});
+    parser.addOption({"rate",
+                      "ping: seconds between pings, 1 to 60 (default: PingRate); chantest: "
+                      "seconds between interrogations, 0 to 3600 (default: "
+                      "ToneboxInterrogationRate).",
+                      "S"});
     parser.addOption({"confirm", "release arm-and-release, command (releases): go ahead."});
     parser.addOption({"access-file",
                       "calibrate, calcheck, tanktest: read the engineering access word from "
@@ -362,9 +367,9 @@ CliOptions ParseCliArguments(const QStringList& args, const QString& defaultSett
         }
     }
     if ((parser.isSet("count") && !range) || parser.isSet("rate")) {
-        if (options.command != QLatin1String("ping") && !(chantest && !parser.isSet("rate"))) {
-            options.error = "--count and --rate belong to the ping command (--count also to "
-                            "chantest and range).";
+        if (options.command != QLatin1String("ping") && !chantest) {
+            options.error = "--count and --rate belong to the ping and chantest commands "
+                            "(--count also to range).";
             return options;
         }
         options.pingRate = parser.value("rate");

@@ -27,7 +27,11 @@ public:
     explicit ConsoleChanTestView(bool printRows) : m_printRows(printRows) {}
     void ShowStatus(const QString&) override {}
     void ShowProgress(float) override {}
-    void ShowState(ChanTestState, const QString& text, const ChanTestControls&) override {
+    void ShowState(ChanTestState state, const QString& text, const ChanTestControls&) override {
+        // A stop with a reason of its own ("Stopped: ...") is said; the plain one is not.
+        if (state == ChanTestState::Stopped && text != m_state &&
+            text.startsWith(QLatin1String("Stopped:")))
+            ConsoleNote(text);
         m_state = text;
     }
     void ShowRow(int, const ChanTestRow& r) override {
@@ -88,6 +92,10 @@ QString Number(double value) {
     return FormatNumber(value, QStringLiteral("######0.00")).trimmed();
 }
 
+QString Counted(int count, const char* one, const char* many) {
+    return QString::number(count) + QLatin1Char(' ') + QLatin1String(count == 1 ? one : many);
+}
+
 } // namespace
 
 ExitCode RunConsoleChanTest(const CliOptions& options, clsSettings& settings,
@@ -104,7 +112,8 @@ ExitCode RunConsoleChanTest(const CliOptions& options, clsSettings& settings,
         return ExitCode::Usage;
     }
     int dropped = 0;
-    if (ChannelList::ReadTestFile(path, objects.channelTest, settings, &dropped) !=
+    int skipped = 0;
+    if (ChannelList::ReadTestFile(path, objects.channelTest, settings, &dropped, &skipped) !=
         ChannelList::FileResult::Ok) {
         ConsoleError(QStringLiteral("Error extracting Test Channels."));
         return ExitCode::Usage;
@@ -115,8 +124,8 @@ ExitCode RunConsoleChanTest(const CliOptions& options, clsSettings& settings,
     list.removeAll(int16_t(-1)); // the empty list's mark
     dropped += ChannelList::Tidy(list, settings.TestChanType(), objects.channelTest);
     objects.channelTest.TestChanArrayWrite(list);
-    if (dropped > 0)
-        ConsoleNote(ChannelList::DroppedText(dropped));
+    if (dropped > 0 || skipped > 0)
+        ConsoleNote(ChannelList::DroppedText(dropped, skipped));
     if (list.isEmpty()) {
         ConsoleError(QStringLiteral("The list holds no channel of this kind to test."));
         return ExitCode::Usage;
@@ -128,6 +137,10 @@ ExitCode RunConsoleChanTest(const CliOptions& options, clsSettings& settings,
     ConsoleChanTestTimer timer;
     ChanTest test(view, timer, objects);
     test.Load();
+    if (!options.pingRate.isEmpty() && !test.RateEntered(options.pingRate)) {
+        ConsoleError(QStringLiteral("chantest: ") + ChanTest::RateRefusal(options.pingRate));
+        return ExitCode::Usage;
+    }
     const int perChannel = options.pingCount.value_or(1);
     int onChannel = 0;
     test.AfterResult = [&](const ChanTestRecord&) {
@@ -178,6 +191,9 @@ ExitCode RunConsoleChanTest(const CliOptions& options, clsSettings& settings,
         anyAccessError = anyAccessError || r.outcome == ChanTestRecord::Outcome::AccessError ||
                          r.outcome == ChanTestRecord::Outcome::ChannelChangeError;
     }
+    // The unit of the values: ms for a turn-around time or delay, m for a depth.
+    const QString unit =
+        options.chanDepth && settings.DisplayDepth() ? QStringLiteral(" m") : QStringLiteral(" ms");
     QJsonArray summary;
     for (const ChanTestSummary& s : test.Summary()) {
         QJsonObject o;
@@ -189,14 +205,13 @@ ExitCode RunConsoleChanTest(const CliOptions& options, clsSettings& settings,
         o["mean"] = s.Mean();
         o["spread"] = s.Spread();
         summary.append(o);
-        report.text << QStringLiteral("Channel %1: %2 interrogations, %3 PASS, %4 FAIL, %5 "
-                                      "access errors; mean %6, spread %7")
+        report.text << QStringLiteral("Channel %1: %2, %3 PASS, %4 FAIL, %5; mean %6, spread %7")
                            .arg(s.channel)
-                           .arg(s.interrogations)
+                           .arg(Counted(s.interrogations, "interrogation", "interrogations"))
                            .arg(s.passes)
                            .arg(s.fails)
-                           .arg(s.accessErrors)
-                           .arg(Number(s.Mean()), Number(s.Spread()));
+                           .arg(Counted(s.accessErrors, "access error", "access errors"))
+                           .arg(Number(s.Mean()) + unit, Number(s.Spread()) + unit);
     }
     report.json["kind"] = options.chanDepth ? QStringLiteral("depth") : QStringLiteral("range");
     report.json["results"] = results;

@@ -206,15 +206,24 @@ bool ChanSelect::OpenFile() {
         return false;
     }
     Settings().setTestChanFilename(path);
+    // The title is the file's: a file that names none opens without the last file's title.
+    const QString previousTitle = Settings().TestTitle();
+    Settings().setTestTitle({});
     int dropped = 0;
-    if (ChannelList::ReadTestFile(path, m_objects.channelTest, Settings(), &dropped) !=
+    int skipped = 0;
+    if (ChannelList::ReadTestFile(path, m_objects.channelTest, Settings(), &dropped, &skipped) !=
         ChannelList::FileResult::Ok) {
+        Settings().setTestTitle(previousTitle);
         Tell("Invalid Filename", "Error extracting Test Channels.");
         return false;
     }
-    if (dropped > 0)
-        Ask(QStringLiteral("Channel List"), ChannelList::DroppedText(dropped), MsgButtons::Ok,
-            MsgIcon::Information);
+    QString leftOut = ChannelList::DroppedText(dropped, skipped);
+    if (!leftOut.isEmpty()) {
+        if (List().isEmpty())
+            leftOut += QStringLiteral("\r\n\r\nNo channel to test was read from ") +
+                       FileNameFromPath(path) + QLatin1Char('.');
+        Ask(QStringLiteral("Channel List"), leftOut, MsgButtons::Ok, MsgIcon::Warning);
+    }
     Refill();
     return true;
 }

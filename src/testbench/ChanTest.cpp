@@ -31,6 +31,14 @@ constexpr float kCcfFrequency = 25510.0f;
 // A depth reply's second pulse follows the first by this much plus the depth's own delay.
 constexpr float kDepthOffsetMs = 125.0f;
 constexpr float kSettleSeconds = 0.5f;
+// The general parameters of the unit's timing: its turn-around time and blocking period, and
+// the read group that holds both.
+constexpr int16_t kGeneralTat = 4;
+constexpr int16_t kGeneralBlock = 6;
+constexpr int16_t kGeneralTatGroup = 2;
+// The channels' reply kinds whose depth telemetry has a scale of its own.
+constexpr int16_t kHpr300Type = 4;
+constexpr int16_t kHpr400Type = 5;
 const int32_t kCancelled = code(LinkOutcome::Cancelled);
 
 void Warn(const QString& title, const QString& text) {
@@ -98,6 +106,13 @@ bool ChanTest::RateEntered(const QString& text) {
     return true;
 }
 
+QString ChanTest::RateRefusal(const QString& text) {
+    return QStringLiteral("The Interrogation Rate is 0 to %1 seconds (0 = as fast as possible): "
+                          "\"%2\" was not taken.")
+        .arg(MaxRate)
+        .arg(text.trimmed());
+}
+
 QVector<int16_t> ChanTest::Channels() const {
     QVector<int16_t> list;
     m_objects.channelTest.TestChanArrayRead(list);
@@ -162,10 +177,10 @@ bool ChanTest::EnableStatus(ChanTestState state, const QString& message) {
         false);
 }
 
-void ChanTest::ShowStopped() {
+void ChanTest::ShowStopped(const QString& why) {
     m_timer.Stop();
     m_stopRequest = m_nextRequest = m_previousRequest = m_showRequest = m_ccfRequest = false;
-    EnableStatus(ChanTestState::Stopped);
+    EnableStatus(ChanTestState::Stopped, why);
 }
 
 // ---- the driver ------------------------------------------------------------------------
@@ -213,6 +228,11 @@ void ChanTest::Start() {
     m_index = 0;
     m_testNumber = 1;
     m_row = 0;
+    m_failuresInARow = 0;
+    m_portFailed = false;
+    // Each run has its own rows, log and summary.
+    ClearLog();
+    m_view.NewRun();
     m_stopRequest = m_nextRequest = m_previousRequest = m_showRequest = m_ccfRequest = false;
     m_seq.ClearCancel();
 
@@ -232,6 +252,8 @@ void ChanTest::Start() {
         }
     }
 
+    AdviseOnUnit();
+
     std::unique_ptr<clsTonebox> driver = Driver();
     int32_t result = driver->AssignParameters(s);
     if (result == 0) {
@@ -244,6 +266,118 @@ void ChanTest::Start() {
         return;
     }
     StartChannel();
+}
+
+// ---- advice -------------------------------------------------------------------------------
+
+void ChanTest::AdviseOnUnit() {
+    QStringList advice;
+    for (const QString& text : {RateAdvice(), DepthScaleAdvice()})
+        if (!text.isEmpty())
+            advice << text;
+    if (!advice.isEmpty())
+        Warn(QStringLiteral("Channel Test"), advice.join(QStringLiteral("\r\n\r\n")));
+}
+
+QString ChanTest::RateAdvice() {
+    const clsSettings& s = Settings();
+    const int16_t fw = m_objects.firmware.FWVersion();
+    const clsGeneral& known = m_objects.general;
+    clsGeneral read;
+    const clsGeneral* unit = nullptr;
+    if (known.HasBeenRead() && known.ReadOK(kGeneralTat) && known.ReadOK(kGeneralBlock)) {
+        unit = &known;
+    } else if (s.RS232ChanChange() && fw != 0 && known.EnableOK(fw, kGeneralBlock)) {
+        // The group of the turn-around time and the blocking period, read quietly: a unit
+        // that does not answer here will say so when its channel is changed.
+        read.setFWVersion(fw);
+        m_seq.Guarded("ReadParamsErrorHandler", [&] {
+            const StepReply reply = m_seq.Send(read, read.ReadEncode(kGeneralTatGroup),
+                                               ExchangeOptions{.displayErrMsg = false});
+            if (reply.ok()) {
+                read.ReadDecode(reply.bytes, kGeneralTatGroup, false);
+                if (read.ReadOK(kGeneralTat) && read.ReadOK(kGeneralBlock))
+                    unit = &read;
+            }
+            read.TakeNotices();
+        });
+    }
+    if (!unit || !(unit->Block() > 0))
+        return {};
+    // After each reply the unit is deaf for its blocking period: the next interrogation must
+    // come later than the reply plus that period.
+    const float needed = unit->Block() + unit->TAT() / 1000.0f;
+    const int16_t rate = s.ToneboxInterrogationRate();
+    if (rate >= needed)
+        return {};
+    return QStringLiteral("The Interrogation Rate (%1 s) is shorter than the transponder's "
+                          "blocking period (%2 s) plus its turn-around time (%3 ms): the "
+                          "transponder will not hear every interrogation, and those it misses "
+                          "will FAIL. Set the Interrogation Rate to %4 seconds or more.")
+        .arg(rate)
+        .arg(Formatted(unit->Block()), Formatted(unit->TAT()))
+        .arg(int(std::ceil(needed)));
+}
+
+QString ChanTest::DepthScaleAdvice() {
+    const clsSettings& s = Settings();
+    if (!s.ToneboxDepthTest() || !s.DisplayDepth())
+        return {};
+    const int16_t fw = m_objects.firmware.FWVersion();
+    const clsDepth& known = m_objects.depth;
+    clsDepth read;
+    const clsDepth* unit = nullptr;
+    if (known.HasBeenRead() &&
+        (known.ReadOK(clsDepth::Scale300Param) || known.ReadOK(clsDepth::Scale400Param))) {
+        unit = &known;
+    } else if (s.RS232ChanChange() && fw != 0 && known.EnableOK(fw, clsDepth::OnOffParam)) {
+        const bool status = known.EnableStatusOK(fw);
+        m_seq.Guarded("ReadDepthErrorHandler", [&] {
+            const StepReply reply = m_seq.Send(read, read.ReadEncode(fw, status),
+                                               ExchangeOptions{.displayErrMsg = false});
+            if (reply.ok()) {
+                read.ReadDecode(reply.bytes, fw, status);
+                unit = &read;
+            }
+            read.TakeNotices();
+        });
+    }
+    if (!unit)
+        return {};
+    // The scale that applies is the one of the channels' reply kind: HPR300 or HPR400.
+    int16_t chanType = 0;
+    int16_t lookupFw = 0;
+    if (!ChannelList::LookupArgs(s.TestChanType(), chanType, lookupFw))
+        return {};
+    QStringList differing;
+    clsChannel& lookup = m_objects.channelTest;
+    for (const bool hpr400 : {false, true}) {
+        const int16_t param = hpr400 ? clsDepth::Scale400Param : clsDepth::Scale300Param;
+        const float scale = hpr400 ? unit->Scale400() : unit->Scale300();
+        if (!unit->ReadOK(param) || !(scale > 0) || scale == s.DepthScale())
+            continue;
+        bool used = false;
+        for (const int16_t channel : Channels()) {
+            int16_t number = 0;
+            int16_t freqType = 0;
+            float i1 = 0, i2 = 0, r1 = 0, r2 = 0;
+            if (lookup.GetChannelNumber(QString::number(channel), chanType, lookupFw, number,
+                                        freqType, i1, i2, r1, r2) == 0)
+                used = used || freqType == (hpr400 ? kHpr400Type : kHpr300Type);
+        }
+        lookup.TakeNotices();
+        if (used)
+            differing << QStringLiteral("%1 %2 ms/m")
+                             .arg(hpr400 ? QStringLiteral("HPR400") : QStringLiteral("HPR300"),
+                                  FormatNumber(double(scale), QStringLiteral("0.000")));
+    }
+    if (differing.isEmpty())
+        return {};
+    return QStringLiteral("The depth scale of the Tonebox parameters (%1 ms/m) differs from the "
+                          "transponder's (%2): the depths shown will not be the transponder's. "
+                          "Set the Depth Scale in the Tonebox parameters to the transponder's.")
+        .arg(FormatNumber(double(s.DepthScale()), QStringLiteral("0.000")),
+             differing.join(QStringLiteral(", ")));
 }
 
 int32_t ChanTest::StartChannel() {
@@ -387,7 +521,28 @@ int32_t ChanTest::StartToneboxStep(bool& validate) {
         result = driver->StartTonebox(Settings().ToneboxDepthTest());
     if (result == 0)
         result = driver->DetectAndValidate(validate, detect);
+    m_portFailed = result != 0 && driver->PortFailed();
     return result;
+}
+
+bool ChanTest::StopAfterFailure() {
+    ++m_failuresInARow;
+    if (m_portFailed) {
+        // The port's own message has been shown once: nothing more can go out on it.
+        ShowStopped(QStringLiteral("Stopped: the Tonebox's port failed."));
+        return true;
+    }
+    if (m_failuresInARow < MaxFailuresInARow)
+        return false;
+    const QString why = QStringLiteral("Stopped: the Tonebox failed %1 interrogations in a row.")
+                            .arg(m_failuresInARow);
+    ShowStopped(why);
+    Warn(QStringLiteral("Channel Test Stopped"),
+         QStringLiteral("The Tonebox failed %1 interrogations in a row, so the test has "
+                        "stopped.\r\n\r\nCheck that the Tonebox is switched on and connected "
+                        "to the PC, then press Start.")
+             .arg(m_failuresInARow));
+    return true;
 }
 
 void ChanTest::Tick() {
@@ -421,12 +576,19 @@ void ChanTest::Tick() {
                 read = driver->AssignParameters(Settings());
                 if (read == 0)
                     read = driver->ReadRangeTable(t1, t2);
+                if (read != 0)
+                    m_portFailed = driver->PortFailed();
             }
             if (m_stopRequest) {
                 ShowStopped();
                 return;
             }
-            ShowResult(r != 0 || read != 0, validate, t1, t2);
+            const bool failed = r != 0 || read != 0;
+            ShowResult(failed, validate, t1, t2);
+            if (!failed)
+                m_failuresInARow = 0;
+            else if (StopAfterFailure())
+                return;
         }
         // A request made while the result was shown is served now, not after another tick.
         if (!AnyRequest()) {

@@ -73,6 +73,9 @@ public:
     static constexpr int FirstTickMs = 500;
     static constexpr int ResumeTickMs = 200;
     static constexpr int FastTickMs = 100;
+    // The Tonebox failing this many interrogations in a row stops the test: a Tonebox that
+    // answers garbage, or never ends its sequence, does not mend itself.
+    static constexpr int MaxFailuresInARow = 3;
 
     // tonebox: the Tonebox port (null: services().toneboxPort).
     ChanTest(ChanTestView& view, ChanTestTimer& timer, ProgramObjects& objects,
@@ -85,6 +88,8 @@ public:
     QString RateText() const;
     // A number from 0 to 3600 sets ToneboxInterrogationRate; anything else is refused.
     bool RateEntered(const QString& text);
+    // Why a rate typed as text was refused: the field and the values it takes.
+    static QString RateRefusal(const QString& text);
 
     void Start();
     // The buttons: each first shows the waiting state, then sets its request for the timer.
@@ -127,8 +132,17 @@ public:
 
 private:
     int32_t StartChannel();
+    // Says, before the test runs, what would spoil it on this unit: a rate inside its blocking
+    // period, a depth scale other than its own. Uses the values the program has read, or reads
+    // them when the test uses the serial link anyway.
+    void AdviseOnUnit();
+    QString RateAdvice();
+    QString DepthScaleAdvice();
     int32_t ConfigureTonebox(bool ccf, int16_t* channelOut = nullptr);
     int32_t StartToneboxStep(bool& validate);
+    // After a Tonebox failure: true when the test has stopped, because the Tonebox's port is
+    // gone or the Tonebox has failed too many interrogations in a row.
+    bool StopAfterFailure();
     int32_t ChangeChannel(int16_t channel);
     int32_t ChanWrite(int16_t channel, int16_t kind);
     int32_t CcfPulse();
@@ -142,7 +156,7 @@ private:
     void Request(bool& flag);
     void Move(int step);
     void Resume(int ms);
-    void ShowStopped();
+    void ShowStopped(const QString& why = {});
     std::unique_ptr<clsTonebox> Driver();
     bool ToneboxCancel() const { return m_stopRequest || m_nextRequest || m_previousRequest; }
     bool AnyRequest() const;
@@ -163,6 +177,9 @@ private:
     bool m_showRequest = false;
     bool m_ccfRequest = false;
     bool m_inTick = false;
+    int m_failuresInARow = 0;
+    // The last Tonebox step failed on the serial port itself.
+    bool m_portFailed = false;
     QVector<ChanTestRecord> m_log;
     QList<ChanTestSummary> m_summary;
 };

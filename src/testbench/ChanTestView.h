@@ -51,6 +51,8 @@ public:
     virtual void StyleRow(int row, ChanTestRowStyle style) = 0;
     // The channels to test, modally (the test is paused meanwhile).
     virtual void ShowChannels() = 0;
+    // A new run begins: the rows, results and summary of the last run are cleared.
+    virtual void NewRun() {}
 };
 
 // The interrogation timer (tmrToneboxRate): one shot after the given interval. The window

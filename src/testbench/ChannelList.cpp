@@ -58,11 +58,11 @@ Contents Parse(const QByteArray& bytes) {
             continue;
         if (line.size() >= 10 && Begins(line, "CHANTYPE")) {
             const QString value = IniLineValue(line);
-            if (IsNumericText(value)) {
-                const double kind = value.toDouble();
-                if (kind == 1 || kind == 2 || kind == 3)
-                    c.kind = int32_t(kind);
-            }
+            const double kind = IsNumericText(value) ? value.toDouble() : 0.0;
+            if (kind == 1 || kind == 2 || kind == 3)
+                c.kind = int32_t(kind);
+            else
+                ++c.linesSkipped;
         } else if (line.size() > 10 && Begins(line, "TESTTITLE")) {
             // The text after the first "=": a title may itself hold "=".
             const qsizetype eq = line.indexOf(QLatin1Char('='));
@@ -72,12 +72,19 @@ Contents Parse(const QByteArray& bytes) {
             }
         } else if (line.size() <= 2 && IsNumericText(line)) {
             const double value = std::nearbyint(line.toDouble());
-            if (value < 0)
+            if (value < 0) {
+                if (value != -1) // -1 is the empty list's mark
+                    ++c.linesSkipped;
                 continue;
+            }
             if (c.channels.size() >= MaxEntries)
                 ++c.linesPastCap;
             else
                 c.channels.append(int16_t(value));
+        } else if (!Begins(line, "TESTTITLE")) {
+            // A title line with nothing after it leaves the title alone; anything else that
+            // fits no rule is left out, and counted so the reader can say so.
+            ++c.linesSkipped;
         }
     }
     return c;
@@ -155,12 +162,17 @@ int Tidy(QVector<int16_t>& channels, int32_t kind, clsChannel& lookup) {
     return int(before - channels.size());
 }
 
-QString DroppedText(int dropped) {
-    if (dropped <= 0)
-        return {};
-    return QStringLiteral("%1 channel line(s) of the file were left out: repeats, or channels "
-                          "this kind of channel cannot test.")
-        .arg(dropped);
+QString DroppedText(int dropped, int skipped) {
+    QStringList parts;
+    if (dropped > 0)
+        parts << QStringLiteral("%1 channel line(s) of the file were left out: repeats, or "
+                                "channels this kind of channel cannot test.")
+                     .arg(dropped);
+    if (skipped > 0)
+        parts << QStringLiteral("%1 line(s) of the file were left out: they hold no channel number "
+                                "(0 to 99), channel kind or test title.")
+                     .arg(skipped);
+    return parts.join(QStringLiteral("\r\n"));
 }
 
 FileResult ReadFile(const QString& path, Contents& contents) {
@@ -179,7 +191,7 @@ FileResult ReadFile(const QString& path, Contents& contents) {
 }
 
 FileResult ReadTestFile(const QString& path, clsChannel& channels, clsSettings& settings,
-                        int* dropped) {
+                        int* dropped, int* skipped) {
     Contents c;
     const FileResult result = ReadFile(path, c);
     if (result != FileResult::Ok)
@@ -192,6 +204,8 @@ FileResult ReadTestFile(const QString& path, clsChannel& channels, clsSettings& 
     channels.TestChanArrayWrite(c.channels);
     if (dropped)
         *dropped = left;
+    if (skipped)
+        *skipped = c.linesSkipped;
     return FileResult::Ok;
 }
 

@@ -30,6 +30,9 @@ struct Contents {
     bool titleGiven = false;
     QString title;
     int linesPastCap = 0; // channel lines beyond MaxEntries, left out
+    // Lines that are no channel of 0 to 99, kind or title (a "200", text, binary bytes): left
+    // out. Blank lines, comments and the empty list's "-1" are not counted.
+    int linesSkipped = 0;
     bool operator==(const Contents&) const = default;
 };
 
@@ -52,9 +55,9 @@ bool LookupArgs(int32_t kind, int16_t& intChanType, int16_t& intFWVersion);
 // refuses for the kind or whose frequency type is 0 or 8. Returns how many were dropped.
 int Tidy(QVector<int16_t>& channels, int32_t kind, clsChannel& lookup);
 
-// "ChannelCount line(s) of <file> were left out ..." for a tidy that dropped entries; empty
-// when none were.
-QString DroppedText(int dropped);
+// What was left out of a file read: the channels a tidy dropped and the lines that were none
+// of channel, kind or title. Empty when nothing was.
+QString DroppedText(int dropped, int skipped = 0);
 
 // How a list file was read or written: on a fault, what the file error policy decided.
 enum class FileResult : int16_t {
@@ -67,9 +70,10 @@ enum class FileResult : int16_t {
 // the source "ReadTestFileErrorHandler (FileHandler)".
 FileResult ReadFile(const QString& path, Contents& contents);
 // ReadTestFile: reads path, then stores the kind and title in settings and the tidied list in
-// the channel model. dropped (when given) receives how many channel lines were left out.
+// the channel model. dropped (when given) receives how many channel lines were left out, and
+// skipped how many lines were none of channel, kind or title.
 FileResult ReadTestFile(const QString& path, clsChannel& channels, clsSettings& settings,
-                        int* dropped = nullptr);
+                        int* dropped = nullptr, int* skipped = nullptr);
 // WriteTestFile: the list of the channel model with the kind and title of settings. The new
 // text replaces the old file in one step; a failed write leaves the old file as it was.
 FileResult WriteTestFile(const QString& path, const clsChannel& channels,

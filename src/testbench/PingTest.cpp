@@ -46,6 +46,13 @@ QString PingTest::RateText() const {
     return s ? QString::number(s->PingRate()) : QString();
 }
 
+QString PingTest::RateRefusal(const QString& text) {
+    return QStringLiteral("The Ping Rate is %1 to %2 seconds: \"%3\" was not taken.")
+        .arg(MinRate)
+        .arg(MaxRate)
+        .arg(text.trimmed());
+}
+
 bool PingTest::RateEntered(const QString& text) {
     if (!IsNumericText(text))
         return false;

@@ -38,6 +38,8 @@ public:
     // Leaving the rate box: a number from 1 to 60 sets PingRate to its whole part; anything
     // else is refused (the box keeps the focus).
     bool RateEntered(const QString& text);
+    // Why a rate typed as text was refused: the field and the values it takes.
+    static QString RateRefusal(const QString& text);
 
     void Start();
     void Stop();

@@ -235,11 +235,22 @@ Result TankTestSequence::WriteSpanwave(int16_t intChan, int16_t replyChan) {
         [&]() -> Result {
             clsSpanwaveParams span = ToneBlock(intChan, replyChan);
             const Encoded command = span.WriteEncode_SWParams();
-            m_lastBlock = command.frame.mid(kBlockOffset);
+            const QByteArray block = command.frame.mid(kBlockOffset);
+            // Until the unit takes it, the block is only offered.
+            m_untakenBlock = block;
+            m_untakenRefused = false;
             const StepReply reply = SendWrite(command);
             if (!reply.ok())
                 return reply.code;
-            return m_seq.Decoded(span, span.WriteDecode(reply.bytes, command.replyLength));
+            const Result decoded =
+                m_seq.Decoded(span, span.WriteDecode(reply.bytes, command.replyLength));
+            if (decoded == Result::Ok) {
+                m_lastBlock = block;
+                m_untakenBlock.clear();
+            } else {
+                m_untakenRefused = true;
+            }
+            return decoded;
         },
         Result::FaultReported);
 }
@@ -485,6 +496,13 @@ QString TankTestSequence::RestoreQuestion() const {
     else
         text += QStringLiteral("Spanwave parameters: before the test %1\n")
                     .arg(DescribeBlock(m_savedBlock));
+    if (!m_untakenBlock.isEmpty())
+        text += (m_untakenRefused
+                     ? QStringLiteral("Spanwave parameters refused by the Transponder (not "
+                                      "written): %1\n")
+                     : QStringLiteral("Spanwave parameters not confirmed by the Transponder "
+                                      "(perhaps not written): %1\n"))
+                    .arg(DescribeBlock(m_untakenBlock));
     text += QStringLiteral("\nPut back the values from before the test?");
     return text;
 }
@@ -517,6 +535,7 @@ Result TankTestSequence::Restore() {
         if (code == Result::Ok) {
             m_changed = false;
             m_lastBlock.clear();
+            m_untakenBlock.clear();
         }
         EndEntry(code);
     }

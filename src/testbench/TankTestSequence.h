@@ -111,6 +111,10 @@ private:
     bool m_savedRead = false;
     QByteArray m_savedBlock;
     QByteArray m_lastBlock;
+    // The last block sent that the unit did not take (refused, or not answered), while no
+    // later one was taken: it is not in the unit, or not known to be.
+    QByteArray m_untakenBlock;
+    bool m_untakenRefused = false;
     bool m_changed = false;
     bool m_declined = false;
     QList<TankLogEntry> m_log;

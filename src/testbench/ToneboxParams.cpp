@@ -100,13 +100,14 @@ QList<Row> BuildRows() {
         {Number(8, "rx-atten", "Rx Attenuation (dB)", "dB", "txtRxAtten",
                 {&S::ToneboxRxAtten, &S::setToneboxRxAtten}, 0.0, 60.0),
          {"Receive Attenuation (", " dB)", 0.0, true}},
-        // A read time of 0 would make every memory read time out: the least is 0.1.
-        {Number(9, "read-time", "Memory Read Time", "ms", "txtMemReadTime",
+        // A read time of 0 would make every memory read time out: the least is 0.1. The
+        // driver waits these times in seconds.
+        {Number(9, "read-time", "Memory Read Time (s)", "s", "txtMemReadTime",
                 {&S::ToneboxReadTime, &S::setToneboxReadTime}, 0.1, 10.0),
-         {"Delay following Tonebox memory read (", " mSec)", 0.2, true}},
-        {Number(10, "write-time", "Memory Write Time", "ms", "txtMemWriteTime",
+         {"Delay following Tonebox memory read (", " Seconds)", 0.2, true}},
+        {Number(10, "write-time", "Memory Write Time (s)", "s", "txtMemWriteTime",
                 {&S::ToneboxWriteTime, &S::setToneboxWriteTime}, 0.0, 10.0),
-         {"Delay following Tonebox memory write (", " mSec)", 0.2, true}},
+         {"Delay following Tonebox memory write (", " Seconds)", 0.2, true}},
         {{.key = "sample-time",
           .label = "Sample Time (ms)",
           .unit = "ms",
@@ -265,6 +266,26 @@ bool StoreText(clsSettings& settings, const QString& control, const QString& tex
     if (v)
         field->set(settings, double(*v));
     return v.has_value();
+}
+
+QString Refusal(const clsSettings& settings, const QString& control, const QString& text) {
+    const Field* field = FindControl(control);
+    if (!field)
+        return {};
+    const FieldSyntax s = field->SyntaxOf(settings, 0);
+    QString name = QLatin1String(field->label);
+    const qsizetype unitAt = name.indexOf(QLatin1String(" ("));
+    if (unitAt > 0)
+        name.truncate(unitAt); // the unit follows the range instead
+    if (!s.minimum || !s.maximum || !(*s.maximum > *s.minimum))
+        return QStringLiteral("%1: \"%2\" was not taken. %3.")
+            .arg(name, text.trimmed(), QLatin1String(NoSensorTip));
+    const QString format =
+        QLatin1String(control == QLatin1String("txtDepthScale") ? ScaleFormat : TextFormat);
+    return QStringLiteral("%1 is %2 to %3 %4: \"%5\" was not taken.")
+        .arg(name, FormatNumber(*s.minimum, format).trimmed(),
+             FormatNumber(*s.maximum, format).trimmed(), QLatin1String(field->unit),
+             text.trimmed());
 }
 
 QString ShownText(const clsSettings& settings, const QString& control) {

@@ -55,6 +55,8 @@ std::optional<float> ValueIn(const QString& text, float min, float max);
 // Stores a box's text in its setting (the depth scale against its sensor's limits). False
 // when the text is refused.
 bool StoreText(clsSettings& settings, const QString& control, const QString& text);
+// Why a box's text was refused: the field, the values it takes and its unit.
+QString Refusal(const clsSettings& settings, const QString& control, const QString& text);
 // The text a box shows for its setting.
 QString ShownText(const clsSettings& settings, const QString& control);
 

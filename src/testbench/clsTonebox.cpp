@@ -43,6 +43,15 @@ bool Outside(float value, float low, float high) {
 
 } // namespace
 
+int32_t clsTonebox::Fault(const AppError& e, const char* source, bool comms) {
+    m_lastFault = e.number;
+    // The serial port's own failures (no such device, not open, read failure, ...): the line
+    // to the Tonebox is gone or unusable, not just one answer.
+    if (e.number >= 8000 && e.number < 8100)
+        m_portFailed = true;
+    return Decide(e, source, comms);
+}
+
 SerialPort* clsTonebox::Port() const {
     return m_port ? m_port : services().toneboxPort;
 }
@@ -182,6 +191,8 @@ int32_t clsTonebox::SendCommand(const Encoded& command, float wait, bool progres
             throw AppError(ErrNo::ToneboxNotResponding, QStringLiteral("Tonebox Not Responding"));
         case LinkOutcome::FaultShown:
         case LinkOutcome::FaultReported:
+            // The link fails only when the port itself does, and has said so.
+            m_portFailed = true;
             return code(outcome);
         }
         return code(Result::Ok);
@@ -192,7 +203,7 @@ int32_t clsTonebox::SendCommand(const Encoded& command, float wait, bool progres
         } catch (const AppError&) {
             // The fault at hand is the one to tell.
         }
-        return Decide(e, "SendCommandErrorHandler (clsTonebox)", true);
+        return Fault(e, "SendCommandErrorHandler (clsTonebox)", true);
     }
 }
 
@@ -216,6 +227,7 @@ void clsTonebox::WaitOut(float seconds, float since) {
 // ---- operations ----------------------------------------------------------------------------
 
 int32_t clsTonebox::Initialise() {
+    m_portFailed = false;
     try {
         QByteArray reply;
         struct Step {
@@ -240,12 +252,13 @@ int32_t clsTonebox::Initialise() {
         }
         return result;
     } catch (const AppError& e) {
-        return Decide(e, "InitialiseErrorHandler (clsTonebox)", false);
+        return Fault(e, "InitialiseErrorHandler (clsTonebox)", false);
     }
 }
 
 int32_t clsTonebox::Configure(float sngIntFreq1, float sngIntFreq2, float sngReplyFreq1,
                               float sngReplyFreq2) {
+    m_portFailed = false;
     try {
         const ToneboxWaveform type = WaveformType(sngIntFreq2, sngReplyFreq1, sngReplyFreq2);
         if (sngIntFreq1 == 0)
@@ -257,7 +270,7 @@ int32_t clsTonebox::Configure(float sngIntFreq1, float sngIntFreq2, float sngRep
             result = OET(type);
         return result;
     } catch (const AppError& e) {
-        return Decide(e, "ConfigureErrorHandler (clsTonebox)", false);
+        return Fault(e, "ConfigureErrorHandler (clsTonebox)", false);
     }
 }
 
@@ -270,7 +283,7 @@ int32_t clsTonebox::AttenTable(ToneboxWaveform type) {
             return code(Result::Ok); // an attenuation that cannot be coded has been reported
         return Write(command);
     } catch (const AppError& e) {
-        return Decide(e, "AttenTableErrorHandler (clsTonebox)", false);
+        return Fault(e, "AttenTableErrorHandler (clsTonebox)", false);
     }
 }
 
@@ -280,7 +293,7 @@ int32_t clsTonebox::FreqTable(ToneboxWaveform type, float sngIntFreq1, float sng
         return Write(
             FreqTableCommand(type, sngIntFreq1, sngIntFreq2, sngReplyFreq1, sngReplyFreq2));
     } catch (const AppError& e) {
-        return Decide(e, "FreqTableErrorHandler (clsTonebox)", false);
+        return Fault(e, "FreqTableErrorHandler (clsTonebox)", false);
     }
 }
 
@@ -293,11 +306,12 @@ int32_t clsTonebox::OET(ToneboxWaveform type) {
         ShowNotices(notices.take());
         return Write(command);
     } catch (const AppError& e) {
-        return Decide(e, "OETErrorHandler (clsTonebox)", false);
+        return Fault(e, "OETErrorHandler (clsTonebox)", false);
     }
 }
 
 int32_t clsTonebox::StartTonebox(bool blnToneboxDepthTest) {
+    m_portFailed = false;
     try {
         const float sequenceWait =
             m_sngRangeWait + kSequenceMargin + (blnToneboxDepthTest ? m_sngDepthWait : 0.0f);
@@ -353,16 +367,19 @@ int32_t clsTonebox::StartTonebox(bool blnToneboxDepthTest) {
                            QStringLiteral("No response to Tonebox GO Command"));
         return code(Result::Ok);
     } catch (const AppError& e) {
-        return Decide(e, "StartToneboxErrorHandler (clsTonebox)", false);
+        return Fault(e, "StartToneboxErrorHandler (clsTonebox)", false);
     }
 }
 
 int32_t clsTonebox::DetectAndValidate(bool& blnValidate, bool& blnDetect) {
+    m_portFailed = false;
     try {
         QByteArray reply;
         const int32_t read = SendCommand(StatusRead(), m_sngMemReadTime, true, reply, false);
         if (read == kCancelled)
             return kCancelled; // the operator's own stop: nothing to tell
+        if (read != code(Result::Ok) && m_portFailed)
+            return read; // the port's fault has been told: the flags add nothing to it
         if (read != code(Result::Ok))
             throw AppError(ErrNo::DetectValidateUnreadable,
                            QStringLiteral("Could Not Read the Tonebox's Detect & Validate Flags"));
@@ -371,16 +388,19 @@ int32_t clsTonebox::DetectAndValidate(bool& blnValidate, bool& blnDetect) {
         blnValidate = (status & Tonebox::ValidateBit) != 0;
         return Write(ClearFlagsCommand(status), true);
     } catch (const AppError& e) {
-        return Decide(e, "DetectAndValidateErrorHandler (clsTonebox)", false);
+        return Fault(e, "DetectAndValidateErrorHandler (clsTonebox)", false);
     }
 }
 
 int32_t clsTonebox::ReadRangeTable(float& sngArrivalTime1, float& sngArrivalTime2) {
+    m_portFailed = false;
     try {
         QByteArray reply;
         const int32_t read = SendCommand(RangeTableRead(), m_sngMemReadTime, false, reply, false);
         if (read == kCancelled)
             return kCancelled; // the operator's own stop: nothing to tell
+        if (read != code(Result::Ok) && m_portFailed)
+            return read; // the port's fault has been told: the table adds nothing to it
         const QString trimmed = TrimSpaces(QString::fromLatin1(reply));
         if (read != code(Result::Ok) || !trimmed.endsWith(QLatin1Char(Tonebox::Xon)))
             throw AppError(ErrNo::RangeTableUnreadable,
@@ -388,6 +408,6 @@ int32_t clsTonebox::ReadRangeTable(float& sngArrivalTime1, float& sngArrivalTime
         DecodeRangeTable(reply, m_sngValidateTime, sngArrivalTime1, sngArrivalTime2);
         return code(Result::Ok);
     } catch (const AppError& e) {
-        return Decide(e, "ReadRangeTableErrorHandler (clsTonebox)", false);
+        return Fault(e, "ReadRangeTableErrorHandler (clsTonebox)", false);
     }
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 
+struct AppError;
 class SerialPort;
 class clsSettings;
 
@@ -44,7 +45,15 @@ public:
     int32_t DetectAndValidate(bool& blnValidate, bool& blnDetect);
     int32_t ReadRangeTable(float& sngArrivalTime1, float& sngArrivalTime2);
 
+    // The number of the last fault an operation trapped (0: none yet).
+    int32_t LastFault() const { return m_lastFault; }
+    // True when the last operation failed on the serial port itself: the Tonebox's line is
+    // gone or unusable, and nothing more can be sent on it.
+    bool PortFailed() const { return m_portFailed; }
+
 private:
+    // Remembers the fault, then routes it through the error policy.
+    int32_t Fault(const AppError& e, const char* source, bool comms);
     int32_t AttenTable(ToneboxWaveform type);
     int32_t FreqTable(ToneboxWaveform type, float sngIntFreq1, float sngIntFreq2,
                       float sngReplyFreq1, float sngReplyFreq2);
@@ -77,4 +86,6 @@ private:
     // Characters that came with a reply beyond its length, kept for a listen that follows
     // on the port held open (an XON close behind its XOFF).
     QByteArray m_surplus;
+    int32_t m_lastFault = 0;
+    bool m_portFailed = false;
 };

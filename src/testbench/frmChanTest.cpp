@@ -91,6 +91,11 @@ public:
             return ChanTest::RecordResult(r.outcome);
         }
     }
+    // The log was emptied for a new run.
+    void Cleared() {
+        beginResetModel();
+        endResetModel();
+    }
     void Added() {
         const int row = int(m_test.Log().size()) - 1;
         beginInsertRows({}, row, row);
@@ -198,11 +203,18 @@ frmChanTest::frmChanTest(ProgramObjects& objects, QWidget* parent)
     logLayout->addWidget(cmdSaveResults);
     tabs->addTab(logPage, QStringLiteral("Results"));
 
+    const clsSettings& settings = *services().settings;
+    const ChanTestRecord::Value kind = !settings.ToneboxDepthTest() ? ChanTestRecord::Value::Tat
+                                       : settings.DisplayDepth()    ? ChanTestRecord::Value::Depth
+                                                                    : ChanTestRecord::Value::Delay;
+    // The values' unit: metres for a depth, milliseconds otherwise.
+    const QString unit =
+        kind == ChanTestRecord::Value::Depth ? QStringLiteral(" (m)") : QStringLiteral(" (ms)");
     m_summary = new QTableWidget(0, 6, tabs);
     m_summary->setObjectName(QStringLiteral("tblSummary"));
-    m_summary->setHorizontalHeaderLabels({QStringLiteral("Channel"), QStringLiteral("Tests"),
-                                          QStringLiteral("PASS"), QStringLiteral("FAIL"),
-                                          QStringLiteral("Mean"), QStringLiteral("Spread")});
+    m_summary->setHorizontalHeaderLabels(
+        {QStringLiteral("Channel"), QStringLiteral("Tests"), QStringLiteral("PASS"),
+         QStringLiteral("FAIL"), QStringLiteral("Mean") + unit, QStringLiteral("Spread") + unit});
     m_summary->verticalHeader()->hide();
     m_summary->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tabs->addTab(m_summary, QStringLiteral("Summary"));
@@ -211,10 +223,7 @@ frmChanTest::frmChanTest(ProgramObjects& objects, QWidget* parent)
     m_axisX = new QValueAxis;
     m_axisX->setTitleText(QStringLiteral("Seconds"));
     m_axisY = new QValueAxis;
-    m_axisY->setTitleText(
-        ChanTest::RecordKind(!services().settings->ToneboxDepthTest() ? ChanTestRecord::Value::Tat
-                             : services().settings->DisplayDepth()    ? ChanTestRecord::Value::Depth
-                                                                   : ChanTestRecord::Value::Delay));
+    m_axisY->setTitleText(ChanTest::RecordKind(kind));
     m_chart->addAxis(m_axisX, Qt::AlignBottom);
     m_chart->addAxis(m_axisY, Qt::AlignLeft);
     auto* chartView = new QChartView(m_chart, tabs);
@@ -239,8 +248,17 @@ frmChanTest::frmChanTest(ProgramObjects& objects, QWidget* parent)
     connect(cmdSaveResults, &QPushButton::clicked, this, &frmChanTest::SaveResults);
     m_test->AfterResult = [this](const ChanTestRecord& r) { Logged(r); };
 
-    auto* keepFocus = new KeepFocusFilter(
-        this, [this](QLineEdit* box) { return m_test->RateEntered(box->text()); });
+    auto* keepFocus = new KeepFocusFilter(this, [this](QLineEdit* box) {
+        if (m_test->RateEntered(box->text()))
+            return true;
+        // Refused: say what the box takes, and show the rate still in force.
+        if (Prompter* prompter = services().prompter)
+            prompter->message(QStringLiteral("Interrogation Rate"),
+                              ChanTest::RateRefusal(box->text()), MsgButtons::Ok, MsgIcon::Warning);
+        box->setText(m_test->RateText());
+        box->selectAll();
+        return false;
+    });
     keepFocus->Watch(m_txtRate);
     keepFocus->AddEscape(m_cmdBack);
 
@@ -336,6 +354,21 @@ void frmChanTest::StyleRow(int row, ChanTestRowStyle style) {
 void frmChanTest::ShowChannels() {
     frmChanPreview::Run(m_objects, this);
     m_chkShowChannels->setChecked(false);
+}
+
+void frmChanTest::NewRun() {
+    for (int row = 0; row < ChanTest::Rows; ++row) {
+        ShowRow(row, {});
+        StyleRow(row, ChanTestRowStyle::Cleared);
+    }
+    m_model->Cleared();
+    m_summary->setRowCount(0);
+    for (QLineSeries* series : std::as_const(m_series)) {
+        m_chart->removeSeries(series);
+        delete series;
+    }
+    m_series.clear();
+    m_firstMs = -1;
 }
 
 void frmChanTest::Logged(const ChanTestRecord& record) {

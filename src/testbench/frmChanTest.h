@@ -52,6 +52,7 @@ private:
     void ShowRow(int row, const ChanTestRow& texts) override;
     void StyleRow(int row, ChanTestRowStyle style) override;
     void ShowChannels() override;
+    void NewRun() override;
 
     void Logged(const ChanTestRecord& record);
     void SaveResults();

@@ -54,6 +54,10 @@ frmCheckSelCal::frmCheckSelCal(QWidget* parent)
         m_results[r] = WidgetKit::Label(this, QString::fromLatin1(resultNames[r]), "PASS");
         m_results[r]->setAlignment(Qt::AlignCenter);
         m_results[r]->setAutoFillBackground(true);
+        // Their room is kept while they are hidden, so the verdicts do not resize the window.
+        QSizePolicy policy = m_results[r]->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        m_results[r]->setSizePolicy(policy);
     }
     grid->addWidget(m_results[0], SelectorCalibration::Positions + 1, 1);
     grid->addWidget(m_results[1], SelectorCalibration::Positions + 1, 2);
@@ -80,10 +84,21 @@ frmCheckSelCal::frmCheckSelCal(QWidget* parent)
     m_progress->setObjectName(QStringLiteral("prgCheckCal"));
     m_progress->setRange(0, 100);
     m_progress->setTextVisible(false);
+    // The panels take the width the window has: a long trace or status is cut short (and
+    // kept whole in the tool tip) rather than widening the window as results arrive.
+    for (QLabel* panel : {m_panel1, m_panel2}) {
+        panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        panel->setMinimumWidth(0);
+    }
     status->addWidget(m_panel1, 1);
     status->addWidget(m_panel2, 1);
     status->addPermanentWidget(m_progress);
     layout->addWidget(status);
+
+    // The window keeps the size it opens with: what arrives later (traces, verdicts) fits
+    // into it rather than pushing it wider.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    setMinimumSize(minimumSizeHint());
 
     connect(m_cmdStart, &QPushButton::clicked, this, [this] {
         if (m_seq->Start())
@@ -113,6 +128,7 @@ void frmCheckSelCal::closeEvent(QCloseEvent* event) {
 
 void frmCheckSelCal::ShowStatus(const QString& text) {
     m_panel1->setText(text);
+    m_panel1->setToolTip(text);
 }
 
 void frmCheckSelCal::ShowProgress(float fraction) {
@@ -136,6 +152,7 @@ void frmCheckSelCal::ShowCheckState(CheckState state, const QString& status) {
     m_cmdCancel->setVisible(reading);
     m_cmdCancel->setEnabled(reading);
     m_panel2->setText(status);
+    m_panel2->setToolTip(status);
     repaint();
 }
 

@@ -1,5 +1,7 @@
 #include "testbench/frmPingTest.h"
 
+#include "core/Prompter.h"
+#include "core/Services.h"
 #include "widgets/WidgetKit.h"
 
 #include <QCloseEvent>
@@ -85,8 +87,17 @@ frmPingTest::frmPingTest(QWidget* parent) : QDialog(parent) {
     connect(cmdStop, &QPushButton::clicked, this, [this] { m_test->Stop(); });
     connect(cmdBack, &QPushButton::clicked, this, [this] { reject(); });
 
-    auto* keepFocus = new KeepFocusFilter(
-        this, [this](QLineEdit* box) { return m_test->RateEntered(box->text()); });
+    auto* keepFocus = new KeepFocusFilter(this, [this](QLineEdit* box) {
+        if (m_test->RateEntered(box->text()))
+            return true;
+        // Refused: say what the box takes, and show the rate still in force.
+        if (Prompter* prompter = services().prompter)
+            prompter->message(QStringLiteral("Ping Rate"), PingTest::RateRefusal(box->text()),
+                              MsgButtons::Ok, MsgIcon::Warning);
+        box->setText(m_test->RateText());
+        box->selectAll();
+        return false;
+    });
     keepFocus->Watch(m_txtPingRate);
     keepFocus->AddEscape(cmdBack);
 

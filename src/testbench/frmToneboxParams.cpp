@@ -148,7 +148,17 @@ bool frmToneboxParams::StrictCheck() {
 }
 
 bool frmToneboxParams::Validate(QLineEdit* box) {
-    return ToneboxParams::StoreText(settings(), box->objectName(), box->text());
+    if (ToneboxParams::StoreText(settings(), box->objectName(), box->text()))
+        return true;
+    // Refused: say what the box takes, and show the value still in force.
+    if (services().prompter)
+        services().prompter->message(
+            QLatin1String(ToneboxParams::InvalidTitle),
+            ToneboxParams::Refusal(settings(), box->objectName(), box->text()), MsgButtons::Ok,
+            MsgIcon::Warning);
+    box->setText(ToneboxParams::ShownText(settings(), box->objectName()));
+    box->selectAll();
+    return false;
 }
 
 void frmToneboxParams::cmdOK() {

@@ -575,14 +575,23 @@ void frmMain::ConnectCommands() {
     connect(action("mnuToneboxParams"), &QAction::triggered, this,
             [this] { frmToneboxParams::Run(this); });
     // The engineering windows open only in engineering mode.
+    // As the test windows above, these take the main window's place while they are open.
     connect(action("mnuCalChanSelectors"), &QAction::triggered, this, [this] {
-        if (m_sequence->EngineeringOn())
-            frmCalSelectors::Run(this);
+        if (!m_sequence->EngineeringOn())
+            return;
+        hide();
+        frmCalSelectors::Run(this);
+        show();
     });
     connect(action("mnuDiagnosticsTankTest"), &QAction::triggered, this, [this] {
-        if (m_sequence->EngineeringOn() && frmKTXTankTest::Run(this, *m_objects))
-            ShowField(StatusFieldControl(StatusField::Firmware), m_objects->firmware.Caption(),
-                      FieldColour::Failed);
+        if (m_sequence->EngineeringOn()) {
+            hide();
+            const bool changed = frmKTXTankTest::Run(this, *m_objects);
+            show();
+            if (changed)
+                ShowField(StatusFieldControl(StatusField::Firmware), m_objects->firmware.Caption(),
+                          FieldColour::Failed);
+        }
         m_sequence->Refresh();
     });
     connect(button("cmdCancel"), &QPushButton::clicked, this, [this] { m_sequence->Cancel(); });

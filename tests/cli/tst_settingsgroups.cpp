@@ -83,7 +83,7 @@ private slots:
             << "tonebox set: range-wait=12 is outside 0.1 to 10.0 s.";
         QTest::newRow("read time 0")
             << "tonebox" << QStringList{"set", "read-time=0"} << 5 << "" << none << ""
-            << "tonebox set: read-time=0 is outside 0.1 to 10.0 ms.";
+            << "tonebox set: read-time=0 is outside 0.1 to 10.0 s.";
         QTest::newRow("sensor that refuses the scale")
             << "tonebox" << QStringList{"set", "depth-sensor=6000m"} << 5 << "" << none << ""
             << "tonebox set: depth-scale=1.000 is outside 0.021 to 0.400 ms/m.";

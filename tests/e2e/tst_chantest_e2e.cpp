@@ -134,6 +134,8 @@ private slots:
     void loopWrapsBothWays();
     void showChannelsPauses();
     void operatorSendsCcf();
+    void blockingPeriodIsReadAndSaid_data();
+    void blockingPeriodIsReadAndSaid();
 };
 
 void tst_ChanTestE2E::initTestCase() {
@@ -152,8 +154,11 @@ void tst_ChanTestE2E::init() {
     s.setToneboxInterrogationRate(0);
     s.setRS232ChanChange(true);
     s.setTestChanType(1);
+    s.setToneboxDepthTest(false); // not among the defaults: a depth test sets it for itself
     QCOMPARE(m_session->openTpdrPort(), int16_t(0));
     simulator().setProfile(Unit());
+    // No blocking period: the tests fire interrogations as fast as they like.
+    simulator().writeMemory(0xE0, 0x0006, QByteArray(2, '\0'));
     simulator().resetTonebox();
     simulator().clearToneboxFaults();
     simulator().clearFaults();
@@ -431,6 +436,35 @@ void tst_ChanTestE2E::operatorSendsCcf() {
     QVERIFY(!sent.at(5).startsWith("2390/09,F7"));
     QCOMPARE(m_test->State(), ChanTestState::Running);
     QCOMPARE(m_timer.interval, ChanTest::ResumeTickMs);
+}
+
+void tst_ChanTestE2E::blockingPeriodIsReadAndSaid_data() {
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<bool>("said");
+    QTest::newRow("1 s against 5 s of blocking") << 1 << true;
+    QTest::newRow("6 s against 5 s of blocking") << 6 << false;
+}
+
+void tst_ChanTestE2E::blockingPeriodIsReadAndSaid() {
+    QFETCH(int, rate);
+    QFETCH(bool, said);
+    // 62500 steps of 80 us: 5 s.
+    simulator().writeMemory(0xE0, 0x0006, QByteArray::fromHex("F424"));
+    settings().setToneboxInterrogationRate(int16_t(rate));
+    m_test->Start();
+    QCOMPARE(m_test->State(), ChanTestState::Running); // said, not refused
+    const auto messages = m_prompter.takeMessages();
+    QStringList texts;
+    for (const auto& m : messages)
+        texts << m.title + QLatin1String(": ") + m.text;
+    QVERIFY2(messages.size() == (said ? 1 : 0), qPrintable(texts.join(QLatin1Char('\n'))));
+    if (said) {
+        QCOMPARE(messages.first().title, QStringLiteral("Channel Test"));
+        QVERIFY2(messages.first().text.contains(QStringLiteral("blocking period (5.00 s)")),
+                 qPrintable(messages.first().text));
+        QVERIFY2(messages.first().text.contains(QStringLiteral("to 6 seconds or more")),
+                 qPrintable(messages.first().text));
+    }
 }
 
 VUZ_TEST_GUILESS_MAIN(tst_ChanTestE2E)

@@ -197,9 +197,9 @@ void tst_ToneboxE2E::portMissingOrHeld() {
     bool validate = false;
     bool detect = false;
     QCOMPARE(m_tonebox->DetectAndValidate(validate, detect), 3);
-    QCOMPARE(Titles(), (QStringList{"8005: Port already Open",
-                                    "Custom Error: Could Not Read the Tonebox's Detect & Validate "
-                                    "Flags"}));
+    // The port's message is the one said: the flags that could not be read add nothing.
+    QCOMPARE(Titles(), QStringList{"8005: Port already Open"});
+    QVERIFY(m_tonebox->PortFailed());
     other.close();
 
     // A port number with no device behind it.

@@ -54,22 +54,28 @@ private slots:
 void tst_ChannelList::parse_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<Contents>("expected");
+    // Lines that are no channel, kind or title, left out.
+    QTest::addColumn<int>("skipped");
     QTest::newRow("writer's own file") << QByteArray("; Channel Test File\r\n \r\nChanType=2\r\n"
                                                      "TestTitle=Bench A\r\n \r\n7\r\n12\r\n")
-                                       << Made({7, 12}, 2, "Bench A");
-    QTest::newRow("105 adds nothing, 7 adds 7") << QByteArray("105\r\n7\r\n") << Made({7});
-    QTest::newRow("empty title leaves it alone") << QByteArray("TestTitle=\r\n") << Made({});
+                                       << Made({7, 12}, 2, "Bench A") << 0;
+    QTest::newRow("105 adds nothing, 7 adds 7") << QByteArray("105\r\n7\r\n") << Made({7}) << 1;
+    QTest::newRow("empty title leaves it alone") << QByteArray("TestTitle=\r\n") << Made({}) << 0;
     QTest::newRow("title holding =")
-        << QByteArray("TestTitle=a=b = c\r\n") << Made({}, 0, "a=b = c");
+        << QByteArray("TestTitle=a=b = c\r\n") << Made({}, 0, "a=b = c") << 0;
     QTest::newRow("kind out of range, kind not a number")
-        << QByteArray("ChanType=4\nChanType=x1\nCHANTYPE = 3\n") << Made({}, 3);
+        << QByteArray("ChanType=4\nChanType=x1\nCHANTYPE = 3\n") << Made({}, 3) << 2;
     QTest::newRow("LF only, no final newline, BOM") << QByteArray("\xEF\xBB\xBF"
                                                                   "ChanType=2\n1\n 99 ")
-                                                    << Made({1, 99}, 2);
+                                                    << Made({1, 99}, 2) << 0;
     QTest::newRow("negatives, long numbers, fractions, comments")
-        << QByteArray("-1\n-5\n123456789012345678901234567890\n;7\n1.\n.5\n5e1\n") << Made({1, 0});
-    QTest::newRow("binary bytes") << QByteArray("\x00\x01\xff\r\n3\r\n\x80\x81", 11) << Made({3});
-    QTest::newRow("nothing") << QByteArray() << Made({});
+        << QByteArray("-1\n-5\n123456789012345678901234567890\n;7\n1.\n.5\n5e1\n") << Made({1, 0})
+        << 3;
+    QTest::newRow("binary bytes") << QByteArray("\x00\x01\xff\r\n3\r\n\x80\x81", 11) << Made({3})
+                                  << 2;
+    QTest::newRow("nothing") << QByteArray() << Made({}) << 0;
+    QTest::newRow("a line holding 200, and text")
+        << QByteArray("7\r\n200\r\nhello\r\n8\r\n") << Made({7, 8}) << 2;
 }
 
 void tst_ChannelList::parse() {
@@ -80,6 +86,8 @@ void tst_ChannelList::parse() {
     QCOMPARE(c.kind, expected.kind);
     QCOMPARE(c.titleGiven, expected.titleGiven);
     QCOMPARE(c.title, expected.title);
+    QFETCH(int, skipped);
+    QCOMPARE(c.linesSkipped, skipped);
 }
 
 void tst_ChannelList::capAtTheIndex() {

@@ -10,11 +10,13 @@
 #include "testbench/frmChanSelect.h"
 #include "testbench/frmChanTest.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -33,8 +35,13 @@ class tst_ChanWindows : public QObject {
 private slots:
     void saveThenOkKeepsUnsavedEdits();
     void openTidiesAndCancelPutsBack();
+    void openSaysWhatWasLeftOut_data();
+    void openSaysWhatWasLeftOut();
     void fileMenuRefusals();
     void testWindowIdle();
+    void testWindowSaysWhyARateIsRefused();
+    void testWindowSummaryHasUnits_data();
+    void testWindowSummaryHasUnits();
     void previewLines();
 };
 
@@ -98,6 +105,53 @@ void tst_ChanWindows::openTidiesAndCancelPutsBack() {
     QCOMPARE(List(objects), QVector<int16_t>{1});
 }
 
+void tst_ChanWindows::openSaysWhatWasLeftOut_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QVector<int16_t>>("list");
+    QTest::addColumn<QStringList>("said"); // in the one message, in order
+    QTest::newRow("a line holding 200") << QByteArray("ChanType=1\r\n5\r\n200\r\n7\r\n")
+                                        << QVector<int16_t>{5, 7} << QStringList{"1 line(s)"};
+    QTest::newRow("garbage") << QByteArray("this is not\na channel list\n") << QVector<int16_t>{-1}
+                             << QStringList{"2 line(s)", "No channel to test"};
+    QTest::newRow("binary") << QByteArray("\x7f"
+                                          "ELF\x02\x01\x01\x00\x00\x00\xff",
+                                          11)
+                            << QVector<int16_t>{-1} << QStringList{"1 line(s)", "No channel"};
+    QTest::newRow("mixed: a repeat, a 200") << QByteArray("5\n5\n200\n") << QVector<int16_t>{5}
+                                            << QStringList{"1 channel line(s)", "1 line(s)"};
+}
+
+void tst_ChanWindows::openSaysWhatWasLeftOut() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QVector<int16_t>, list);
+    QFETCH(QStringList, said);
+    FakeServices services;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ODD.DAT"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    services.settings.setTestChanType(1);
+    services.settings.setTestTitle(QStringLiteral("Last file's title"));
+    ProgramObjects objects;
+    objects.channelTest.TestChanArrayWrite({1});
+    ChanSelect editor(objects);
+    editor.Open();
+    services.prompter.queueFileName(path);
+    QVERIFY(editor.OpenFile());
+    QCOMPARE(List(objects), list);
+    QCOMPARE(services.prompter.messages().size(), qsizetype(1));
+    const QString text = services.prompter.messages().first().text;
+    qsizetype at = 0;
+    for (const QString& part : said) {
+        at = text.indexOf(part, at);
+        QVERIFY2(at >= 0, qPrintable(text));
+    }
+    // None of these files names a title: the last file's title is not carried over.
+    QCOMPARE(services.settings.TestTitle(), QString());
+}
+
 void tst_ChanWindows::fileMenuRefusals() {
     FakeServices services;
     QTemporaryDir dir;
@@ -148,6 +202,53 @@ void tst_ChanWindows::testWindowIdle() {
         window.findChild<QLineEdit*>(QStringLiteral("txtRate"))->toolTip(),
         QStringLiteral("Tonebox Interrogation Rate (0 - 3600 Seconds) - 0 = fast as possible"));
     QVERIFY(window.test().CloseAllowed());
+}
+
+void tst_ChanWindows::testWindowSaysWhyARateIsRefused() {
+    FakeServices services;
+    services.settings.setToneboxInterrogationRate(1);
+    ProgramObjects objects;
+    objects.channelTest.TestChanArrayWrite({1});
+    frmChanTest window(objects);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto* rate = window.findChild<QLineEdit*>(QStringLiteral("txtRate"));
+    rate->setFocus();
+    QTRY_VERIFY(rate->hasFocus());
+    rate->setText(QStringLiteral("5000"));
+    window.findChild<QPushButton*>(QStringLiteral("cmdStart"))->setFocus();
+    QTRY_VERIFY(rate->hasFocus());
+    QCOMPARE(services.settings.ToneboxInterrogationRate(), int16_t(1));
+    QCOMPARE(services.prompter.messages().size(), qsizetype(1));
+    QCOMPARE(services.prompter.messages().first().text,
+             QStringLiteral("The Interrogation Rate is 0 to 3600 seconds (0 = as fast as "
+                            "possible): \"5000\" was not taken."));
+    QCOMPARE(rate->text(), QStringLiteral("1"));
+}
+
+void tst_ChanWindows::testWindowSummaryHasUnits_data() {
+    QTest::addColumn<bool>("depth");
+    QTest::addColumn<bool>("display");
+    QTest::addColumn<QString>("unit");
+    QTest::newRow("range") << false << true << "(ms)";
+    QTest::newRow("depth in metres") << true << true << "(m)";
+    QTest::newRow("depth as a delay") << true << false << "(ms)";
+}
+
+void tst_ChanWindows::testWindowSummaryHasUnits() {
+    QFETCH(bool, depth);
+    QFETCH(bool, display);
+    QFETCH(QString, unit);
+    FakeServices services;
+    services.settings.setToneboxDepthTest(depth);
+    services.settings.setDisplayDepth(display);
+    ProgramObjects objects;
+    frmChanTest window(objects);
+    auto* summary = window.findChild<QTableWidget*>(QStringLiteral("tblSummary"));
+    QVERIFY(summary);
+    QCOMPARE(summary->horizontalHeaderItem(4)->text(), QStringLiteral("Mean ") + unit);
+    QCOMPARE(summary->horizontalHeaderItem(5)->text(), QStringLiteral("Spread ") + unit);
 }
 
 void tst_ChanWindows::previewLines() {

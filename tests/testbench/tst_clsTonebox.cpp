@@ -488,9 +488,8 @@ void tst_clsTonebox::badInput_data() {
                                            << 0 << QStringList{NotResponding, FlagsUnreadable} << 3;
     QTest::newRow("range table without XON") << "range" << Faults{ToneboxFault::readWithoutXon(0)}
                                              << 0 << QStringList{TableUnreadable} << 3;
-    QTest::newRow("unplugged during a read")
-        << "detect" << Faults{ToneboxFault::portGone()} << 0
-        << QStringList{"8020: Error reading comm device", FlagsUnreadable} << 3;
+    QTest::newRow("unplugged during a read") << "detect" << Faults{ToneboxFault::portGone()} << 0
+                                             << QStringList{"8020: Error reading comm device"} << 3;
     QTest::newRow("port missing") << "initialise" << Faults{} << int(ErrNo::InvalidPortNumber)
                                   << QStringList{"8002: Invalid Port Number"} << 3;
     QTest::newRow("port held") << "initialise" << Faults{} << int(ErrNo::PortAlreadyOpen)
@@ -535,6 +534,8 @@ void tst_clsTonebox::badInput() {
     QCOMPARE(got, result);
     QCOMPARE(b.titles(), titles);
     QVERIFY(!b.port.isOpen());
+    // The port's own failures, and only those, mark the line as gone.
+    QCOMPARE(b.tonebox.PortFailed(), titles.first().startsWith(QLatin1String("80")));
 }
 
 VUZ_TEST_GUILESS_MAIN(tst_clsTonebox)

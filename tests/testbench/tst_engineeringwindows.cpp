@@ -214,6 +214,19 @@ private slots:
         QCOMPARE(fx.frames().size(), 2);
     }
 
+    void checkWindowKeepsItsWidth() {
+        Fixture fx;
+        frmCheckSelCal w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const int before = w.width();
+        child<QPushButton>(w, "cmdStart")->click();
+        QCOMPARE(Panel2(w, "staCheckCalPanel2"), QString("Calibration Check complete"));
+        QVERIFY(!child<QLabel>(w, "staCheckCalPanel1")->text().isEmpty());
+        QCoreApplication::processEvents();
+        QCOMPARE(w.width(), before);
+    }
+
     void tankWindowRowsCountAndRecord() {
         Fixture fx;
         fx.settings.setKTXNumOfInts(0);

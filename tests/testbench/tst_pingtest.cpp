@@ -5,6 +5,7 @@
 #include "testbench/PingTest.h"
 #include "testbench/frmPingTest.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -61,6 +62,7 @@ private slots:
     void portFaultStopsPinging();
     void stopDuringTheHold();
     void window();
+    void windowSaysWhyARateIsRefused();
 };
 
 void tst_PingTest::rateEntry_data() {
@@ -200,6 +202,27 @@ void tst_PingTest::window() {
     w.findChild<QPushButton*>("cmdBack")->click();
     QVERIFY(!w.isVisible());
     QVERIFY(!w.test().Running());
+}
+
+void tst_PingTest::windowSaysWhyARateIsRefused() {
+    FakeServices fx;
+    fx.settings.Defaults();
+    frmPingTest w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto* rate = w.findChild<QLineEdit*>("txtPingRate");
+    rate->setFocus();
+    QTRY_VERIFY(rate->hasFocus());
+    rate->setText(QStringLiteral("0"));
+    w.findChild<QPushButton*>("cmdStart")->setFocus();
+    QTRY_VERIFY(rate->hasFocus());
+    QCOMPARE(fx.settings.PingRate(), int16_t(3));
+    QCOMPARE(fx.prompter.messages().size(), qsizetype(1));
+    QCOMPARE(fx.prompter.messages().first().text,
+             QStringLiteral("The Ping Rate is 1 to 60 seconds: \"0\" was not taken."));
+    // The box shows the rate the pings keep to.
+    QCOMPARE(rate->text(), QStringLiteral("3"));
 }
 
 VUZ_TEST_MAIN(tst_PingTest)

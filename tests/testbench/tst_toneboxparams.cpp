@@ -39,6 +39,7 @@ private slots:
     void quietCheckOnOpening();
     void entries_data();
     void entries();
+    void focusStaysOnABadValue_data();
     void focusStaysOnABadValue();
     void keysPassTheDigitFilter();
     void sensorChangeTripsTheStrictCheck();
@@ -91,8 +92,9 @@ void tst_ToneboxParams::toolTips() {
         {"txtCCFDelay", "Delay following CCF pulse (0.0 - 10.0 Seconds)"},
         {"txtTxAtten", "Transmit Attenuation (0.0 - 60.0 dB)"},
         {"txtRxAtten", "Receive Attenuation (0.0 - 60.0 dB)"},
-        {"txtMemReadTime", "Delay following Tonebox memory read (0.1 - 10.0 mSec)"},
-        {"txtMemWriteTime", "Delay following Tonebox memory write (0.0 - 10.0 mSec)"},
+        // The driver waits these in seconds.
+        {"txtMemReadTime", "Delay following Tonebox memory read (0.1 - 10.0 Seconds)"},
+        {"txtMemWriteTime", "Delay following Tonebox memory write (0.0 - 10.0 Seconds)"},
         {"cboSampleTime", "Time required for Tonebox to sample a received pulse (0.5 - 9.5 mSec)"},
         {"txtValidateTime", "Time required for Tonebox to validate a received pulse (0.1 - 10.0 "
                             "mSec)"},
@@ -167,18 +169,50 @@ void tst_ToneboxParams::entries() {
     QCOMPARE(now, stored);
 }
 
+void tst_ToneboxParams::focusStaysOnABadValue_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("inForce");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("range wait 12") << "txtRangeWait"
+                                   << "txtDepthWait"
+                                   << "12"
+                                   << "1.0"
+                                   << "Range Wait is 0.1 to 10.0 s: \"12\" was not taken.";
+    QTest::newRow("tx attenuation 200")
+        << "txtTxAtten"
+        << "txtRxAtten"
+        << "200"
+        << "0.0"
+        << "Tx Attenuation is 0.0 to 60.0 dB: \"200\" was not taken.";
+}
+
 void tst_ToneboxParams::focusStaysOnABadValue() {
+    QFETCH(QString, control);
+    QFETCH(QString, next);
+    QFETCH(QString, typed);
+    QFETCH(QString, inForce);
+    QFETCH(QString, said);
     Fixture fx;
     frmToneboxParams w;
     activate(w);
-    QLineEdit* range = box(w, "txtRangeWait");
-    range->setFocus();
-    QTRY_VERIFY(range->hasFocus());
-    range->setText(QStringLiteral("12"));
-    box(w, "txtDepthWait")->setFocus();
-    QTRY_VERIFY(range->hasFocus());
-    QCOMPARE(range->selectedText(), QStringLiteral("12"));
-    QCOMPARE(fx.settings.ToneboxRangeWait(), 1.0f);
+    QLineEdit* edited = box(w, control.toLatin1().constData());
+    const ToneboxParams::Field* field = ToneboxParams::FindControl(control);
+    QVERIFY(field);
+    const QVariant before = field->get(fx.settings);
+    edited->setFocus();
+    QTRY_VERIFY(edited->hasFocus());
+    edited->setText(typed);
+    box(w, next.toLatin1().constData())->setFocus();
+    QTRY_VERIFY(edited->hasFocus());
+    QCOMPARE(field->get(fx.settings), before);
+    // The refusal names the field and what it takes; the box shows the value in force.
+    QCOMPARE(fx.prompter.messages().size(), qsizetype(1));
+    QCOMPARE(fx.prompter.messages().first().text, said);
+    QCOMPARE(edited->text(), inForce);
+    QCOMPARE(edited->selectedText(), inForce);
+    fx.prompter.clear();
     // Cancel is never trapped by it.
     QTest::mouseClick(w.findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
     QTRY_VERIFY(!w.isVisible());
