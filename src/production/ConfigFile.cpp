@@ -28,6 +28,35 @@ QStringList ConfigGroupSpec::Keys() const {
     return keys;
 }
 
+QJsonObject ConfigFieldSchema(const FieldSyntax& syntax, bool choiceFollowsFirmware,
+                              const QString& unit) {
+    QJsonObject o;
+    if (syntax.kind == FieldKind::Choice) {
+        o["type"] = QStringLiteral("string");
+        if (!choiceFollowsFirmware) {
+            QJsonArray names;
+            const int settable = syntax.settable < 0 ? int(syntax.names.size()) : syntax.settable;
+            for (int i = 0; i < settable && i < syntax.names.size(); ++i)
+                names.append(syntax.names.at(i));
+            o["enum"] = names;
+        }
+    } else if (syntax.kind == FieldKind::Text) {
+        o["type"] = QStringLiteral("string");
+    } else {
+        o["type"] =
+            syntax.kind == FieldKind::Whole ? QStringLiteral("integer") : QStringLiteral("number");
+        if (syntax.minimum)
+            o["minimum"] = *syntax.minimum;
+        if (syntax.maximum)
+            o["maximum"] = *syntax.maximum;
+        if (syntax.step > 0 && syntax.listed)
+            o["multipleOf"] = syntax.step;
+    }
+    if (!unit.isEmpty())
+        o["description"] = QStringLiteral("in %1").arg(unit);
+    return o;
+}
+
 const QList<ConfigGroupSpec>& ConfigGroups() {
     static const QList<ConfigGroupSpec> groups{
         MakeConfigGroup(QStringLiteral("general"), GeneralFields()),
@@ -295,6 +324,41 @@ QByteArray Format(const UnitConfiguration& config) {
     }
     return (QStringLiteral("{\n") + top.join(QStringLiteral(",\n")) + QStringLiteral("\n}\n"))
         .toUtf8();
+}
+
+QByteArray Schema() {
+    QJsonObject groups;
+    for (const ConfigGroupSpec& group : ConfigGroups()) {
+        QJsonObject fields;
+        for (const ConfigFieldSpec& f : group.fields)
+            fields[f.key] = f.schema;
+        groups[group.name] = QJsonObject{
+            {"type", "object"}, {"additionalProperties", false}, {"properties", fields}};
+    }
+    const QJsonObject text{{"type", "string"}};
+    QJsonObject properties{
+        {"format", QJsonObject{{"const", QLatin1String(kFormat)}}},
+        {"version", QJsonObject{{"type", "integer"}, {"minimum", 1}, {"maximum", kVersion}}},
+        {"savedAt", QJsonObject{{"type", "string"}, {"description", "ISO 8601, UTC"}}},
+        {"savedFrom", QJsonObject{{"type", "object"},
+                                  {"additionalProperties", false},
+                                  {"description", "where the file was saved from; never applied"},
+                                  {"properties", QJsonObject{{"serialNumber", text},
+                                                             {"firmware", text},
+                                                             {"typeNumber", text},
+                                                             {"programVersion", text}}}}},
+    };
+    for (auto it = groups.begin(); it != groups.end(); ++it)
+        properties[it.key()] = it.value();
+    const QJsonObject schema{
+        {"$schema", "https://json-schema.org/draft/2020-12/schema"},
+        {"title", "VUZedurivez unit configuration"},
+        {"type", "object"},
+        {"required", QJsonArray{"format", "version"}},
+        {"additionalProperties", false},
+        {"properties", properties},
+    };
+    return QJsonDocument(schema).toJson(QJsonDocument::Indented);
 }
 
 ConfigFileRead ReadFile(const QString& path) {

@@ -4,6 +4,8 @@
 #include "production/JsonPositions.h"
 
 #include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
@@ -22,6 +24,8 @@ struct ConfigFieldSpec {
     std::function<FieldParse(const QJsonValue&)> check;
     // What the field allows, for messages.
     QString allowed;
+    // The field in the file's JSON Schema.
+    QJsonObject schema;
 };
 
 // A parameter group as the file knows it.
@@ -35,6 +39,11 @@ struct ConfigGroupSpec {
 // The groups in the order a file lists them and Apply writes them (navigation last).
 const QList<ConfigGroupSpec>& ConfigGroups();
 const ConfigGroupSpec* FindConfigGroup(const QString& name);
+
+// A field's JSON Schema: its type, and its names or range where they do not follow the
+// firmware.
+QJsonObject ConfigFieldSchema(const FieldSyntax& syntax, bool choiceFollowsFirmware,
+                              const QString& unit);
 
 // The settable rows of a table as the file's fields.
 template <class Group>
@@ -57,6 +66,8 @@ ConfigGroupSpec MakeConfigGroup(const QString& name, const FieldTable<Group>& ta
         }
         const bool choiceFollowsFirmware = row.syntaxAt && syntax.kind == FieldKind::Choice;
         field.allowed = FieldText::Allowed(syntax);
+        field.schema =
+            ConfigFieldSchema(syntax, choiceFollowsFirmware, QString::fromLatin1(row.unit));
         field.check = [key = field.key, syntax, choiceFollowsFirmware](const QJsonValue& v) {
             if (choiceFollowsFirmware) {
                 // Which names exist depends on the firmware: only that it is a name.
@@ -136,6 +147,9 @@ inline constexpr qint64 kMaxBytes = 1 << 20;
 ConfigFileRead Parse(const QByteArray& text);
 // The file's text: UTF-8, two-space indents, the groups and fields in table order.
 QByteArray Format(const UnitConfiguration& config);
+// The file's JSON Schema (draft 2020-12), made from the groups' tables; the shipped schema
+// file is this text.
+QByteArray Schema();
 // Parse of a file: one that is missing, not a regular file or too large is refused with its
 // cause, as a problem without a place.
 ConfigFileRead ReadFile(const QString& path);

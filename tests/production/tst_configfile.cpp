@@ -1,6 +1,7 @@
 #include "production/ConfigFile.h"
 #include "production/JsonPositions.h"
 
+#include <QJsonDocument>
 #include <QtTest>
 
 // The configuration file's reader: what it refuses, where it says the fault is, and that what
@@ -128,6 +129,32 @@ private slots:
         QVERIFY(!read.ok());
         const QStringList lines = read.Lines("f");
         QVERIFY2(lines.first().startsWith(problem), qPrintable(lines.join('\n')));
+    }
+
+    // The shipped JSON Schema is the one the tables make: a field added to a table is in it.
+    void shippedSchema() {
+        const QString path = QFINDTESTDATA("../../resources/unit-configuration.schema.json");
+        const QByteArray made = ConfigFile::Schema();
+        if (qEnvironmentVariableIsSet("VUZ_WRITE_SCHEMA")) {
+            QFile out(QStringLiteral(VUZ_SOURCE_DIR "/resources/unit-configuration.schema.json"));
+            QVERIFY(out.open(QIODevice::WriteOnly) && out.write(made) == made.size());
+            return;
+        }
+        QFile file(path);
+        QVERIFY2(file.open(QIODevice::ReadOnly),
+                 "resources/unit-configuration.schema.json is missing: run this test with "
+                 "VUZ_WRITE_SCHEMA=1 to write it");
+        QVERIFY2(file.readAll() == made,
+                 "resources/unit-configuration.schema.json is not what the field tables make: "
+                 "run this test with VUZ_WRITE_SCHEMA=1 to write it again");
+        const QJsonObject general = QJsonDocument::fromJson(made)
+                                        .object()["properties"]
+                                        .toObject()["general"]
+                                        .toObject()["properties"]
+                                        .toObject();
+        QCOMPARE(general["tat"].toObject()["type"].toString(), QString("number"));
+        QCOMPARE(general["identity"].toObject()["enum"].toArray(),
+                 QJsonArray({"directional", "omni", "remote"}));
     }
 
     // A file holds what it was given, in table order whatever the file's order, and what
