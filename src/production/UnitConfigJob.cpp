@@ -46,7 +46,6 @@ public:
     virtual FieldParse Check(const QString& key, const QJsonValue& file) const = 0;
     virtual bool Enter(const QString& key, const QJsonValue& file, QString* why) = 0;
     virtual bool Write(QString* why) = 0;
-    virtual void Cancel() = 0;
 };
 
 // What a table's group answers for its rows.
@@ -159,7 +158,6 @@ public:
         }
         return m_seq.Write();
     }
-    void Cancel() override { m_seq.Cancel(); }
 
 private:
     const clsGeneral& ReadCopy() const override { return m_objects.general; }
@@ -214,7 +212,6 @@ public:
             *why = QStringLiteral("the depth password was refused or not given");
         return written;
     }
-    void Cancel() override { m_seq.Cancel(); }
 
 private:
     const clsDepth& ReadCopy() const override { return m_objects.depth; }
@@ -272,7 +269,6 @@ public:
         }
         return m_seq.Write();
     }
-    void Cancel() override { m_seq.Cancel(); }
 
 private:
     const clsMultiTAT& ReadCopy() const override { return m_objects.multiTAT; }
@@ -319,7 +315,6 @@ public:
         const bool disable = m_disable.value_or(m_option == 1);
         return m_seq.Write(m_hours.value_or(m_shownHours), disable);
     }
-    void Cancel() override { m_seq.Cancel(); }
 
 private:
     const clsTimedRelease& ReadCopy() const override { return m_seq.TimedRelease(); }
@@ -414,7 +409,6 @@ public:
         }
         return m_main.SetNavParams();
     }
-    void Cancel() override { m_main.Cancel(); }
 
 private:
     MainSequence& m_main;
@@ -449,7 +443,6 @@ public:
         return nullptr;
     }
     std::vector<std::unique_ptr<GroupAccess>> all;
-    GroupAccess* running = nullptr;
 };
 
 UnitConfigJob::UnitConfigJob(ConfigJobView& view, ProgramObjects& objects, MainSequence& main,
@@ -462,9 +455,9 @@ UnitConfigJob::~UnitConfigJob() {
 }
 
 void UnitConfigJob::Cancel() {
+    // The running exchange ends as it would; the job stops before its next step, so no frame
+    // is cut off and every write that went out is read back.
     m_cancelled = true;
-    if (m_groups->running)
-        m_groups->running->Cancel();
 }
 
 bool UnitConfigJob::AnyDiffers(const QList<ConfigRow>& rows) {
@@ -503,12 +496,10 @@ Result UnitConfigJob::ReadGroups(const QStringList& names, bool identify) {
     // read. Saving starts from Get Status, which also reads the identity the file records.
     auto* navigation = static_cast<NavigationAccess*>(m_groups->Find(QStringLiteral("navigation")));
     Step(identify ? QStringLiteral("Identify the unit") : QStringLiteral("Read navigation"));
-    m_groups->running = navigation;
     if (identify)
         m_main.GetStatus();
     else
         m_main.Get();
-    m_groups->running = nullptr;
     navigation->Took(m_main.NavigationRead());
     Result worst = navigation->ReadOK() || !names.contains(navigation->Name())
                        ? Result::Ok
@@ -519,9 +510,7 @@ Result UnitConfigJob::ReadGroups(const QStringList& names, bool identify) {
         if (m_cancelled)
             return Result::Cancelled;
         Step(QStringLiteral("Read %1").arg(group->Name()));
-        m_groups->running = group.get();
         const Result code = group->Read();
-        m_groups->running = nullptr;
         if (code != Result::Ok && worst == Result::Ok)
             worst = code;
     }
@@ -685,9 +674,9 @@ Result UnitConfigJob::Apply(const UnitConfiguration& file, bool dryRun, QList<Co
         const ConfigSection* section = file.Section(group->Name());
         // As the group's window: read, edit, Set. Reading another group since may have
         // refreshed what this one holds.
-        m_groups->running = group.get();
         const Result reread = group->Read();
-        m_groups->running = nullptr;
+        if (m_cancelled)
+            break;
         if (reread != Result::Ok) {
             m_problems << QStringLiteral("%1: not read again before writing").arg(group->Name());
             allWritten = false;
@@ -710,10 +699,8 @@ Result UnitConfigJob::Apply(const UnitConfiguration& file, bool dryRun, QList<Co
             allWritten = false;
             break;
         }
-        m_groups->running = group.get();
         QString why;
         const bool written = group->Write(&why);
-        m_groups->running = nullptr;
         if (written) {
             m_written << group->Name();
         } else {

@@ -3,6 +3,7 @@
 #include "ui/frmDepth.h"
 #include "ui/frmGenSettings.h"
 #include "ui/frmRelease.h"
+#include "ui/frmUnitConfig.h"
 
 #include "config/FileHandler.h"
 #include "config/clsSettings.h"
@@ -217,6 +218,10 @@ void frmMain::BuildMenus() {
     AddAction(setup, "mnuComms", "&Serial Port Settings...");
     AddAction(setup, "mnuSetupUsermode", "&User Mode...");
     AddAction(setup, "mnuSessionLog", "Session &Log...");
+    setup->addSeparator();
+    AddAction(setup, "mnuSaveConfig", "Save Unit &Configuration...");
+    AddAction(setup, "mnuCompareConfig", "Co&mpare with Configuration...");
+    AddAction(setup, "mnuApplyConfig", "&Apply Configuration...");
 
     QMenu* diagnostics = menuBar()->addMenu("&Diagnostics");
     diagnostics->setObjectName("mnuDiagnostics");
@@ -601,6 +606,11 @@ void frmMain::ConnectCommands() {
     connect(action("mnuDiagnosticsIO"), &QAction::triggered, this,
             [this] { mnuDiagnosticsIO_Click(); });
     connect(action("mnuSessionLog"), &QAction::triggered, this, [this] { mnuSessionLog_Click(); });
+    for (auto [name, mode] : {std::pair{"mnuSaveConfig", frmUnitConfig::Mode::Save},
+                              std::pair{"mnuCompareConfig", frmUnitConfig::Mode::Compare},
+                              std::pair{"mnuApplyConfig", frmUnitConfig::Mode::Apply}})
+        connect(action(name), &QAction::triggered, this,
+                [this, mode] { frmUnitConfig::Run(this, *m_sequence, *this, *m_objects, mode); });
     connect(action("mnuSetupUsermode"), &QAction::triggered, this,
             [this] { mnuSetupUsermode_Click(); });
     connect(action("mnuAbout"), &QAction::triggered, this, [this] { mnuAbout_Click(); });
@@ -1011,6 +1021,17 @@ void frmMain::ShowNavigation(const NavigationDisplay& d) {
             label->setText(row.Format(d, 0));
     }
     m_showingNavigation = false;
+}
+
+void frmMain::SelectEntry(NavListId list, const QString& entry) {
+    auto* combo =
+        findChild<QComboBox*>(list == NavListId::Programmed ? QStringLiteral("cboProgrammedChan")
+                                                            : QStringLiteral("cboDualModeChan"));
+    const int index = combo ? combo->findText(entry) : -1;
+    if (index < 0)
+        return;
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
 }
 
 QString frmMain::SelectedText(NavListId list) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "production/NavigationEntry.h"
 #include "tasks/ClosingPrompter.h"
 #include "tasks/MainView.h"
 #include "ui/frmIOlist.h"
@@ -24,7 +25,7 @@ struct ProgramObjects;
 // The main window: the transponder's general status and navigation parameters, the read
 // commands, and the menus that open every other window. The sequences behind the commands
 // live in MainSequence; this class shows what they report and forwards the operator's input.
-class frmMain : public QMainWindow, public MainView {
+class frmMain : public QMainWindow, public MainView, public NavigationEntry {
     Q_OBJECT
 public:
     explicit frmMain(QWidget* parent = nullptr);
@@ -60,6 +61,11 @@ public:
     void CloseTraceWindow() override;
     void ShowNavigation(const NavigationDisplay& display) override;
     QString SelectedText(NavListId list) const override;
+
+    // NavigationEntry: what the navigation frames show, and a list entry chosen as the
+    // operator would choose it.
+    NavigationDisplay ShownNavigation() const override { return m_lastNavigation; }
+    void SelectEntry(NavListId list, const QString& entry) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
