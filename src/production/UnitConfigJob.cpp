@@ -501,6 +501,7 @@ Result UnitConfigJob::ReadGroups(const QStringList& names, bool identify) {
     else
         m_main.Get();
     navigation->Took(m_main.NavigationRead());
+    m_lastRead = navigation->Name();
     Result worst = navigation->ReadOK() || !names.contains(navigation->Name())
                        ? Result::Ok
                        : Result::FaultReported;
@@ -511,6 +512,7 @@ Result UnitConfigJob::ReadGroups(const QStringList& names, bool identify) {
             return Result::Cancelled;
         Step(QStringLiteral("Read %1").arg(group->Name()));
         const Result code = group->Read();
+        m_lastRead = group->Name();
         if (code != Result::Ok && worst == Result::Ok)
             worst = code;
     }
@@ -672,9 +674,10 @@ Result UnitConfigJob::Apply(const UnitConfiguration& file, bool dryRun, QList<Co
             break;
         Step(QStringLiteral("Write %1").arg(group->Name()));
         const ConfigSection* section = file.Section(group->Name());
-        // As the group's window: read, edit, Set. Reading another group since may have
-        // refreshed what this one holds.
-        const Result reread = group->Read();
+        // As the group's window: read, edit, Set. Reading or writing another group since may
+        // have refreshed what this one holds; the group read last is still as it was read.
+        const Result reread = m_lastRead == group->Name() ? Result::Ok : group->Read();
+        m_lastRead.clear();
         if (m_cancelled)
             break;
         if (reread != Result::Ok) {

@@ -95,6 +95,7 @@ private:
     QStringList m_problems;
     QStringList m_written;
     bool m_cancelled = false;
+    QString m_lastRead; // the group read last, with nothing read or written since
     int m_step = 0;
     int m_steps = 0;
     QElapsedTimer m_clock;

@@ -90,8 +90,8 @@ private slots:
         QVERIFY(link.prompter().messages().isEmpty());
     }
 
-    // Cancel as the first group's write begins (its read before the write): the step ends,
-    // nothing more is written, everything is read back, and the rows say what the unit holds.
+    // Cancel while the first group is written: that write ends as it would, the next group is
+    // not written, everything is read back, and the rows say what the unit holds.
     void cancelBetweenWrites() {
         SimLink link;
         QVERIFY2(link.isReady(), qPrintable(link.error()));
@@ -120,9 +120,9 @@ private slots:
         QCOMPARE(Cell(w, 1, 1), QString("hpr-channel"));
         QCOMPARE(Cell(w, 1, 2), QString("B03"));
         QCOMPARE(Cell(w, 1, 4), QString("NOT verified"));
-        QCOMPARE(Cell(w, 0, 2), QString("250"));
-        QCOMPARE(Cell(w, 0, 4), QString("NOT verified"));
-        QCOMPARE(Writes(link), 0);
+        QCOMPARE(Cell(w, 0, 2), QString("375"));
+        QCOMPARE(Cell(w, 0, 4), QString("Written, verified"));
+        QVERIFY(Writes(link) > 0);
         QVERIFY(w.findChild<QLabel*>("lblStatus")->text().contains("Cancelled"));
     }
 
