@@ -11,12 +11,10 @@
 
 namespace {
 
+// "-" stands for a value there is none of.
 QString ValueText(const QJsonValue& v) {
-    if (v.isDouble())
-        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
-    if (v.isString())
-        return v.toString();
-    return QStringLiteral("-");
+    const QString text = ConfigFile::ValueText(v);
+    return text.isEmpty() ? QStringLiteral("-") : text;
 }
 
 QString StateName(ConfigRow::State state) {

@@ -326,6 +326,12 @@ QByteArray Format(const UnitConfiguration& config) {
         .toUtf8();
 }
 
+QString ValueText(const QJsonValue& value) {
+    if (value.isDouble())
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    return value.isString() ? value.toString() : QString();
+}
+
 QByteArray Schema() {
     QJsonObject groups;
     for (const ConfigGroupSpec& group : ConfigGroups()) {

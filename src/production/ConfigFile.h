@@ -150,6 +150,9 @@ QByteArray Format(const UnitConfiguration& config);
 // The file's JSON Schema (draft 2020-12), made from the groups' tables; the shipped schema
 // file is this text.
 QByteArray Schema();
+// A value as a line or a table shows it: a number in its shortest form, a name as it is, ""
+// for none.
+QString ValueText(const QJsonValue& value);
 // Parse of a file: one that is missing, not a regular file or too large is refused with its
 // cause, as a problem without a place.
 ConfigFileRead ReadFile(const QString& path);

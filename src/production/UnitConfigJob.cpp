@@ -96,14 +96,39 @@ public:
         const FieldInfo<Group>* row = m_table.Find(key);
         return FieldText::FromJson(key, row->SyntaxOf(ReadCopy(), Firmware()), file);
     }
+    bool Enter(const QString& key, const QJsonValue& file, QString* why) final {
+        const FieldParse parsed = Check(key, file);
+        if (!parsed.ok()) {
+            *why = parsed.message;
+            return false;
+        }
+        if (!Take(*Row(key), parsed.value)) {
+            *why = QStringLiteral("%1 was not taken").arg(key);
+            return false;
+        }
+        return true;
+    }
 
 protected:
+    // The value entered as the group's window control takes it: true when taken.
+    virtual bool Take(const FieldInfo<Group>& row, const QVariant& value) = 0;
     virtual const Group& ReadCopy() const = 0;
     virtual int16_t Firmware() const = 0;
     const FieldInfo<Group>* Row(const QString& key) const { return m_table.Find(key); }
 
     QString m_name;
     const FieldTable<Group>& m_table;
+};
+
+// A group window's view as the job shows it: the status and progress go to the job's view.
+template <class View> class JobView : public View {
+public:
+    explicit JobView(ConfigJobView& job) : m_job(job) {}
+    void ShowStatus(const QString& text) override { m_job.ShowStatus(text); }
+    void ShowProgress(float fraction) override { m_job.ShowProgress(fraction); }
+
+protected:
+    ConfigJobView& m_job;
 };
 
 // Why a window's Set stays disabled: the fields whose edited value may not be written.
@@ -120,11 +145,11 @@ QString Blocking(const FieldTable<Group>& table, const Group& edit, int16_t fw) 
         .arg(keys.join(QStringLiteral(", ")));
 }
 
-class GeneralAccess : public TableAccess<clsGeneral>, private GenSettingsView {
+class GeneralAccess : public TableAccess<clsGeneral>, private JobView<GenSettingsView> {
 public:
     GeneralAccess(ConfigJobView& view, ProgramObjects& objects, MainSequence& main)
-        : TableAccess(QStringLiteral("general"), GeneralFields()), m_job(view), m_objects(objects),
-          m_seq(*this, objects, main) {}
+        : TableAccess(QStringLiteral("general"), GeneralFields()), JobView(view),
+          m_objects(objects), m_seq(*this, objects, main) {}
     bool Held() const override {
         for (const FieldInfo<clsGeneral>& row : m_table.rows)
             if (m_table.enabled(m_objects.general, Firmware(), row.param))
@@ -137,19 +162,9 @@ public:
         return m_read;
     }
     bool ReadOK() const override { return m_read == Result::Ok; }
-    bool Enter(const QString& key, const QJsonValue& file, QString* why) override {
-        const FieldInfo<clsGeneral>* row = Row(key);
-        const FieldParse parsed = Check(key, file);
-        if (!parsed.ok()) {
-            *why = parsed.message;
-            return false;
-        }
-        row->set(m_objects.generalEdit, parsed.value);
-        if (!m_seq.Entered(row->param)) {
-            *why = QStringLiteral("%1 was not taken").arg(key);
-            return false;
-        }
-        return true;
+    bool Take(const FieldInfo<clsGeneral>& row, const QVariant& value) override {
+        row.set(m_objects.generalEdit, value);
+        return m_seq.Entered(row.param);
     }
     bool Write(QString* why) override {
         if (!m_seq.SetAllowed()) {
@@ -162,21 +177,18 @@ public:
 private:
     const clsGeneral& ReadCopy() const override { return m_objects.general; }
     int16_t Firmware() const override { return m_seq.Firmware(); }
-    void ShowStatus(const QString& text) override { m_job.ShowStatus(text); }
-    void ShowProgress(float fraction) override { m_job.ShowProgress(fraction); }
     void SetBusy(bool) override {}
     void ShowValues() override {}
 
-    ConfigJobView& m_job;
     ProgramObjects& m_objects;
     GenSettingsSequence m_seq;
     Result m_read = Result::NotIdentified;
 };
 
-class DepthAccess : public TableAccess<clsDepth>, private DepthView {
+class DepthAccess : public TableAccess<clsDepth>, private JobView<DepthView> {
 public:
     DepthAccess(ConfigJobView& view, ProgramObjects& objects)
-        : TableAccess(QStringLiteral("depth"), DepthFields()), m_job(view), m_objects(objects),
+        : TableAccess(QStringLiteral("depth"), DepthFields()), JobView(view), m_objects(objects),
           m_seq(*this, objects) {}
     // The depth window reads nothing from a unit without depth telemetry.
     bool Held() const override {
@@ -190,17 +202,8 @@ public:
         return m_read;
     }
     bool ReadOK() const override { return m_read == Result::Ok; }
-    bool Enter(const QString& key, const QJsonValue& file, QString* why) override {
-        const FieldParse parsed = Check(key, file);
-        if (!parsed.ok()) {
-            *why = parsed.message;
-            return false;
-        }
-        if (!m_seq.EnterField(*Row(key), parsed.value)) {
-            *why = QStringLiteral("%1 was not taken").arg(key);
-            return false;
-        }
-        return true;
+    bool Take(const FieldInfo<clsDepth>& row, const QVariant& value) override {
+        return m_seq.EnterField(row, value);
     }
     bool Write(QString* why) override {
         if (!m_seq.SetAllowed()) {
@@ -216,8 +219,6 @@ public:
 private:
     const clsDepth& ReadCopy() const override { return m_objects.depth; }
     int16_t Firmware() const override { return m_seq.Firmware(); }
-    void ShowStatus(const QString& text) override { m_job.ShowStatus(text); }
-    void ShowProgress(float fraction) override { m_job.ShowProgress(fraction); }
     void SetBusy(bool) override {}
     void ShowValues() override {}
     // The password asked before the first write answers the sequence's own question.
@@ -231,16 +232,15 @@ public:
 private:
     std::optional<QString> m_password;
 
-    ConfigJobView& m_job;
     ProgramObjects& m_objects;
     DepthSequence m_seq;
     Result m_read = Result::NotIdentified;
 };
 
-class MultiTATAccess : public TableAccess<clsMultiTAT>, private MultiTATView {
+class MultiTATAccess : public TableAccess<clsMultiTAT>, private JobView<MultiTATView> {
 public:
     MultiTATAccess(ConfigJobView& view, ProgramObjects& objects)
-        : TableAccess(QStringLiteral("multitat"), MultiTATFields()), m_job(view),
+        : TableAccess(QStringLiteral("multitat"), MultiTATFields()), JobView(view),
           m_objects(objects), m_seq(*this, objects) {}
     bool Held() const override { return m_seq.Supported(); }
     Result Read() override {
@@ -249,18 +249,9 @@ public:
         return m_read;
     }
     bool ReadOK() const override { return m_read == Result::Ok; }
-    bool Enter(const QString& key, const QJsonValue& file, QString* why) override {
-        const FieldParse parsed = Check(key, file);
-        if (!parsed.ok()) {
-            *why = parsed.message;
-            return false;
-        }
-        // Typed into the position's box as the operator would.
-        if (!m_seq.Entered(Row(key)->param, QString::number(parsed.value.toDouble(), 'g', 17))) {
-            *why = QStringLiteral("%1 was not taken").arg(key);
-            return false;
-        }
-        return true;
+    // Typed into the position's box as the operator would.
+    bool Take(const FieldInfo<clsMultiTAT>& row, const QVariant& value) override {
+        return m_seq.Entered(row.param, QString::number(value.toDouble(), 'g', 17));
     }
     bool Write(QString* why) override {
         if (!m_seq.SetAllowed()) {
@@ -273,21 +264,18 @@ public:
 private:
     const clsMultiTAT& ReadCopy() const override { return m_objects.multiTAT; }
     int16_t Firmware() const override { return m_objects.firmware.FWVersion(); }
-    void ShowStatus(const QString& text) override { m_job.ShowStatus(text); }
-    void ShowProgress(float fraction) override { m_job.ShowProgress(fraction); }
     void SetBusy(bool) override {}
     void ShowValues() override {}
 
-    ConfigJobView& m_job;
     ProgramObjects& m_objects;
     MultiTATSequence m_seq;
     Result m_read = Result::NotIdentified;
 };
 
-class TimedReleaseAccess : public TableAccess<clsTimedRelease>, private TimedReleaseView {
+class TimedReleaseAccess : public TableAccess<clsTimedRelease>, private JobView<TimedReleaseView> {
 public:
     TimedReleaseAccess(ConfigJobView& view, ProgramObjects& objects)
-        : TableAccess(QStringLiteral("timedRelease"), TimedReleaseFields()), m_job(view),
+        : TableAccess(QStringLiteral("timedRelease"), TimedReleaseFields()), JobView(view),
           m_objects(objects), m_seq(*this, objects) {}
     bool Held() const override { return m_seq.Supported(); }
     Result Read() override {
@@ -298,16 +286,11 @@ public:
         return m_read;
     }
     bool ReadOK() const override { return m_read == Result::Ok; }
-    bool Enter(const QString& key, const QJsonValue& file, QString* why) override {
-        const FieldParse parsed = Check(key, file);
-        if (!parsed.ok()) {
-            *why = parsed.message;
-            return false;
-        }
-        if (Row(key)->param == TimedReleaseParam::Enabled)
-            m_disable = parsed.value.toInt() != 1;
+    bool Take(const FieldInfo<clsTimedRelease>& row, const QVariant& value) override {
+        if (row.param == TimedReleaseParam::Enabled)
+            m_disable = value.toInt() != 1;
         else
-            m_hours = QString::number(parsed.value.toDouble(), 'g', 17);
+            m_hours = QString::number(value.toDouble(), 'g', 17);
         return true;
     }
     bool Write(QString*) override {
@@ -319,15 +302,12 @@ public:
 private:
     const clsTimedRelease& ReadCopy() const override { return m_seq.TimedRelease(); }
     int16_t Firmware() const override { return m_objects.firmware.FWVersion(); }
-    void ShowStatus(const QString& text) override { m_job.ShowStatus(text); }
-    void ShowProgress(float fraction) override { m_job.ShowProgress(fraction); }
     void SetState(State) override {}
     void ShowHours(const QString& text) override { m_shownHours = text; }
     void ShowTimeLeft(const QString&) override {}
     void ShowOption(int index) override { m_option = index; }
     void SetWritten() override {}
 
-    ConfigJobView& m_job;
     ProgramObjects& m_objects;
     TimedReleaseSequence m_seq;
     Result m_read = Result::NotIdentified;
@@ -415,14 +395,6 @@ private:
     NavigationEntry& m_view;
     bool m_read = false;
 };
-
-QString Describe(const QJsonValue& v) {
-    if (v.isDouble())
-        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
-    if (v.isString())
-        return v.toString();
-    return QStringLiteral("-");
-}
 
 } // namespace
 
@@ -733,7 +705,7 @@ Result UnitConfigJob::Apply(const UnitConfiguration& file, bool dryRun, QList<Co
             row.check = ConfigRow::Check::NotVerified;
             allVerified = false;
             if (row.note.isEmpty())
-                row.note = QStringLiteral("the unit holds %1").arg(Describe(row.unit));
+                row.note = QStringLiteral("the unit holds %1").arg(ConfigFile::ValueText(row.unit));
         }
     }
     *rows = after;

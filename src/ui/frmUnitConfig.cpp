@@ -17,14 +17,6 @@
 
 namespace {
 
-QString ValueText(const QJsonValue& v) {
-    if (v.isDouble())
-        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
-    if (v.isString())
-        return v.toString();
-    return QString();
-}
-
 QString StateText(const ConfigRow& row, bool applied) {
     if (row.state == ConfigRow::State::NotHeld)
         return QStringLiteral("Not held: not applied");
@@ -260,8 +252,8 @@ void frmUnitConfig::ShowRows(const QList<ConfigRow>& rows, bool applied) {
     m_tblFields->setRowCount(int(rows.size()));
     for (int i = 0; i < rows.size(); ++i) {
         const ConfigRow& row = rows.at(i);
-        const QStringList cells{row.group, row.key, ValueText(row.unit), ValueText(row.file),
-                                StateText(row, applied)};
+        const QStringList cells{row.group, row.key, ConfigFile::ValueText(row.unit),
+                                ConfigFile::ValueText(row.file), StateText(row, applied)};
         const bool marked =
             row.state == ConfigRow::State::Differs || row.check == ConfigRow::Check::NotVerified;
         for (int c = 0; c < cells.size(); ++c) {
