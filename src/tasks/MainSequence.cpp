@@ -30,6 +30,13 @@
 namespace {
 // The channel decode's result for a serial-link channel that is not a channel.
 constexpr Result kNotAChannel = DecodeResult(16);
+
+// A channel byte that decoded, but to no channel of the firmware's table (or not to a
+// decimal number at all).
+bool IsUnknownChannel(Result code) {
+    return code == kNotAChannel || code == DecodeResult(clsChannel::ZeroAsSerialLink) ||
+           code == DecodeResult(clsChannel::ReplyNotDecimal);
+}
 } // namespace
 
 MainSequence::MainSequence(MainView& view, ProgramObjects& objects)
@@ -434,12 +441,17 @@ Result MainSequence::ReadNavParams(bool statusMode) {
                     RecordNavSchemeRead();
                 }
             } else {
-                code = ReadHPRChannel(clsChannel::SerialLink);
+                // A channel this firmware does not know has been said (message 2); the read
+                // goes on, so the lists stay open and the operator can set a channel back.
+                const auto known = [](Result read) {
+                    return IsUnknownChannel(read) ? Result::Ok : read;
+                };
+                code = known(ReadHPRChannel(clsChannel::SerialLink));
                 if (code == Result::Ok) {
-                    code = ReadHPRChannel(clsChannel::DualMode);
+                    code = known(ReadHPRChannel(clsChannel::DualMode));
                     RecordNavSchemeRead();
                     if (code == Result::Ok)
-                        code = ReadHPRChannel(clsChannel::Endcap);
+                        code = known(ReadHPRChannel(clsChannel::Endcap));
                 }
             }
             return code;
@@ -947,7 +959,8 @@ void MainSequence::Refresh() {
     sw.DefineNavSchemes(m_objects.firmware.FWVersion());
     if (sw.NavScheme() == 0)
         ResetNavValues();
-    m_report.navigation = BuildNavigationDisplay(sw, m_objects.channel);
+    m_report.navigation =
+        BuildNavigationDisplay(sw, m_objects.channel, m_objects.firmware.FWVersion());
     m_report.navigation.edited = EditedControls();
     m_view.ShowNavigation(m_report.navigation);
     m_view.ApplyEnabling(DecideEnabling(Enabling(busy)));

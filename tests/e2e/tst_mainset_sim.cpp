@@ -183,7 +183,9 @@ private slots:
         QCOMPARE(dual->currentText(), QString("Not Set"));
         QCOMPARE(Text(w, "lblEndcap"), QString("B01"));
         auto* programmed = w.findChild<QComboBox*>("cboProgrammedChan");
-        QCOMPARE(programmed->itemText(0), QString("00"));
+        // Channel 0 reads back as a dual-mode channel, never as the serial-link channel.
+        QCOMPARE(dual->itemText(1), QString("00"));
+        QCOMPARE(programmed->itemText(0), QString("B01"));
         QVERIFY(programmed->findText("B11 (Square)") >= 0);
         QCOMPARE(programmed->findText("B10"), -1); // not an HPR channel
     }
@@ -610,6 +612,54 @@ private slots:
         QCOMPARE(link.simulator().receivedFrames().last(), Frame('F', 0, 0, 0, Bytes({0x01})));
         QCOMPARE(link.simulator().readMemory(0xA0, 0x0408, 1), Bytes({0x01}));
         QVERIFY(Idle(w));
+    }
+
+    // A unit that knows channels 1 to 3 only is offered those, and a Set of one reads back
+    // as written.
+    void smallChannelPlanOffersOnlyItsChannels() {
+        SimLink link;
+        QVERIFY2(link.isReady(), qPrintable(link.error()));
+        frmMain w;
+        ReadUnit(link, w, sim::TransponderProfile::multiTatUnit());
+        auto* programmed = w.findChild<QComboBox*>("cboProgrammedChan");
+        QStringList items;
+        for (int i = 0; i < programmed->count(); ++i)
+            items << programmed->itemText(i);
+        QCOMPARE(items, (QStringList{"B01", "B02", "B03"}));
+        QCOMPARE(programmed->currentText(), QString("B02"));
+
+        programmed->setCurrentIndex(programmed->findText("B03"));
+        QVERIFY(w.sequence().SetNavParams());
+        Settle(link);
+        QCOMPARE(Writes(link.simulator().receivedFrames()).value(0),
+                 Frame('F', 0, 0, 0, Bytes({0x03})));
+        QCOMPARE(programmed->currentText(), QString("B03"));
+        QVERIFY2(link.prompter().messages().isEmpty(),
+                 qPrintable(Titles(link.prompter()).join(",")));
+    }
+
+    // A unit holding a channel its firmware does not know (05 on channels 1 to 3): said once,
+    // yet the lists and Set stay open, and choosing a channel sets it back.
+    void unknownProgrammedChannelCanBeSetBack() {
+        SimLink link;
+        QVERIFY2(link.isReady(), qPrintable(link.error()));
+        sim::TransponderProfile p = sim::TransponderProfile::multiTatUnit();
+        p.rs232Channel = 0x05;
+        frmMain w;
+        ReadUnit(link, w, p);
+        QCOMPARE(Titles(link.prompter()), QStringList{"Invalid Channel"});
+        auto* programmed = w.findChild<QComboBox*>("cboProgrammedChan");
+        QVERIFY(programmed->isEnabled());
+        QCOMPARE(programmed->currentIndex(), -1);
+        QVERIFY(w.findChild<QPushButton*>("cmdSet")->isEnabled());
+        QCOMPARE(Current(w, "cboDualModeChan"), QString("Not Set"));
+
+        programmed->setCurrentIndex(programmed->findText("B01"));
+        QVERIFY(w.sequence().SetNavParams());
+        Settle(link);
+        QCOMPARE(link.simulator().readMemory(0xA0, 0x0408, 1), Bytes({0x01}));
+        QCOMPARE(programmed->currentText(), QString("B01"));
+        QCOMPARE(Titles(link.prompter()), QStringList{"Invalid Channel"});
     }
 
     void resetTransponder_data() {
