@@ -39,6 +39,18 @@ QLabel* Label(QWidget* parent, const QString& name, const char* text) {
     return l;
 }
 
+void ShowInstead(QWidget* shown, QWidget* hidden) {
+    hidden->hide();
+    shown->show();
+}
+
+QLabel* StatusPanel(QWidget* parent, const QString& name) {
+    QLabel* panel = Label(parent, name, "");
+    panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    panel->setMinimumWidth(0);
+    return panel;
+}
+
 QWidget* FieldControl(QWidget* parent, const char* name) {
     const QString objectName = QString::fromLatin1(name);
     if (objectName.startsWith(QLatin1String("cbo")))
@@ -138,9 +150,18 @@ KeepFocusFilter::KeepFocusFilter(QWidget* window, std::function<bool(QLineEdit*)
     : QObject(window), m_window(window), m_validate(std::move(validate)) {}
 
 void KeepFocusFilter::Watch(QLineEdit* box) {
-    m_boxes.insert(box);
-    box->installEventFilter(this);
-    QObject::connect(box, &QObject::destroyed, this, [this, box] { m_boxes.remove(box); });
+    WatchWidget(box);
+}
+
+void KeepFocusFilter::Watch(QComboBox* box) {
+    if (box->lineEdit())
+        WatchWidget(box);
+}
+
+void KeepFocusFilter::WatchWidget(QWidget* widget) {
+    m_boxes.insert(widget);
+    widget->installEventFilter(this);
+    QObject::connect(widget, &QObject::destroyed, this, [this, widget] { m_boxes.remove(widget); });
 }
 
 void KeepFocusFilter::AddEscape(QWidget* control) {
@@ -154,12 +175,18 @@ bool KeepFocusFilter::Escaping() const {
 }
 
 bool KeepFocusFilter::eventFilter(QObject* watched, QEvent* event) {
-    // A box being destroyed still sends events (its focus goes) but is no longer a line edit.
-    auto* box = qobject_cast<QLineEdit*>(watched);
-    if (!box || !m_boxes.contains(watched))
+    if (!m_boxes.contains(watched))
+        return false;
+    // A box being destroyed still sends events (its focus goes) but is no longer a line edit
+    // or a combo box.
+    auto* widget = qobject_cast<QWidget*>(watched);
+    QLineEdit* box = qobject_cast<QLineEdit*>(watched);
+    if (auto* combo = qobject_cast<QComboBox*>(watched))
+        box = combo->lineEdit();
+    if (!widget || !box)
         return false;
     if (event->type() == QEvent::FocusIn) {
-        if (box == m_holding)
+        if (widget == m_holding)
             m_holding = nullptr;
         // After the click that gave the focus has placed the cursor.
         QTimer::singleShot(0, box, &QLineEdit::selectAll);
@@ -169,9 +196,9 @@ bool KeepFocusFilter::eventFilter(QObject* watched, QEvent* event) {
             reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
         if (m_window->isVisible() && !m_holding && !leavingWindow && !Escaping() &&
             !m_validate(box)) {
-            m_holding = box;
-            QTimer::singleShot(0, box, [this, box] {
-                box->setFocus();
+            m_holding = widget;
+            QTimer::singleShot(0, widget, [this, widget, box] {
+                widget->setFocus();
                 box->selectAll();
                 m_holding = nullptr; // also when the box could not take the focus
             });
