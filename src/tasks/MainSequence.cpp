@@ -782,6 +782,13 @@ EnablingInput MainSequence::Enabling(bool busy) const {
     in.navScheme = int16_t(m_objects.spanwave.NavScheme());
     in.programmedChanEnabled = m_objects.channel.EnableOK(fw, clsChannel::SerialLink);
     in.dualModeChanEnabled = m_objects.channel.EnableOK(fw, clsChannel::DualMode);
+    in.spanwaveEnabled = m_objects.spanwave.EnableOK(fw);
+    in.commandsEnabled = Supports(Capability::TransceiverRange, fw) ||
+                         Supports(Capability::RemoteCommandsBandA, fw) ||
+                         Supports(Capability::RemoteCommandsBandB, fw);
+    in.battLifeEnabled =
+        m_objects.battery.EnableOK_BattLife(fw) ||
+        (m_objects.battery.EnableOK_BattType(fw) && m_objects.battery.CanMeasureLife());
     in.available = m_available;
     return in;
 }

@@ -662,6 +662,34 @@ private slots:
         QCOMPARE(Titles(link.prompter()), QStringList{"Invalid Channel"});
     }
 
+    // Windows and menus whose actions the unit has none of are not offered.
+    void windowsFollowTheFirmwareTable_data() {
+        QTest::addColumn<sim::TransponderProfile>("profile");
+        QTest::addColumn<bool>("commands");
+        QTest::addColumn<bool>("battLife");
+        QTest::addColumn<bool>("quickset");
+        QTest::newRow("S family 4.50")
+            << sim::TransponderProfile::superBeaconet() << true << true << false;
+        QTest::newRow("multi-TAT unit 2.05D")
+            << sim::TransponderProfile::multiTatUnit() << false << true << false;
+        // Battery type 3: its life cannot be measured.
+        QTest::newRow("spanwave firmware 9.05F")
+            << sim::TransponderProfile::spanwaveFirmware() << false << false << true;
+    }
+    void windowsFollowTheFirmwareTable() {
+        QFETCH(sim::TransponderProfile, profile);
+        QFETCH(bool, commands);
+        QFETCH(bool, battLife);
+        QFETCH(bool, quickset);
+        SimLink link;
+        QVERIFY2(link.isReady(), qPrintable(link.error()));
+        frmMain w;
+        ReadUnit(link, w, profile);
+        QCOMPARE(w.findChild<QAction*>("mnuCommands")->isEnabled(), commands);
+        QCOMPARE(w.findChild<QPushButton*>("cmdBattLife")->isEnabled(), battLife);
+        QCOMPARE(w.findChild<QPushButton*>("cmdQuickset")->isEnabled(), quickset);
+    }
+
     void resetTransponder_data() {
         QTest::addColumn<MsgResult>("answer");
         QTest::addColumn<QByteArray>("letters");
