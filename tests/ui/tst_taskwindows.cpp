@@ -224,7 +224,7 @@ private slots:
     }
 
     // ---- timed release ------------------------------------------------------------------
-    // Not read, busy (during the read), ready, and after a Set (no second Set until a Get).
+    // Not read, busy (during the read), ready, and after a Set (read back, ready again).
     void timedReleaseStates() {
         TaskFixture f;
         frmTimedRelease w(f.objects);
@@ -250,11 +250,17 @@ private slots:
         QCOMPARE(w.findChild<QLabel*>("lblTimeLeft")->text(), QString("1.0"));
         QVERIFY(w.findChild<QAbstractButton*>("optEnable0")->isChecked());
 
+        // After a Set the unit is read back: what it holds is shown and can be set again.
         f.Reply(Frame('w', {0x20, 0x00, 0x00, 0x02}), "?");
+        f.Reply(Frame('r', {0x20, 0x00, 0x00, 0x02}), Bytes({0x01, 0x71}));
+        f.Reply(Frame('U', {0x00, 0x00, 0x00, 0x02}), Bytes({0x01, 0x71}));
         w.findChild<QLineEdit*>("txtTimedRelease")->setText("12.3");
         w.findChild<QPushButton*>("cmdWrite")->click();
-        QCOMPARE(Controls(w, names), QString(ready).replace("cmdWrite+", "cmdWrite-"));
-        QCOMPARE(f.Titles(), QStringList{"Read Parameters"});
+        QCOMPARE(Controls(w, names), ready);
+        QCOMPARE(w.findChild<QLineEdit*>("txtTimedRelease")->text(), QString("12.3"));
+        QCOMPARE(w.findChild<QLabel*>("staTimedReleasePanel1")->text(),
+                 QString("Timed release written, verified."));
+        QVERIFY(f.Titles().isEmpty());
     }
 
     // A click in the hours box selects the whole value.
