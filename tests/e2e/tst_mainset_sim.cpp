@@ -690,6 +690,38 @@ private slots:
         QCOMPARE(w.findChild<QPushButton*>("cmdQuickset")->isEnabled(), quickset);
     }
 
+    // A first read of a unit plans its steps from what the unit's firmware holds: the step
+    // count it shows is the count it takes (a tone unit takes about half the steps of a
+    // spanwave unit), so the time left is not that of another kind of unit.
+    void firstReadCountsItsOwnSteps_data() {
+        QTest::addColumn<sim::TransponderProfile>("profile");
+        QTest::newRow("S family 4.50") << sim::TransponderProfile::superBeaconet();
+        QTest::newRow("multi-TAT unit 2.05D") << sim::TransponderProfile::multiTatUnit();
+        QTest::newRow("spanwave firmware 9.05F") << sim::TransponderProfile::spanwaveFirmware();
+    }
+    void firstReadCountsItsOwnSteps() {
+        QFETCH(sim::TransponderProfile, profile);
+        struct StepWindow : frmMain {
+            QList<StepProgress> steps;
+            void ShowStep(const StepProgress& p) override {
+                if (p.steps > 0)
+                    steps << p;
+                frmMain::ShowStep(p);
+            }
+        };
+        SimLink link;
+        QVERIFY2(link.isReady(), qPrintable(link.error()));
+        link.setProfile(profile);
+        StepWindow w;
+        w.sequence().ResetParams();
+        w.sequence().Refresh();
+        w.findChild<QPushButton*>("cmdStatus")->click();
+        Settle(link);
+        QVERIFY(!w.steps.isEmpty());
+        QCOMPARE(w.steps.first().steps, w.steps.last().step);
+        QCOMPARE(w.steps.last().steps, w.steps.last().step);
+    }
+
     void resetTransponder_data() {
         QTest::addColumn<MsgResult>("answer");
         QTest::addColumn<QByteArray>("letters");
