@@ -273,7 +273,7 @@ void frmDepth::ApplyEnabling() {
 }
 
 void frmDepth::ShowStatus(const QString& text) {
-    m_status->setText(text);
+    m_status->setText(WidgetKit::StatusText(text));
 }
 
 void frmDepth::ShowProgress(float fraction) {

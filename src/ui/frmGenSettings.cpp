@@ -535,7 +535,7 @@ QString frmGenSettings::NotHeldText() const {
 }
 
 void frmGenSettings::ShowStatus(const QString& text) {
-    m_status->setText(text);
+    m_status->setText(WidgetKit::StatusText(text));
 }
 
 void frmGenSettings::ShowProgress(float fraction) {

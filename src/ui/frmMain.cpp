@@ -866,7 +866,7 @@ void frmMain::MarkStale(const QString& field, bool stale) {
 }
 
 void frmMain::ShowStatus(const QString& text) {
-    m_statusPanel->setText(text);
+    m_statusPanel->setText(WidgetKit::StatusText(text));
 }
 
 void frmMain::ShowProgress(float fraction) {

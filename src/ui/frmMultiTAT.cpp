@@ -29,8 +29,7 @@ frmMultiTAT::frmMultiTAT(ProgramObjects& objects, QWidget* parent)
     for (const FieldInfo<clsMultiTAT>& row : MultiTATFields().rows) {
         const int16_t p = row.param;
         grid->addWidget(Label(this, QStringLiteral("lblTAT%1").arg(p), row.label), p, 0);
-        auto* box = new QComboBox(this);
-        box->setObjectName(QLatin1String(row.control));
+        QComboBox* box = WidgetKit::Combo(this, row.control);
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
         box->addItems(MultiTATEntries());
@@ -123,7 +122,7 @@ void frmMultiTAT::ShowValues() {
 }
 
 void frmMultiTAT::ShowStatus(const QString& text) {
-    m_status->setText(text);
+    m_status->setText(WidgetKit::StatusText(text));
 }
 
 void frmMultiTAT::ShowProgress(float fraction) {

@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStyledItemDelegate>
 #include <QTimer>
 
 namespace WidgetKit {
@@ -30,6 +32,9 @@ QPushButton* Button(QWidget* parent, const char* name, const char* text, const c
 QComboBox* Combo(QWidget* parent, const char* name) {
     auto* c = new QComboBox(parent);
     c->setObjectName(QString::fromLatin1(name));
+    // The list's entries drawn as items, so a field colour's style sheet can keep their
+    // highlight apart (the default menu-like entries take the field's background).
+    c->setItemDelegate(new QStyledItemDelegate(c));
     return c;
 }
 
@@ -37,6 +42,17 @@ QLabel* Label(QWidget* parent, const QString& name, const char* text) {
     auto* l = new QLabel(QString::fromLatin1(text), parent);
     l->setObjectName(name);
     return l;
+}
+
+QString StatusText(const QString& text) {
+    // A command's two leading characters, then bytes as two hexadecimal digits, each after a
+    // space or between bars.
+    static const QRegularExpression trace(
+        QStringLiteral("^(![A-Za-z][ |])?\\|?[0-9A-F]{2}([ |][0-9A-F]{2})*[ |]?$"));
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || !trace.match(trimmed).hasMatch())
+        return text;
+    return trimmed + QStringLiteral(" (hex)");
 }
 
 void ShowInstead(QWidget* shown, QWidget* hidden) {
@@ -91,15 +107,27 @@ const char* EditColourName(EditColour colour) {
 }
 
 QString EditColourStyle(EditColour colour) {
+    QString background = QStringLiteral("rgb(255, 255, 255)");
     switch (colour) {
     case EditColour::Orange:
-        return QStringLiteral("background-color: rgb(255, 128, 0);");
+        background = QStringLiteral("rgb(255, 128, 0)");
+        break;
     case EditColour::Red:
-        return QStringLiteral("background-color: rgb(255, 0, 0);");
+        background = QStringLiteral("rgb(255, 0, 0)");
+        break;
     case EditColour::White:
         break;
     }
-    return QStringLiteral("background-color: rgb(255, 255, 255);");
+    // The field's colour is the control's own; the open list of a combo box keeps a plain
+    // background and a highlight that stands out (a bare background rule reaches the list
+    // and paints its highlighted entry in the field colour, white on white).
+    return QStringLiteral("* { background-color: %1; } "
+                          "QAbstractItemView { background-color: palette(base); "
+                          "color: palette(text); } "
+                          "QAbstractItemView::item:selected { "
+                          "background-color: palette(highlight); "
+                          "color: palette(highlighted-text); }")
+        .arg(background);
 }
 
 namespace {

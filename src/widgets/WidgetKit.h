@@ -25,6 +25,9 @@ namespace WidgetKit {
 QPushButton* Button(QWidget* parent, const char* name, const char* text, const char* tip);
 QComboBox* Combo(QWidget* parent, const char* name);
 QLabel* Label(QWidget* parent, const QString& name, const char* text);
+// A status panel's text as shown: a frame trace or a reply in hexadecimal bytes ("!R A0 04
+// 08 01 00", "05 ") is marked "(hex)", so "05" or "10" is not read as a decimal value.
+QString StatusText(const QString& text);
 // Shows one of two controls that share a place (Exit and the progress Cancel): the other is
 // hidden first, so the window never lays out both and widens for good.
 void ShowInstead(QWidget* shown, QWidget* hidden);

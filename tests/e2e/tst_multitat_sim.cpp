@@ -69,6 +69,9 @@ private slots:
         QCOMPARE(Colour(*b.w, "cboTAT3"), QString("white"));
         QVERIFY(!Button(*b.w, "cmdTATWrite")->isEnabled());
         QVERIFY(b.link.prompter().messages().isEmpty());
+        // The last reply's bytes, marked as hexadecimal.
+        QCOMPARE(b.w->findChild<QLabel*>("staMultiTATPanel1")->text(),
+                 QString("22 19 26 FB 2B DD 30 BF 35 A1 (hex)"));
     }
 
     // 700 ms: orange and Set; 900 ms: red and no Set; text: refused, nothing changes.
