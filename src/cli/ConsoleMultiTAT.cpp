@@ -102,6 +102,7 @@ void ConsoleMultiTAT::Run(const QStringList& args, Report& report) {
             report.text << QStringLiteral("Nothing to write");
         }
         report.json["written"] = written;
+        report.json["verified"] = m_seq.Verified();
         ReportValues(report, written);
         return;
     }
