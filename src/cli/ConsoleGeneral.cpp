@@ -174,8 +174,12 @@ void ConsoleGeneral::Set(const QStringList& fields, Report& report) {
     }
     const bool written = m_seq.Write();
     report.json["written"] = written;
-    report.text << (written ? QStringLiteral("Written") : QStringLiteral("Not written"));
-    if (!written)
+    // The values reported are those read back from the unit after the write.
+    report.json["verified"] = m_seq.Verified();
+    report.text << (!written           ? QStringLiteral("Not written")
+                    : m_seq.Verified() ? QStringLiteral("Written, verified")
+                                       : QStringLiteral("Written, not verified"));
+    if (!written || !m_seq.Verified())
         report.commandCode = WorseOf(report.commandCode, ExitCode::RejectedReply);
     ReportValues(report);
 }

@@ -59,9 +59,9 @@ void ConsoleMultiTAT::Run(const QStringList& args, Report& report) {
         }
         const QString value = arg.mid(eq + 1);
         if (row->Parse(m_objects.multiTATEdit, 0, value).refusal == FieldParse::Refusal::Syntax) {
-            Err(QStringLiteral("multitat set: position %1 needs a number, not \"%2\".")
+            Err(QStringLiteral("multitat set: position %1 needs a number from %2, not \"%3\".")
                     .arg(row->param)
-                    .arg(value));
+                    .arg(Range(*row), value));
             report.commandCode = ExitCode::Usage;
             return;
         }
@@ -93,13 +93,16 @@ void ConsoleMultiTAT::Run(const QStringList& args, Report& report) {
         bool written = false;
         if (m_seq.SetAllowed()) {
             written = m_seq.Write();
-            report.text << (written ? QStringLiteral("Written") : QStringLiteral("Not written"));
-            if (!written)
+            report.text << (!written           ? QStringLiteral("Not written")
+                            : m_seq.Verified() ? QStringLiteral("Written, verified")
+                                               : QStringLiteral("Written, not verified"));
+            if (!written || !m_seq.Verified())
                 report.commandCode = WorseOf(report.commandCode, ExitCode::RejectedReply);
         } else {
             report.text << QStringLiteral("Nothing to write");
         }
         report.json["written"] = written;
+        report.json["verified"] = m_seq.Verified();
         ReportValues(report, written);
         return;
     }
@@ -110,11 +113,12 @@ void ConsoleMultiTAT::ReportValues(Report& report, bool written) const {
     const clsMultiTAT& r = m_objects.multiTAT;
     const int16_t fw = m_objects.firmware.FWVersion();
     for (const Row& row : MultiTATFields().rows) {
-        // After a full write the table counts as unread; the values are the ones written.
+        // After a full write the values are those read back from the unit.
         const bool valid = r.ReadOK(row.param);
-        const QString state = !valid    ? QStringLiteral("invalid")
-                              : written ? QStringLiteral("written")
-                                        : QStringLiteral("good");
+        const QString state =
+            !valid    ? QStringLiteral("invalid")
+            : written ? (m_seq.Verified() ? QStringLiteral("verified") : QStringLiteral("written"))
+                      : QStringLiteral("good");
         AddValue(report, QLatin1String(row.key), valid ? row.Json(r, fw) : QJsonValue(),
                  QLatin1String(row.unit), state);
         report.text << QStringLiteral("%1: %2").arg(row.param).arg(

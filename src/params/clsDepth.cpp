@@ -180,7 +180,7 @@ void clsDepth::ValidCheck(int16_t n, bool statusCheck) {
         valid = m_OnOff == 1 || m_OnOff == 2 || m_OnOff == 4 || (m_OnOff == 3 && statusCheck);
         break;
     case ZeroOffsetParam:
-        valid = m_ZeroOffset >= 0 && m_ZeroOffset <= 15;
+        valid = m_ZeroOffset >= ZeroOffsetMin && m_ZeroOffset <= ZeroOffsetMax;
         break;
     case SensorParam:
         valid = range != nullptr;

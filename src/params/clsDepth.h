@@ -33,6 +33,10 @@ public:
         Byte400LoParam = 12,
     };
 
+    // The zero depth offset's range: a factory setting, not metres.
+    static constexpr int16_t ZeroOffsetMin = 0;
+    static constexpr int16_t ZeroOffsetMax = 15;
+
     // Result codes of the read decoders.
     static constexpr int16_t DecodeOK = 0;
     static constexpr int16_t InvalidOnOff = 19;

@@ -208,8 +208,10 @@ Result GenSettingsSequence::ReadGroup(int16_t group) {
     m_seq.TrapThen(
         "HandleReadParamsErrorHandler",
         [&] {
-            for (int16_t i = kGroupFirst[size_t(group)]; i <= kGroupLast[size_t(group)]; ++i)
-                CopyReadToEdit(i);
+            // A read-back after a write leaves the edits alone: it compares them first.
+            if (!m_readingBack)
+                for (int16_t i = kGroupFirst[size_t(group)]; i <= kGroupLast[size_t(group)]; ++i)
+                    CopyReadToEdit(i);
             Show();
         },
         [] {});
@@ -217,6 +219,7 @@ Result GenSettingsSequence::ReadGroup(int16_t group) {
 }
 
 Result GenSettingsSequence::Read() {
+    m_presetPending = false;
     CommandSequence::BusyScope busy(m_seq);
     m_view.SetBusy(true);
     Result result = RefreshFirmware(m_seq, m_objects);
@@ -263,7 +266,36 @@ void GenSettingsSequence::InitialiseAfterWrite() {
     m_view.ShowStatus(QString());
 }
 
+bool GenSettingsSequence::ReadBack(const QList<int16_t>& changed) {
+    m_readingBack = true;
+    bool read = true;
+    for (int16_t group = 0; group < kReadGroups && !m_seq.CancelRequested(); ++group) {
+        if (!m_objects.general.EnableOK(Firmware(), kGroupFirst[size_t(group)]))
+            continue;
+        if (ReadGroup(group) != Result::Ok) {
+            read = false;
+            break;
+        }
+    }
+    m_readingBack = false;
+    // The values meant for the unit stay in the edits, so whatever it did not take shows
+    // orange; the others follow the unit.
+    bool verified = read && !m_seq.CancelRequested();
+    for (int16_t i = FirstParam; i <= LastParam; ++i) {
+        if (!m_objects.general.EnableOK(Firmware(), i))
+            continue;
+        if (!changed.contains(i))
+            CopyReadToEdit(i);
+        else if (!m_objects.general.ReadOK(i) || Differs(i))
+            verified = false;
+    }
+    if (!m_seq.CancelRequested())
+        m_seq.PauseAndInitialise();
+    return verified;
+}
+
 bool GenSettingsSequence::Write() {
+    m_verified = false;
     CommandSequence::BusyScope busy(m_seq);
     m_view.SetBusy(true);
     bool allWritten = true;
@@ -280,8 +312,12 @@ bool GenSettingsSequence::Write() {
             m_seq.Pause();
         }
         clsGeneral& e = m_objects.generalEdit;
-        for (int16_t i = FirstParam; i <= LastParam; ++i)
+        QList<int16_t> changed;
+        for (int16_t i = FirstParam; i <= LastParam; ++i) {
             e.setWriteOK(i, false);
+            if (Differs(i) && m_objects.general.EnableOK(Firmware(), i))
+                changed << i;
+        }
         bool wroteAny = false;
         Result last = Result::Ok;
         for (int16_t i = FirstParam; i <= LastParam; ++i) {
@@ -309,15 +345,26 @@ bool GenSettingsSequence::Write() {
                                              MsgButtons::Ok, MsgIcon::Warning);
             }
         }
-        if (wroteAny)
+        if (wroteAny) {
             InitialiseAfterWrite();
+            // What the unit holds now, read back and shown, instead of a window that has to
+            // be read again.
+            if (!m_seq.CancelRequested()) {
+                m_verified = ReadBack(changed);
+                m_view.ShowStatus(
+                    QString::fromLatin1(m_verified ? GenText::Verified : GenText::NotVerified));
+            }
+        }
     });
+    if (done && allWritten)
+        m_presetPending = false;
     m_view.SetBusy(false);
     Show();
     return done && allWritten;
 }
 
 void GenSettingsSequence::CancelEdits() {
+    m_presetPending = false;
     for (int16_t i = FirstParam; i <= LastParam; ++i)
         if (Enabled(i))
             CopyReadToEdit(i);
@@ -354,6 +401,7 @@ void GenSettingsSequence::ApplyPreset(int16_t index) {
     if (p.Name.isEmpty())
         return;
     m_preset = index;
+    m_presetPending = true;
     clsSpanwaveParams& sw = m_objects.spanwave;
     for (int32_t c = 0; c <= 15; ++c)
         if (clsSpanwaveParams::VendrakosIntChanString(c) == spanwavePresets().IntChanText(index))

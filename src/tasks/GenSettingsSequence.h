@@ -69,6 +69,10 @@ public:
     // Both Set buttons.
     bool SetAllowed() const;
     bool SpanwaveMode() const { return m_spanwaveMode; }
+    // A preset was applied and what it changed has not been written yet.
+    bool PresetUnwritten() const { return m_presetPending && SetAllowed(); }
+    // The last Write read the unit back and found every value it wrote.
+    bool Verified() const { return m_verified; }
     bool SpanwaveChanged() const;
     int16_t PresetIndex() const { return m_preset; }
     bool Busy() const { return m_seq.Busy(); }
@@ -85,6 +89,8 @@ private:
     void CopyEditToRead(int16_t i);
     void Remember();
     Result WriteParam(int16_t i);
+    // Every group read again after a write: true when the unit holds each changed value.
+    bool ReadBack(const QList<int16_t>& changed);
     void InitialiseAfterWrite();
 
     GenSettingsView& m_view;
@@ -97,6 +103,9 @@ private:
     QString m_storedCmdAddress;
     int32_t m_storedNavScheme = 0;
     int16_t m_preset = 0;
+    bool m_presetPending = false;
+    bool m_readingBack = false;
+    bool m_verified = false;
 };
 
 // Texts the general settings window shows.
@@ -108,4 +117,9 @@ inline const char* const WriteTitle = "General Write";
 inline const char* const NotWritten = "Parameter may not have been written.";
 inline const char* const Initialising = "Initialising Transponder.";
 inline const char* const Initialised = "Transponder initialised.";
+inline const char* const Verified = "General parameters written, verified.";
+inline const char* const NotVerified =
+    "General parameters written, but the unit does not read them all back as written.";
+inline const char* const PresetQuestion =
+    "Quick-set preset %1 has not been written to the transponder.\n\nWrite it before leaving?";
 } // namespace GenText

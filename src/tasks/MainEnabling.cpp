@@ -79,6 +79,9 @@ QMap<QString, ControlState> DecideEnabling(const EnablingInput& in) {
                     enable(name);
             enable("cmdRelease", in.releaseFitted);
             enable("mnuTransceiver", in.transceiverEnabled);
+            // A window none of whose actions the unit supports is not offered.
+            enable("mnuCommands", in.commandsEnabled);
+            enable("cmdBattLife", in.battLifeEnabled);
         }
         enable("cmdDepth", in.depthEnabled);
         enable("mnuDepthTest", in.depthEnabled);
@@ -89,6 +92,8 @@ QMap<QString, ControlState> DecideEnabling(const EnablingInput& in) {
                 enable(name, in.navigationRead);
             for (int i = 0; i <= 4; ++i)
                 enable(QString("fraNavScheme%1").arg(i), in.navigationRead);
+            // The quick-set presets are spanwave settings.
+            enable("cmdQuickset", in.navigationRead && in.spanwaveEnabled);
             enable("cboProgrammedChan", in.navigationRead && in.programmedChanEnabled);
             enable("cboDualModeChan", in.navigationRead && in.dualModeChanEnabled);
             enable("cmdSet", in.navigationRead && in.navScheme != 4);

@@ -26,6 +26,12 @@ struct EnablingInput {
     int16_t navScheme = 0;           // the navigation frame shown (0 to 4)
     bool programmedChanEnabled = false;
     bool dualModeChanEnabled = false;
+    // The unit's firmware has the spanwave parameters (Quickset Spanwave).
+    bool spanwaveEnabled = false;
+    // The unit can send at least one remote command or interrogation (Commands...).
+    bool commandsEnabled = false;
+    // The unit's battery life can be measured, by its firmware or its battery type.
+    bool battLifeEnabled = false;
     // Commands whose windows or sequences this build provides; the others stay disabled.
     QSet<QString> available;
 };

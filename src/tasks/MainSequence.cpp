@@ -30,6 +30,13 @@
 namespace {
 // The channel decode's result for a serial-link channel that is not a channel.
 constexpr Result kNotAChannel = DecodeResult(16);
+
+// A channel byte that decoded, but to no channel of the firmware's table (or not to a
+// decimal number at all).
+bool IsUnknownChannel(Result code) {
+    return code == kNotAChannel || code == DecodeResult(clsChannel::ZeroAsSerialLink) ||
+           code == DecodeResult(clsChannel::ReplyNotDecimal);
+}
 } // namespace
 
 MainSequence::MainSequence(MainView& view, ProgramObjects& objects)
@@ -133,6 +140,14 @@ void MainSequence::IdentifyFirmware() {
     if (m_objects.firmware.FWVersion() == clsFirmware::PendingCode)
         FirmwareAssign(10);
     ForgetUnsupportedReads(m_objects);
+    const int16_t fw = m_objects.firmware.FWVersion();
+    if (m_stepsAfterIdentify && fw != 0) {
+        m_stepsAfterIdentify = false;
+        const QString command = m_commandKey.section(QLatin1Char('/'), 0, 0);
+        m_commandKey = command + QLatin1Char('/') + QString::number(fw);
+        m_seq.BeginSteps(m_stepsTaken.value(m_commandKey, PlannedSteps(command, fw)),
+                         MainText::StepName);
+    }
 }
 
 // ---- status ----------------------------------------------------------------------------
@@ -434,12 +449,17 @@ Result MainSequence::ReadNavParams(bool statusMode) {
                     RecordNavSchemeRead();
                 }
             } else {
-                code = ReadHPRChannel(clsChannel::SerialLink);
+                // A channel this firmware does not know has been said (message 2); the read
+                // goes on, so the lists stay open and the operator can set a channel back.
+                const auto known = [](Result read) {
+                    return IsUnknownChannel(read) ? Result::Ok : read;
+                };
+                code = known(ReadHPRChannel(clsChannel::SerialLink));
                 if (code == Result::Ok) {
-                    code = ReadHPRChannel(clsChannel::DualMode);
+                    code = known(ReadHPRChannel(clsChannel::DualMode));
                     RecordNavSchemeRead();
                     if (code == Result::Ok)
-                        code = ReadHPRChannel(clsChannel::Endcap);
+                        code = known(ReadHPRChannel(clsChannel::Endcap));
                 }
             }
             return code;
@@ -770,6 +790,13 @@ EnablingInput MainSequence::Enabling(bool busy) const {
     in.navScheme = int16_t(m_objects.spanwave.NavScheme());
     in.programmedChanEnabled = m_objects.channel.EnableOK(fw, clsChannel::SerialLink);
     in.dualModeChanEnabled = m_objects.channel.EnableOK(fw, clsChannel::DualMode);
+    in.spanwaveEnabled = m_objects.spanwave.EnableOK(fw);
+    in.commandsEnabled = Supports(Capability::TransceiverRange, fw) ||
+                         Supports(Capability::RemoteCommandsBandA, fw) ||
+                         Supports(Capability::RemoteCommandsBandB, fw);
+    in.battLifeEnabled =
+        m_objects.battery.EnableOK_BattLife(fw) ||
+        (m_objects.battery.EnableOK_BattType(fw) && m_objects.battery.CanMeasureLife());
     in.available = m_available;
     return in;
 }
@@ -878,12 +905,33 @@ QString MainText::StepName(const QString& procedure) {
     return names.value(procedure);
 }
 
+int MainSequence::PlannedSteps(const QString& command, int16_t fw) const {
+    // Each read is followed by the initialise where the read sequence sends one.
+    const int battery = (m_objects.battery.EnableOK_BattType(fw) ? 2 : 0) +
+                        (m_objects.battery.EnableOK(fw) ? 2 : 0);
+    const int navigation = 4; // three reads and the initialise
+    if (command == QLatin1String("GetStatus"))
+        return (m_objects.firmware.TxFWEnableOK() ? 2 : 0) +
+               (m_objects.genStatus.EnableOK(fw) ? 3 : 0) + 2 + battery + navigation;
+    if (command == QLatin1String("Get"))
+        return 1 + navigation;
+    if (command == QLatin1String("GetVoltage"))
+        return battery;
+    return FirstGuess(command);
+}
+
 void MainSequence::BeginCommand(const char* name) {
     m_seq.ForgetFault();
     m_refreshed.fill(false);
     const QString command = QString::fromLatin1(name);
     m_commandKey = command + QLatin1Char('/') + QString::number(m_objects.firmware.FWVersion());
-    m_seq.BeginSteps(m_stepsTaken.value(m_commandKey, FirstGuess(command)), MainText::StepName);
+    // The reads start with the identification; their steps are counted once it is known
+    // what the unit holds, so a first read is not measured against another unit's steps.
+    m_stepsAfterIdentify = command == QLatin1String("GetStatus") ||
+                           command == QLatin1String("Get") ||
+                           command == QLatin1String("GetVoltage");
+    if (!m_stepsAfterIdentify)
+        m_seq.BeginSteps(m_stepsTaken.value(m_commandKey, FirstGuess(command)), MainText::StepName);
     if (SessionLog* log = services().sessionLog)
         log->CommandStarted(CommandTitle(command));
 }
@@ -919,6 +967,7 @@ void MainSequence::LogCommandEnd(Result fault) {
 }
 
 void MainSequence::EndCommand() {
+    m_stepsAfterIdentify = false;
     // A command that ran to its end tells how many steps it takes on this firmware.
     const int taken = m_seq.EndSteps();
     if (m_seq.FirstFault() == Result::Ok && taken > 0)
@@ -947,7 +996,8 @@ void MainSequence::Refresh() {
     sw.DefineNavSchemes(m_objects.firmware.FWVersion());
     if (sw.NavScheme() == 0)
         ResetNavValues();
-    m_report.navigation = BuildNavigationDisplay(sw, m_objects.channel);
+    m_report.navigation =
+        BuildNavigationDisplay(sw, m_objects.channel, m_objects.firmware.FWVersion());
     m_report.navigation.edited = EditedControls();
     m_view.ShowNavigation(m_report.navigation);
     m_view.ApplyEnabling(DecideEnabling(Enabling(busy)));

@@ -164,6 +164,9 @@ private:
     };
     // The first step of a command: no fault and no value refreshed yet; its steps are counted.
     void BeginCommand(const char* name);
+    // The steps a command takes on a firmware, after the identification, from what the
+    // firmware holds (until a run on that firmware has counted them).
+    int PlannedSteps(const QString& command, int16_t fw) const;
     // The idle state once the last frame of a command has gone.
     void EndCommand();
     // After a command: the values it could not refresh are marked stale.
@@ -197,6 +200,9 @@ private:
     // The status text a command ends on when no exchange failed ("Written: ..." after a Set).
     QString m_endStatus;
     QString m_commandKey;
+    // A read counts its steps from the firmware it identifies: how many it takes depends on
+    // what that firmware holds.
+    bool m_stepsAfterIdentify = false;
     QSet<QString> m_available;
     bool m_modeLoaded = false;
     int m_commandDepth = 0;

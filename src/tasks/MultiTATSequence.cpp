@@ -1,6 +1,7 @@
 #include "tasks/MultiTATSequence.h"
 
 #include "core/CommonProcs.h"
+#include "core/NumberFormat.h"
 #include "core/Prompter.h"
 #include "core/Services.h"
 #include "link/LinkProcs.h"
@@ -157,6 +158,14 @@ bool MultiTATSequence::Entered(int16_t p, const QString& text) {
     return true;
 }
 
+QString MultiTATSequence::Refusal(int16_t p, const QString& text) const {
+    const FieldInfo<clsMultiTAT>& row = Row(p);
+    return QStringLiteral("%1: \"%2\" is not a turn-around time.\nEnter %3 to %4 %5.")
+        .arg(QLatin1String(row.label), text.trimmed(),
+             SingleToText(float(row.syntax.minimum.value_or(0))),
+             SingleToText(float(row.syntax.maximum.value_or(0))), QLatin1String(row.unit));
+}
+
 void MultiTATSequence::ResetEdits() {
     bool anyInvalid = false;
     for (int16_t p = 0; p < Positions; ++p) {
@@ -186,7 +195,18 @@ Result MultiTATSequence::WriteGroup(int16_t group, bool pause) {
     return code;
 }
 
+bool MultiTATSequence::ReadBack() {
+    for (int16_t group = 1; group <= 2; ++group)
+        if (ReadGroup(group) != Result::Ok)
+            return false;
+    for (int16_t p = 0; p < Positions; ++p)
+        if (!m_objects.multiTAT.ReadOK(p) || Differs(p))
+            return false;
+    return true;
+}
+
 bool MultiTATSequence::Write() {
+    m_verified = false;
     CommandSequence::BusyScope busy(m_seq);
     m_view.SetBusy(true);
     bool written = false;
@@ -199,13 +219,17 @@ bool MultiTATSequence::Write() {
             if (WriteGroup(2, false) != Result::Ok)
                 return;
             written = true;
-            m_objects.multiTAT.setHasBeenRead(false);
             m_view.ShowStatus(QString::fromLatin1(TATText::Initialising));
             Delay(0.5f);
             m_seq.PauseAndInitialise();
             Delay(0.5f);
             m_seq.Pause();
             m_view.ShowStatus(QString());
+            // What the unit holds now, read back: the operator sees the values it took
+            // rather than a table that has to be read again.
+            m_verified = ReadBack();
+            m_view.ShowStatus(
+                QString::fromLatin1(m_verified ? TATText::Verified : TATText::NotVerified));
         },
         [] {});
     m_view.SetBusy(false);

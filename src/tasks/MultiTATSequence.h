@@ -27,9 +27,11 @@ public:
     // cmdTATRead: the firmware, then both groups. The result of the first failed step, 0
     // when both groups were read.
     Result Read();
-    // cmdTATWrite: group 1, then group 2 once group 1 is acknowledged, then the initialise.
-    // True when both were acknowledged.
+    // cmdTATWrite: group 1, then group 2 once group 1 is acknowledged, then the initialise
+    // and a read of both groups back into the read copy. True when both were acknowledged.
     bool Write();
+    // The last Write read back exactly what it wrote.
+    bool Verified() const { return m_verified; }
     // cmdTATCancel: the edits back to the values read.
     void ResetEdits();
     // cmdProgressCancel.
@@ -38,6 +40,8 @@ public:
     // The operator left position's box with text: false when the focus is to stay (not a
     // number, or out of range).
     bool Entered(int16_t position, const QString& text);
+    // Why text is refused for position: the position and the range it takes.
+    QString Refusal(int16_t position, const QString& text) const;
 
     bool Supported() const;
     TATColour Colour(int16_t position) const;
@@ -54,10 +58,12 @@ private:
     void ResetTable();
     Result ReadGroup(int16_t group);
     Result WriteGroup(int16_t group, bool pause);
+    bool ReadBack();
 
     MultiTATView& m_view;
     ProgramObjects& m_objects;
     CommandSequence m_seq;
+    bool m_verified = false;
 };
 
 namespace TATText {
@@ -70,4 +76,7 @@ inline const char* const Invalid = "Some Turn-Around-Times are invalid.";
 inline const char* const WriteTitle = "Turn-Around-Time Decode";
 inline const char* const NotWritten = "Some Turn-Around-Times may not have been written.";
 inline const char* const Initialising = "Initialising Transponder.";
+inline const char* const Verified = "Turn-around times written, verified.";
+inline const char* const NotVerified =
+    "Turn-around times written, but the unit does not read them back as written.";
 } // namespace TATText

@@ -292,13 +292,19 @@ Result NavSetSequence::TonePath() {
     const bool dualMode = channel.EnableOK(fw, clsChannel::DualMode);
     if (!serialLink && !dualMode)
         return Result::NothingSupported;
+    // A list with nothing chosen (the unit holds a channel the list does not offer) leaves
+    // that channel as the unit holds it: nothing is written for it.
+    const NavValues& was = m_main.Remembered();
+    const auto chosen = [this](NavListId list, int16_t held) {
+        const int16_t channel = ChannelOfEntry(m_view.SelectedText(list));
+        return channel < 0 ? held : channel;
+    };
     if (serialLink)
-        channel.setRS232Chan(ChannelOfEntry(m_view.SelectedText(NavListId::Programmed)));
+        channel.setRS232Chan(chosen(NavListId::Programmed, was.rs232Chan));
     if (dualMode)
-        channel.setDualModeChan(ChannelOfEntry(m_view.SelectedText(NavListId::DualMode)));
+        channel.setDualModeChan(chosen(NavListId::DualMode, was.dualModeChan));
 
     m_main.EnterBusy();
-    const NavValues& was = m_main.Remembered();
     Result code = channel.RS232Chan() != was.rs232Chan ? WriteHPRChannel(clsChannel::SerialLink)
                                                        : Result::NothingDiffered;
     if (!WrittenOrUnchanged(code))

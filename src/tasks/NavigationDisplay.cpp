@@ -37,6 +37,22 @@ QString HPRChannelEntry(int16_t channel) {
     return prefix + QString::number(channel).rightJustified(2, '0') + name + postfix;
 }
 
+QStringList ChannelEntries(int16_t chanType, int16_t fw) {
+    QStringList entries;
+    for (int16_t n = 0; n <= 99; ++n) {
+        const QString entry = HPRChannelEntry(n);
+        if (entry.isEmpty())
+            continue;
+        // Offer only what reads back as a channel on this firmware: the unit's own table
+        // decides (firmware with the small plan knows 1 to 3 only, and 0 is never a
+        // serial-link channel), so a written value never comes back refused.
+        clsChannel check;
+        if (check.ValidCheck(QString::number(n), chanType, fw) == 0)
+            entries << entry;
+    }
+    return entries;
+}
+
 QStringList HPRChannelEntries() {
     QStringList entries;
     for (int16_t n = 0; n <= 99; ++n) {
@@ -58,7 +74,7 @@ int16_t ChannelOfEntry(const QString& entry) {
 }
 
 NavigationDisplay BuildNavigationDisplay(const clsSpanwaveParams& spanwave,
-                                         const clsChannel& channel) {
+                                         const clsChannel& channel, int16_t fw) {
     NavigationDisplay d;
     d.scheme = spanwave.NavScheme();
     d.chanType = (spanwave.ChanType() == 1 || spanwave.ChanType() == 2) ? spanwave.ChanType() : 0;
@@ -70,10 +86,9 @@ NavigationDisplay BuildNavigationDisplay(const clsSpanwaveParams& spanwave,
 
     switch (d.scheme) {
     case 1: {
-        const QStringList entries = HPRChannelEntries();
-        d.programmed.items = entries;
-        d.programmed.selected = IndexOfChannel(entries, channel.RS232Chan());
-        d.dualMode.items = QStringList{kNotSet} + entries;
+        d.programmed.items = ChannelEntries(clsChannel::SerialLink, fw);
+        d.programmed.selected = IndexOfChannel(d.programmed.items, channel.RS232Chan());
+        d.dualMode.items = QStringList{kNotSet} + ChannelEntries(clsChannel::DualMode, fw);
         d.dualMode.selected = IndexOfChannel(d.dualMode.items, channel.DualModeChan());
         d.endcapText = channel.EndcapChan() < 0 ? QString() : HPRChannelEntry(channel.EndcapChan());
         if (channel.EndcapChan() >= 0 && d.endcapText.isEmpty())

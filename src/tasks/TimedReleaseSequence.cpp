@@ -133,6 +133,7 @@ bool TimedReleaseSequence::Read() {
 }
 
 bool TimedReleaseSequence::Write(const QString& hoursText, bool disable) {
+    m_verified = false;
     const QString trimmed = hoursText.trimmed();
     m_timed.setTimedRelease(IsNumericText(trimmed) ? float(trimmed.toDouble())
                                                    : m_timed.TimedReleaseInvalidValue());
@@ -161,15 +162,35 @@ bool TimedReleaseSequence::Write(const QString& hoursText, bool disable) {
         },
         Result::FaultReported);
     if (code == Result::Ok) {
+        const float written = m_timed.TimedRelease();
         m_seq.PauseAndInitialise();
         m_seq.Pause();
         m_view.ShowTimeLeft(QString());
-        m_view.SetState(State::Ready);
-    } else {
-        m_timed.setTimedRelease(m_timed.TimedReleaseInvalidValue());
-        m_view.SetState(State::NotRead);
+        // What the unit holds now, read back and shown, rather than a request to read it.
+        m_verified = ReadBack() && Hours(m_timed.TimedRelease()) == Hours(written);
+        m_view.ShowStatus(m_verified ? QStringLiteral("Timed release written, verified.")
+                                     : QStringLiteral("Timed release written, but the unit "
+                                                      "does not read it back as written."));
+        return true;
     }
+    m_timed.setTimedRelease(m_timed.TimedReleaseInvalidValue());
+    m_view.SetState(State::NotRead);
     Show(6);
     m_view.SetWritten();
-    return code == Result::Ok;
+    return false;
+}
+
+bool TimedReleaseSequence::ReadBack() {
+    if (ReadValue(false) != Result::Ok || !m_timed.TimedReleaseIsOK()) {
+        m_timed.setTimedRelease(m_timed.TimedReleaseInvalidValue());
+        m_view.SetState(State::NotRead);
+        return false;
+    }
+    m_view.ShowHours(Hours(m_timed.TimedRelease()));
+    m_view.ShowOption(m_timed.TimedReleaseIsDisabled() ? 1 : 0);
+    if (!m_timed.TimedReleaseIsDisabled() && ReadValue(true) == Result::Ok &&
+        m_timed.TimeLeftIsOK())
+        m_view.ShowTimeLeft(Hours(m_timed.TimeLeft()));
+    m_view.SetState(State::Ready);
+    return true;
 }

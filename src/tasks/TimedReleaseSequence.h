@@ -21,7 +21,10 @@ public:
     bool Read();
     // cmdWrite with the hours typed and whether "&Disable" is selected: true when written.
     // Text that is not a valid number of hours never reaches the unit.
+    // After an acknowledged write the timed release (and the time left) are read back.
     bool Write(const QString& hoursText, bool disable);
+    // The last Write read back the value it wrote.
+    bool Verified() const { return m_verified; }
     // cmdProgressCancel.
     void Cancel() { m_seq.Cancel(); }
 
@@ -31,11 +34,13 @@ public:
 
 private:
     Result ReadValue(bool timeLeft);
+    bool ReadBack();
 
     TimedReleaseView& m_view;
     ProgramObjects& m_objects;
     CommandSequence m_seq;
     clsTimedRelease m_timed;
+    bool m_verified = false;
 };
 
 namespace TimedReleaseText {

@@ -2,6 +2,8 @@
 
 #include "core/CommonProcs.h"
 #include "core/NumberFormat.h"
+#include "core/Prompter.h"
+#include "core/Services.h"
 #include "tasks/ProgramObjects.h"
 #include "widgets/WidgetKit.h"
 
@@ -87,7 +89,16 @@ frmDepth::frmDepth(ProgramObjects& objects, QWidget* parent)
         } else {
             grid->addWidget(new QLabel(QString::fromLatin1(field.label), this), row, 0);
         }
-        grid->addWidget(control, row++, 1);
+        grid->addWidget(control, row, 1);
+        // The scales are in milliseconds per metre; the zero offset is a factory step.
+        QString unit = QLatin1String(field.unit);
+        if (Is(field, clsDepth::ZeroOffsetParam))
+            unit = QStringLiteral("%1 to %2, not metres")
+                       .arg(clsDepth::ZeroOffsetMin)
+                       .arg(clsDepth::ZeroOffsetMax);
+        if (!unit.isEmpty())
+            grid->addWidget(new QLabel(unit, this), row, 2);
+        ++row;
     }
 
     auto* buttons = new QHBoxLayout;
@@ -117,8 +128,19 @@ frmDepth::frmDepth(ProgramObjects& objects, QWidget* parent)
 
     auto* filter = new KeepFocusFilter(this, [this](QLineEdit* box) {
         const QString name = box->objectName();
-        if (name == QLatin1String("txtZeroOffset"))
-            return m_seq.ZeroOffsetEntered(box->text());
+        if (name == QLatin1String("txtZeroOffset")) {
+            if (m_seq.ZeroOffsetEntered(box->text()))
+                return true;
+            services().prompter->message(
+                windowTitle(),
+                QStringLiteral("Zero Depth Offset: \"%1\" is not allowed.\nEnter a whole "
+                               "number from %2 to %3.")
+                    .arg(box->text().trimmed())
+                    .arg(clsDepth::ZeroOffsetMin)
+                    .arg(clsDepth::ZeroOffsetMax),
+                MsgButtons::Ok, MsgIcon::Warning);
+            return false;
+        }
         if (name == QLatin1String("txtScale400"))
             return m_seq.Scale400Entered(box->text());
         return m_seq.Byte400Entered(box->text());
@@ -251,7 +273,7 @@ void frmDepth::ApplyEnabling() {
 }
 
 void frmDepth::ShowStatus(const QString& text) {
-    m_status->setText(text);
+    m_status->setText(WidgetKit::StatusText(text));
 }
 
 void frmDepth::ShowProgress(float fraction) {

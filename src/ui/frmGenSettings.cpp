@@ -2,6 +2,8 @@
 
 #include "core/CommonProcs.h"
 #include "core/NumberFormat.h"
+#include "core/Prompter.h"
+#include "core/Services.h"
 #include "params/SpanwavePresets.h"
 #include "params/clsTimedRelease.h"
 #include "tasks/MainSequence.h"
@@ -110,8 +112,14 @@ QWidget* frmGenSettings::BuildAdvancedPage() {
     page->setObjectName(QStringLiteral("picGeneral0"));
     auto* grid = new QGridLayout(page);
     int row = 0;
+    m_notHeld = Label(page, QStringLiteral("lblNotHeld"), "");
+    m_notHeld->setWordWrap(true);
+    m_notHeld->hide();
+    grid->addWidget(m_notHeld, row++, 0, 1, 2);
     auto add = [&](const char* caption, QWidget* control) {
-        grid->addWidget(new QLabel(QString::fromLatin1(caption), page), row, 0);
+        auto* label = new QLabel(QString::fromLatin1(caption), page);
+        m_captions.insert(control->objectName(), label);
+        grid->addWidget(label, row, 0);
         grid->addWidget(control, row++, 1);
     };
     for (const FieldInfo<clsGeneral>& row : m_seq.Fields().rows) {
@@ -228,8 +236,10 @@ void frmGenSettings::Connect() {
                 [this] { m_seq.Read(); });
         connect(button(QStringLiteral("cmdGenWrite%1").arg(p)), &QPushButton::clicked, this,
                 [this, p] { WriteClicked(Page(p)); });
-        connect(button(QStringLiteral("cmdExit%1").arg(p)), &QPushButton::clicked, this,
-                &QDialog::accept);
+        connect(button(QStringLiteral("cmdExit%1").arg(p)), &QPushButton::clicked, this, [this] {
+            if (MayLeave())
+                accept();
+        });
     }
     for (const FieldInfo<clsGeneral>& row : m_seq.Fields().rows) {
         for (QWidget* w : {Control(row), QuickCopy(row)}) {
@@ -372,7 +382,11 @@ void frmGenSettings::ShowField(const FieldShown& shown) {
             if (!box->hasFocus())
                 box->setText(shown.text);
         } else if (auto* label = qobject_cast<QLabel*>(w)) {
-            label->setText(shown.text);
+            // The quick page's value labels show the unit; a value not read shows nothing.
+            const bool held = m_objects.general.HasBeenRead() && shown.valid && Enabled(*row) &&
+                              !shown.text.trimmed().isEmpty();
+            label->setText(held ? shown.text + QLatin1Char(' ') + QLatin1String(row->unit)
+                                : QString());
         }
         if (w)
             Paint(w, shown.colour);
@@ -400,7 +414,11 @@ void frmGenSettings::ShowValues() {
     if (!m_txtAddress->hasFocus())
         m_txtAddress->setText(address);
     m_quickData[0]->setText(m_intChan->currentText());
-    m_quickData[1]->setText(address);
+    // A unit without an address parameter has no command address to show (not "0").
+    const bool addressHeld =
+        spanwave || (m_objects.general.HasBeenRead() &&
+                     (m_objects.general.EnableOK(m_seq.Firmware(), kAddress) || withChannel));
+    m_quickData[1]->setText(addressHeld ? address : QString());
 
     GenColour addressColour = m_seq.Colour(kChannelCode);
     if (m_seq.Colour(kAddress) != GenColour::White)
@@ -444,6 +462,7 @@ void frmGenSettings::ApplyEnabling() {
     const int16_t fw = m_seq.Firmware();
     const bool spanwave = m_seq.SpanwaveMode();
     auto on = [&](int16_t i) { return !m_busy && r.HasBeenRead() && r.EnableOK(fw, i); };
+    bool anyHeld = false;
     for (const FieldInfo<clsGeneral>& row : m_seq.Fields().rows) {
         // The spanwave presets set the pulse width; it is not typed in that scheme.
         const bool enabled = !m_busy && m_shown.value(QString::fromLatin1(row.key)).enabled &&
@@ -451,13 +470,21 @@ void frmGenSettings::ApplyEnabling() {
         for (QWidget* w : {Control(row), QuickCopy(row)})
             if (w && w != m_quickData[2])
                 w->setEnabled(enabled);
+        // Only what the unit holds is offered: a row its firmware does not have is not shown.
+        anyHeld = anyHeld || Enabled(row);
+        SetRowVisible(Control(row), Enabled(row));
     }
     QWidget* addressList = m_controls.value(QStringLiteral("cboAddress"));
     const bool withChannel = r.EnableOK(fw, kChannelCode);
+    const bool anAddress = fw == 0 || r.EnableOK(fw, kAddress) || withChannel;
     m_txtAddress->setEnabled(spanwave ? !m_busy : (on(kAddress) || on(kChannelCode)));
-    m_txtAddress->setVisible(spanwave || withChannel);
+    SetRowVisible(m_txtAddress, spanwave || withChannel);
     if (addressList)
-        addressList->setVisible(!spanwave && !withChannel);
+        SetRowVisible(addressList, !spanwave && !withChannel && anAddress);
+    const bool noneHeld = !anyHeld && !spanwave;
+    m_notHeld->setVisible(noneHeld);
+    if (noneHeld)
+        m_notHeld->setText(NotHeldText());
     m_intChan->setEnabled(!m_busy);
     findChild<QGroupBox*>(QStringLiteral("fraVendrakos"))
         ->setVisible(spanwave && m_objects.spanwave.ChanType() != 2);
@@ -472,8 +499,11 @@ void frmGenSettings::ApplyEnabling() {
         findChild<QPushButton*>(QStringLiteral("cmdGenRead%1").arg(p))->setEnabled(!m_busy);
         findChild<QPushButton*>(QStringLiteral("cmdExit%1").arg(p))->setEnabled(!m_busy);
     }
-    for (const char* name : {"cmdGenCancel", "cmdAdvanced", "cmdQuickSet"})
+    for (const char* name : {"cmdGenCancel", "cmdAdvanced"})
         findChild<QPushButton*>(QString::fromLatin1(name))->setEnabled(!m_busy);
+    // The quick-set presets are spanwave settings: a unit in another scheme has none.
+    findChild<QPushButton*>(QStringLiteral("cmdQuickSet"))->setEnabled(!m_busy && spanwave);
+    findChild<QPushButton*>(QStringLiteral("cmdGenCancel"))->setVisible(anyHeld || spanwave);
     for (QPushButton* b : m_quick)
         b->setEnabled(!m_busy && spanwave);
     findChild<QPushButton*>(QStringLiteral("cmdMultiTATs"))
@@ -482,8 +512,30 @@ void frmGenSettings::ApplyEnabling() {
         ->setEnabled(!m_busy && clsTimedRelease().EnableOK(fw));
 }
 
+bool frmGenSettings::Enabled(const FieldInfo<clsGeneral>& row) const {
+    const int16_t fw = m_seq.Firmware();
+    return fw == 0 || m_objects.general.EnableOK(fw, row.param);
+}
+
+void frmGenSettings::SetRowVisible(QWidget* control, bool visible) {
+    if (!control)
+        return;
+    control->setVisible(visible);
+    if (QLabel* caption = m_captions.value(control->objectName()))
+        caption->setVisible(visible);
+}
+
+QString frmGenSettings::NotHeldText() const {
+    QString text = QStringLiteral("This unit (firmware %1) holds none of the general "
+                                  "parameters: there is nothing to read or set here.")
+                       .arg(m_objects.firmware.Caption());
+    if (m_objects.multiTAT.EnableOK(m_seq.Firmware()))
+        text += QStringLiteral(" Its turn-around times are set with Multi-TATs...");
+    return text;
+}
+
 void frmGenSettings::ShowStatus(const QString& text) {
-    m_status->setText(text);
+    m_status->setText(WidgetKit::StatusText(text));
 }
 
 void frmGenSettings::ShowProgress(float fraction) {
@@ -498,6 +550,33 @@ void frmGenSettings::SetBusy(bool busy) {
         m_progress->setValue(0);
     setCursor(busy ? Qt::WaitCursor : Qt::ArrowCursor);
     ApplyEnabling();
+}
+
+bool frmGenSettings::MayLeave() {
+    if (!m_seq.PresetUnwritten())
+        return true;
+    const QString text = QString::fromLatin1(GenText::PresetQuestion)
+                             .arg(spanwavePresets().Caption(m_seq.PresetIndex()));
+    switch (services().prompter->message(windowTitle(), text, MsgButtons::YesNoCancel,
+                                         MsgIcon::Question)) {
+    case MsgResult::Yes:
+        WriteClicked(Page(m_pages->currentIndex()));
+        return !m_seq.PresetUnwritten();
+    case MsgResult::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void frmGenSettings::reject() {
+    // Escape and the close box: a running exchange is asked to stop first.
+    if (m_busy) {
+        m_seq.Cancel();
+        return;
+    }
+    if (MayLeave())
+        QDialog::reject();
 }
 
 void frmGenSettings::closeEvent(QCloseEvent* event) {

@@ -44,8 +44,18 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void reject() override;
 
 private:
+    // Leaving with a quick-set preset applied but not written asks first: true to leave.
+    bool MayLeave();
+
+    // The firmware holds row's parameter (any row before a firmware is known).
+    bool Enabled(const FieldInfo<clsGeneral>& row) const;
+    // A control of the advanced page and its caption, shown or not.
+    void SetRowVisible(QWidget* control, bool visible);
+    QString NotHeldText() const;
+
     QWidget* BuildAdvancedPage();
     QWidget* BuildQuickPage();
     void FillLists();
@@ -71,6 +81,10 @@ private:
     // The rows' controls by object name, made from the general table as the page is built,
     // and what each row last showed, by key.
     QHash<QString, QWidget*> m_controls;
+    // The caption label of each control on the advanced page, by the control's name.
+    QHash<QString, QLabel*> m_captions;
+    // Says why the advanced page is empty on a unit that holds no general parameter.
+    QLabel* m_notHeld = nullptr;
     QHash<QString, FieldShown> m_shown;
     QComboBox* m_gainQuick = nullptr;
     QComboBox* m_powerQuick = nullptr;

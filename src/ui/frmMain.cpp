@@ -266,7 +266,7 @@ QWidget* frmMain::BuildStatusFrame() {
     QPushButton* cmdStatus = AddButton("cmdStatus", "Get &Status");
     grid->addWidget(cmdStatus, row, 1);
     QPushButton* cmdCopyReport =
-        AddButton("cmdCopyReport", "Copy unit re&port",
+        AddButton("cmdCopyReport", "Copy &unit report",
                   "Copy the unit's identity and values to the clipboard, as text and JSON");
     connect(cmdCopyReport, &QPushButton::clicked, this, [this] { cmdCopyReport_Click(); });
     grid->addWidget(cmdCopyReport, row, 2);
@@ -291,7 +291,7 @@ QWidget* frmMain::BuildNavigationFrames() {
     auto* schemes = new QHBoxLayout;
     QGroupBox* fraChanScheme = Frame("fraChanScheme", "Nav Scheme", area);
     auto* chanLayout = new QHBoxLayout(fraChanScheme);
-    const QList<QPair<QString, QString>> chanOptions = {{"optChanScheme1", "V&endrakos"},
+    const QList<QPair<QString, QString>> chanOptions = {{"optChanScheme1", "Vendra&kos"},
                                                         {"optChanScheme2", "HPR"}};
     for (const auto& [name, caption] : chanOptions) {
         auto* option = new QRadioButton(caption, fraChanScheme);
@@ -301,7 +301,7 @@ QWidget* frmMain::BuildNavigationFrames() {
     QGroupBox* fraReplyType = Frame("fraReplyType", "Reply Type", area);
     auto* replyLayout = new QHBoxLayout(fraReplyType);
     const QList<QPair<QString, QString>> replyOptions = {
-        {"optReplyType1", " &Tone"}, {"optReplyType2", QString(" &Spanwave") + QChar(0x2122)}};
+        {"optReplyType1", " T&one"}, {"optReplyType2", QString(" S&panwave") + QChar(0x2122)}};
     for (const auto& [name, caption] : replyOptions) {
         auto* option = new QRadioButton(caption, fraReplyType);
         option->setObjectName(name);
@@ -387,7 +387,7 @@ QWidget* frmMain::BuildButtons() {
     auto* grid = new QGridLayout(area);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(AddButton("cmdRead", "&Get"), 0, 0);
-    grid->addWidget(AddButton("cmdSet", "&Set"), 0, 1);
+    grid->addWidget(AddButton("cmdSet", "Se&t"), 0, 1);
     grid->addWidget(
         AddButton("cmdSettings", "Setti&ngs...", "Access Multi-TAT and General Parameters"), 1, 0);
     grid->addWidget(AddButton("cmdQuickset", QString("Quickset Spanwave") + QChar(0x2122),
@@ -885,7 +885,7 @@ void frmMain::MarkStale(const QString& field, bool stale) {
 }
 
 void frmMain::ShowStatus(const QString& text) {
-    m_statusPanel->setText(text);
+    m_statusPanel->setText(WidgetKit::StatusText(text));
 }
 
 void frmMain::ShowProgress(float fraction) {

@@ -1,6 +1,8 @@
 #include "ui/frmMultiTAT.h"
 
 #include "core/NumberFormat.h"
+#include "core/Prompter.h"
+#include "core/Services.h"
 #include "params/MultiTATFields.h"
 #include "tasks/ProgramObjects.h"
 #include "widgets/WidgetKit.h"
@@ -27,8 +29,7 @@ frmMultiTAT::frmMultiTAT(ProgramObjects& objects, QWidget* parent)
     for (const FieldInfo<clsMultiTAT>& row : MultiTATFields().rows) {
         const int16_t p = row.param;
         grid->addWidget(Label(this, QStringLiteral("lblTAT%1").arg(p), row.label), p, 0);
-        auto* box = new QComboBox(this);
-        box->setObjectName(QLatin1String(row.control));
+        QComboBox* box = WidgetKit::Combo(this, row.control);
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
         box->addItems(MultiTATEntries());
@@ -37,9 +38,9 @@ frmMultiTAT::frmMultiTAT(ProgramObjects& objects, QWidget* parent)
                             .arg(SingleToText(float(row.syntax.minimum.value_or(0))))
                             .arg(SingleToText(float(row.syntax.maximum.value_or(0)))));
         grid->addWidget(box, p, 1);
+        grid->addWidget(new QLabel(QLatin1String(row.unit), this), p, 2);
         m_tat[p] = box;
-        connect(box, &QComboBox::activated, this,
-                [this, p] { m_seq.Entered(p, m_tat[p]->currentText()); });
+        connect(box, &QComboBox::activated, this, [this, p] { Enter(p, m_tat[p]->currentText()); });
     }
     auto* buttons = new QHBoxLayout;
     QPushButton* read = m_read = Button(this, "cmdTATRead", "&Get", "Read the turn-around times");
@@ -55,7 +56,7 @@ frmMultiTAT::frmMultiTAT(ProgramObjects& objects, QWidget* parent)
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("prgMultiTAT"));
     m_progress->setRange(0, 100);
-    m_status = Label(this, QStringLiteral("staMultiTATPanel1"), "");
+    m_status = WidgetKit::StatusPanel(this, QStringLiteral("staMultiTATPanel1"));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);
@@ -65,11 +66,11 @@ frmMultiTAT::frmMultiTAT(ProgramObjects& objects, QWidget* parent)
     auto* filter = new KeepFocusFilter(this, [this](QLineEdit* edit) {
         for (int16_t p = 0; p < MultiTATSequence::Positions; ++p)
             if (m_tat[p]->lineEdit() == edit)
-                return m_seq.Entered(p, edit->text());
+                return Enter(p, edit->text());
         return true;
     });
     for (QComboBox* box : m_tat)
-        filter->Watch(box->lineEdit());
+        filter->Watch(box);
     for (QPushButton* b : {reset, exit, m_progressCancel})
         filter->AddEscape(b);
 
@@ -94,6 +95,14 @@ void frmMultiTAT::Run(QWidget* parent, ProgramObjects& objects) {
     window.exec();
 }
 
+bool frmMultiTAT::Enter(int16_t position, const QString& text) {
+    if (m_seq.Entered(position, text))
+        return true;
+    services().prompter->message(QString::fromLatin1(TATText::Caption),
+                                 m_seq.Refusal(position, text), MsgButtons::Ok, MsgIcon::Warning);
+    return false;
+}
+
 void frmMultiTAT::ShowValues() {
     const bool open = !m_busy && m_objects.multiTAT.HasBeenRead() && m_seq.Supported();
     for (int16_t p = 0; p < MultiTATSequence::Positions; ++p) {
@@ -113,7 +122,7 @@ void frmMultiTAT::ShowValues() {
 }
 
 void frmMultiTAT::ShowStatus(const QString& text) {
-    m_status->setText(text);
+    m_status->setText(WidgetKit::StatusText(text));
 }
 
 void frmMultiTAT::ShowProgress(float fraction) {
@@ -122,8 +131,10 @@ void frmMultiTAT::ShowProgress(float fraction) {
 
 void frmMultiTAT::SetBusy(bool busy) {
     m_busy = busy;
-    m_progressCancel->setVisible(busy);
-    m_exit->setVisible(!busy);
+    if (busy)
+        WidgetKit::ShowInstead(m_progressCancel, m_exit);
+    else
+        WidgetKit::ShowInstead(m_exit, m_progressCancel);
     if (!busy)
         m_progress->setValue(0);
     ShowValues();

@@ -31,6 +31,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The operator left a position's box (or chose an entry): false, with a message that
+    // names the position and the range, when the text is refused.
+    bool Enter(int16_t position, const QString& text);
+
     ProgramObjects& m_objects;
     MultiTATSequence m_seq;
     bool m_busy = false;

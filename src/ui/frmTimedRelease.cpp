@@ -89,7 +89,7 @@ void frmTimedRelease::Run(QWidget* parent, ProgramObjects& objects) {
 }
 
 void frmTimedRelease::ShowStatus(const QString& text) {
-    m_status->setText(text);
+    m_status->setText(WidgetKit::StatusText(text));
 }
 
 void frmTimedRelease::ShowProgress(float fraction) {

@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStyledItemDelegate>
 #include <QTimer>
 
 namespace WidgetKit {
@@ -30,6 +32,9 @@ QPushButton* Button(QWidget* parent, const char* name, const char* text, const c
 QComboBox* Combo(QWidget* parent, const char* name) {
     auto* c = new QComboBox(parent);
     c->setObjectName(QString::fromLatin1(name));
+    // The list's entries drawn as items, so a field colour's style sheet can keep their
+    // highlight apart (the default menu-like entries take the field's background).
+    c->setItemDelegate(new QStyledItemDelegate(c));
     return c;
 }
 
@@ -37,6 +42,29 @@ QLabel* Label(QWidget* parent, const QString& name, const char* text) {
     auto* l = new QLabel(QString::fromLatin1(text), parent);
     l->setObjectName(name);
     return l;
+}
+
+QString StatusText(const QString& text) {
+    // A command's two leading characters, then bytes as two hexadecimal digits, each after a
+    // space or between bars.
+    static const QRegularExpression trace(
+        QStringLiteral("^(![A-Za-z][ |])?\\|?[0-9A-F]{2}([ |][0-9A-F]{2})*[ |]?$"));
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || !trace.match(trimmed).hasMatch())
+        return text;
+    return trimmed + QStringLiteral(" (hex)");
+}
+
+void ShowInstead(QWidget* shown, QWidget* hidden) {
+    hidden->hide();
+    shown->show();
+}
+
+QLabel* StatusPanel(QWidget* parent, const QString& name) {
+    QLabel* panel = Label(parent, name, "");
+    panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    panel->setMinimumWidth(0);
+    return panel;
 }
 
 QWidget* FieldControl(QWidget* parent, const char* name) {
@@ -79,15 +107,27 @@ const char* EditColourName(EditColour colour) {
 }
 
 QString EditColourStyle(EditColour colour) {
+    QString background = QStringLiteral("rgb(255, 255, 255)");
     switch (colour) {
     case EditColour::Orange:
-        return QStringLiteral("background-color: rgb(255, 128, 0);");
+        background = QStringLiteral("rgb(255, 128, 0)");
+        break;
     case EditColour::Red:
-        return QStringLiteral("background-color: rgb(255, 0, 0);");
+        background = QStringLiteral("rgb(255, 0, 0)");
+        break;
     case EditColour::White:
         break;
     }
-    return QStringLiteral("background-color: rgb(255, 255, 255);");
+    // The field's colour is the control's own; the open list of a combo box keeps a plain
+    // background and a highlight that stands out (a bare background rule reaches the list
+    // and paints its highlighted entry in the field colour, white on white).
+    return QStringLiteral("* { background-color: %1; } "
+                          "QAbstractItemView { background-color: palette(base); "
+                          "color: palette(text); } "
+                          "QAbstractItemView::item:selected { "
+                          "background-color: palette(highlight); "
+                          "color: palette(highlighted-text); }")
+        .arg(background);
 }
 
 namespace {
@@ -138,9 +178,18 @@ KeepFocusFilter::KeepFocusFilter(QWidget* window, std::function<bool(QLineEdit*)
     : QObject(window), m_window(window), m_validate(std::move(validate)) {}
 
 void KeepFocusFilter::Watch(QLineEdit* box) {
-    m_boxes.insert(box);
-    box->installEventFilter(this);
-    QObject::connect(box, &QObject::destroyed, this, [this, box] { m_boxes.remove(box); });
+    WatchWidget(box);
+}
+
+void KeepFocusFilter::Watch(QComboBox* box) {
+    if (box->lineEdit())
+        WatchWidget(box);
+}
+
+void KeepFocusFilter::WatchWidget(QWidget* widget) {
+    m_boxes.insert(widget);
+    widget->installEventFilter(this);
+    QObject::connect(widget, &QObject::destroyed, this, [this, widget] { m_boxes.remove(widget); });
 }
 
 void KeepFocusFilter::AddEscape(QWidget* control) {
@@ -154,12 +203,18 @@ bool KeepFocusFilter::Escaping() const {
 }
 
 bool KeepFocusFilter::eventFilter(QObject* watched, QEvent* event) {
-    // A box being destroyed still sends events (its focus goes) but is no longer a line edit.
-    auto* box = qobject_cast<QLineEdit*>(watched);
-    if (!box || !m_boxes.contains(watched))
+    if (!m_boxes.contains(watched))
+        return false;
+    // A box being destroyed still sends events (its focus goes) but is no longer a line edit
+    // or a combo box.
+    auto* widget = qobject_cast<QWidget*>(watched);
+    QLineEdit* box = qobject_cast<QLineEdit*>(watched);
+    if (auto* combo = qobject_cast<QComboBox*>(watched))
+        box = combo->lineEdit();
+    if (!widget || !box)
         return false;
     if (event->type() == QEvent::FocusIn) {
-        if (box == m_holding)
+        if (widget == m_holding)
             m_holding = nullptr;
         // After the click that gave the focus has placed the cursor.
         QTimer::singleShot(0, box, &QLineEdit::selectAll);
@@ -169,9 +224,9 @@ bool KeepFocusFilter::eventFilter(QObject* watched, QEvent* event) {
             reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
         if (m_window->isVisible() && !m_holding && !leavingWindow && !Escaping() &&
             !m_validate(box)) {
-            m_holding = box;
-            QTimer::singleShot(0, box, [this, box] {
-                box->setFocus();
+            m_holding = widget;
+            QTimer::singleShot(0, widget, [this, widget, box] {
+                widget->setFocus();
                 box->selectAll();
                 m_holding = nullptr; // also when the box could not take the focus
             });

@@ -25,6 +25,15 @@ namespace WidgetKit {
 QPushButton* Button(QWidget* parent, const char* name, const char* text, const char* tip);
 QComboBox* Combo(QWidget* parent, const char* name);
 QLabel* Label(QWidget* parent, const QString& name, const char* text);
+// A status panel's text as shown: a frame trace or a reply in hexadecimal bytes ("!R A0 04
+// 08 01 00", "05 ") is marked "(hex)", so "05" or "10" is not read as a decimal value.
+QString StatusText(const QString& text);
+// Shows one of two controls that share a place (Exit and the progress Cancel): the other is
+// hidden first, so the window never lays out both and widens for good.
+void ShowInstead(QWidget* shown, QWidget* hidden);
+// A status-bar panel: a long text (a frame trace) is cut off at the window's edge instead of
+// widening the window.
+QLabel* StatusPanel(QWidget* parent, const QString& name);
 // A field's control, of the kind its object name's prefix says: a combo box ("cbo"), a value
 // label that fills its background for the field colour ("lbl"), otherwise a text box.
 QWidget* FieldControl(QWidget* parent, const char* name);
@@ -87,17 +96,22 @@ public:
     KeepFocusFilter(QWidget* window, std::function<bool(QLineEdit*)> validate);
 
     void Watch(QLineEdit* box);
+    // An editable combo box, validated by its line edit's text. The combo box keeps the
+    // focus itself and hands its line edit the focus events directly, past any filter on
+    // the line edit: the combo box is the one watched.
+    void Watch(QComboBox* box);
     void AddEscape(QWidget* control);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void WatchWidget(QWidget* widget);
     bool Escaping() const;
 
     QWidget* m_window;
     std::function<bool(QLineEdit*)> m_validate;
     QSet<QObject*> m_boxes;
     QSet<QObject*> m_escapes;
-    QPointer<QLineEdit> m_holding; // the box the focus is being sent back to
+    QPointer<QWidget> m_holding; // the box the focus is being sent back to
 };

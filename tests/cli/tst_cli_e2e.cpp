@@ -343,9 +343,11 @@ private slots:
                                "2152e000080100", "2152e000090100", "2152e0000a020000",
                                "214900000000"};
         QTest::newRow("get") << QStringList{"general", "get"} << 0 << read << "tat: 250.0";
+        // The write, the initialise, then the groups read back and the initialise.
         QTest::newRow("set the TAT")
             << QStringList{"general", "set", "tat=375"} << 0
-            << read + QStringList{"2157e00003 02248a", "214900000000"} << "Written";
+            << read + QStringList{"2157e00003 02248a", "214900000000"} + read
+            << "Written, verified";
         QTest::newRow("unchanged value sends nothing")
             << QStringList{"general", "set", "tat=250"} << 0 << read << "Nothing to write";
         QTest::newRow("pulse width out of range")
@@ -397,9 +399,11 @@ private slots:
                                       << 0 << tatRead << "3: 250";
         QTest::newRow("multitat set 3=700")
             << tatUnit << QStringList{"multitat", "set", "3=700"} << QByteArray() << 0
-            << tatRead + QStringList{"2157e200000a09af0e91137344471d37",
-                                     "2157e200100a221926fb2bdd30bf35a1", "214900000000"}
-            << "Written";
+            << tatRead +
+                   QStringList{"2157e200000a09af0e91137344471d37",
+                               "2157e200100a221926fb2bdd30bf35a1", "214900000000"} +
+                   tatRead
+            << "Written, verified";
         QTest::newRow("multitat set out of range")
             << tatUnit << QStringList{"multitat", "set", "3=900"} << QByteArray() << 5 << tatRead
             << "multitat set: position 3: 900 is outside 62.5 to 875 ms.";

@@ -168,8 +168,9 @@ private slots:
         QTest::newRow("out of range, by key")
             << QStringList{"set", "tat3=900"} << 5 << 2
             << "multitat set: position 3: 900 is outside 62.5 to 875 ms.";
-        QTest::newRow("not a time") << QStringList{"set", "3=abc"} << 2 << 0
-                                    << "multitat set: position 3 needs a number, not \"abc\".";
+        QTest::newRow("not a time")
+            << QStringList{"set", "3=abc"} << 2 << 0
+            << "multitat set: position 3 needs a number from 62.5 to 875 ms, not \"abc\".";
         QTest::newRow("no such key")
             << QStringList{"set", "tat10=700"} << 2 << 0
             << "multitat set: expected POSITION=MS with a position 0 to 9, not \"tat10=700\".";

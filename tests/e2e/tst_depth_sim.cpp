@@ -216,6 +216,54 @@ private slots:
         QCOMPARE(int(b.objects.depthEdit.ZeroOffset()), value);
     }
 
+    // Typed into the window and left: a refused zero offset says which field and its range,
+    // keeps the focus and leaves the value in force on show in the edit copy.
+    void zeroOffsetTypedAndLeft_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("in range") << "12" << true;
+        QTest::newRow("far above") << "99999" << false;
+        QTest::newRow("not a number") << "abc" << false;
+    }
+    void zeroOffsetTypedAndLeft() {
+        QFETCH(QString, text);
+        QFETCH(bool, accepted);
+        Bench b;
+        QVERIFY2(b.link.isReady(), qPrintable(b.link.error()));
+        b.Open(sim::TransponderProfile::superBeaconet());
+        b.w->show();
+        b.w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(b.w.get()));
+        auto* box = b.w->findChild<QLineEdit*>("txtZeroOffset");
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        b.w->findChild<QWidget*>("txtScale400")->setFocus();
+        QTest::qWait(50);
+        QCOMPARE(int(b.objects.depthEdit.ZeroOffset()), accepted ? 12 : 5);
+        if (accepted) {
+            QVERIFY(b.link.prompter().messages().isEmpty());
+            return;
+        }
+        QCOMPARE(b.link.prompter().messages().size(), 1);
+        const QString message = b.link.prompter().messages()[0].text;
+        QVERIFY2(message.contains("Zero Depth Offset") && message.contains("0 to 15"),
+                 qPrintable(message));
+        QTRY_VERIFY(box->hasFocus());
+    }
+
+    // The scales carry their unit; the zero offset says it is no depth.
+    void unitsBesideTheValues() {
+        Bench b;
+        QVERIFY2(b.link.isReady(), qPrintable(b.link.error()));
+        b.Open(sim::TransponderProfile::superBeaconet());
+        QStringList texts;
+        for (QLabel* label : b.w->findChildren<QLabel*>())
+            texts << label->text();
+        QCOMPARE(texts.count("ms/m"), 2);
+        QVERIFY(texts.contains("0 to 15, not metres"));
+    }
+
     // Firmware that holds only two depth bytes gets a two-byte write, never the seven-byte
     // block that would run over the memory after them, and the advice to switch off and on.
     void shortBlockFirmware() {

@@ -122,10 +122,21 @@ private slots:
         Button(*w, "cmdGenWrite0")->click();
         Settle(link);
 
-        QCOMPARE(Hex(link.simulator().receivedFrames()),
-                 (QStringList{"2157e00003 02248a", "214900000000"}.replaceInStrings(" ", "")));
+        // The write and the initialise, then every group read back and the initialise.
+        const QStringList frames = Hex(link.simulator().receivedFrames());
+        QCOMPARE(
+            frames.mid(0, 3),
+            (QStringList{"2157e00003 02248a", "214900000000", "2152e000000100"}.replaceInStrings(
+                " ", "")));
+        QCOMPARE(frames.size(), 9);
+        QCOMPARE(frames.last(), QString("214900000000"));
         QCOMPARE(link.simulator().readMemory(0xE0, 0x0003, 2), QByteArray("\x24\x8A", 2));
+        // What was written stays on show, read back.
+        QCOMPARE(w->findChild<QComboBox*>("cboGenTAT")->currentText(), QString("375.0"));
+        QVERIFY(w->findChild<QComboBox*>("cboGenTAT")->isEnabled());
         QCOMPARE(Colour(*w, "cboGenTAT"), QString("white"));
+        QCOMPARE(w->findChild<QLabel*>("staSettingsPanel1")->text(),
+                 QString("General parameters written, verified."));
         QVERIFY(!Button(*w, "cmdGenWrite0")->isEnabled());
         QVERIFY(link.prompter().messages().isEmpty());
     }
@@ -137,10 +148,12 @@ private slots:
         QTest::addColumn<bool>("silent");
         QTest::addColumn<QStringList>("titles");
         QTest::addColumn<QByteArray>("letters");
-        QTest::newRow("refused") << false << QStringList{"General Write"} << QByteArray("WWI");
+        // The writes, the initialise, then the six groups read back and the initialise.
+        QTest::newRow("refused") << false << QStringList{"General Write"}
+                                 << QByteArray("WWIRRRRRRI");
         QTest::newRow("silent, then No")
             << true << QStringList{"Communication Error", "General Write", "General Parameters"}
-            << QByteArray("WI");
+            << QByteArray("WIRRRRRRI");
     }
     void failedWrites() {
         QFETCH(bool, silent);
@@ -171,8 +184,15 @@ private slots:
         for (const QByteArray& f : link.simulator().receivedFrames())
             sent += f.mid(1, 1);
         QCOMPARE(sent, letters);
-        QCOMPARE(Colour(*w, "cboGenTAT"), QString("orange"));
+        // The unit is read back after the writes: the TAT it took although its answer was
+        // refused or lost shows white; the block never sent stays orange.
+        QCOMPARE(link.simulator().readMemory(0xE0, 0x0003, 2), QByteArray("\x24\x8A", 2));
+        QCOMPARE(Colour(*w, "cboGenTAT"), QString("white"));
         QCOMPARE(Colour(*w, "cboBlock"), silent ? QString("orange") : QString("white"));
+        QCOMPARE(w->findChild<QLabel*>("staSettingsPanel1")->text(),
+                 QString(silent ? "General parameters written, but the unit does not read them "
+                                  "all back as written."
+                                : "General parameters written, verified."));
         if (silent)
             QCOMPARE(link.simulator().readMemory(0xE0, 0x0006, 2), blockBefore);
         else
@@ -287,8 +307,69 @@ private slots:
         QCOMPARE(w->findChild<QComboBox*>("cboVendrakosIntChan")->currentText(),
                  spanwavePresets().IntChanText(1));
         QCOMPARE(w->findChild<QLabel*>("lblQuickData2")->text(),
-                 w->findChild<QComboBox*>("cboGenTAT")->currentText());
+                 w->findChild<QComboBox*>("cboGenTAT")->currentText() + " ms");
         QVERIFY(Button(*w, "cmdQuick1")->font().bold());
+
+        // Leaving with the preset not written asks; Cancel stays, No leaves it unwritten.
+        w->show();
+        link.prompter().queueAnswer(MsgResult::Cancel);
+        Button(*w, "cmdExit1")->click();
+        QVERIFY(w->isVisible());
+        QCOMPARE(link.prompter().messages().size(), 1);
+        QCOMPARE(link.prompter().messages()[0].title, QString("General Settings"));
+        QVERIFY2(link.prompter().messages()[0].text.contains(spanwavePresets().Caption(1)),
+                 qPrintable(link.prompter().messages()[0].text));
+        link.prompter().queueAnswer(MsgResult::No);
+        Button(*w, "cmdExit1")->click();
+        QVERIFY(!w->isVisible());
+        QCOMPARE(link.prompter().messages().size(), 2);
+    }
+
+    // A unit offers only the general parameters its firmware holds; one that holds none
+    // says so, and its quick page and presets are not offered.
+    void offersOnlyWhatTheUnitHolds_data() {
+        QTest::addColumn<sim::TransponderProfile>("profile");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("hidden");
+        QTest::addColumn<bool>("noneHeld");
+        QTest::newRow("S family: every parameter")
+            << sim::TransponderProfile::superBeaconet()
+            << QStringList{"cboGenTAT", "txtRelayOnTime", "cboVariableTAT"} << QStringList{}
+            << false;
+        QTest::newRow("spanwave firmware 2.05: no relay, no variable TAT")
+            << sim::TransponderProfile::toneFirmware() << QStringList{"cboGenTAT", "cboBlock"}
+            << QStringList{"txtRelayOnTime", "cboVariableTAT"} << false;
+        QTest::newRow("multi-TAT unit: none")
+            << sim::TransponderProfile::multiTatUnit() << QStringList{}
+            << QStringList{"cboGenTAT",     "cboGain0",   "cboBlock",
+                           "txtPulseWidth", "cboAddress", "txtAddress"}
+            << true;
+    }
+    void offersOnlyWhatTheUnitHolds() {
+        QFETCH(sim::TransponderProfile, profile);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, hidden);
+        QFETCH(bool, noneHeld);
+        SimLink link;
+        QVERIFY2(link.isReady(), qPrintable(link.error()));
+        frmMain main;
+        std::unique_ptr<frmGenSettings> w;
+        Open(link, w, main, profile);
+        for (const QString& name : shown)
+            QVERIFY2(!w->findChild<QWidget*>(name)->isHidden(), qPrintable(name));
+        for (const QString& name : hidden)
+            QVERIFY2(w->findChild<QWidget*>(name)->isHidden(), qPrintable(name));
+        auto* notHeld = w->findChild<QLabel*>("lblNotHeld");
+        QVERIFY(notHeld);
+        QCOMPARE(!notHeld->isHidden(), noneHeld);
+        QVERIFY(link.prompter().messages().isEmpty());
+        if (!noneHeld)
+            return;
+        QVERIFY2(notHeld->text().contains("V2.05D") && notHeld->text().contains("Multi-TAT"),
+                 qPrintable(notHeld->text()));
+        QVERIFY(!Button(*w, "cmdQuickSet")->isEnabled());
+        QVERIFY(Button(*w, "cmdMultiTATs")->isEnabled());
+        QVERIFY(!Button(*w, "cmdGenWrite0")->isEnabled());
     }
 
     // Out-of-range entries are refused and keep the focus; Exit still closes the window.

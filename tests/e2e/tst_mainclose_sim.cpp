@@ -143,8 +143,9 @@ private slots:
             QCOMPARE(w.findChild<QLabel*>("staMainPanel1")->text(), QString("Cancelled"));
     }
 
-    // Get Status counts its steps: each frame is step n of N with its name, the progress bar
-    // runs once over the whole command, and N is learned from the run before.
+    // Get Status counts its steps: each frame after the identification is step n of N with its
+    // name, N as the identified firmware takes it, and the progress bar runs once over the
+    // whole command.
     void commandProgressCountsSteps() {
         SimLink link;
         QVERIFY2(link.isReady(), qPrintable(link.error()));
@@ -177,25 +178,25 @@ private slots:
         services().trace = nullptr;
         IOListActive = false;
 
-        const int taken = int(first.size());
-        QVERIFY2(taken != 16, "the unit should show the learning");
-        // The first run guesses; the step names come from what each frame reads.
-        QCOMPARE(first.first(), QString("Step 1 of 16: Firmware, about 4 s left"));
-        QVERIFY2(first.value(1).contains(
-                     QRegularExpression("^Step 2 of 16: Depth status, about \\d+ s left$")),
+        // The identification comes first, uncounted; the steps after it are counted from
+        // what the identified firmware holds, so the first run already shows the count it
+        // takes, rather than a guess made for another kind of unit.
+        QCOMPARE(first.first(), QString());
+        const int taken = int(first.size()) - 1;
+        QVERIFY2(taken != 15, "a tone unit takes fewer steps than a spanwave unit");
+        QVERIFY2(first.value(1).contains(QRegularExpression(
+                     QString("^Step 1 of %1: Depth status, about \\d+ s left$").arg(taken))),
                  qPrintable(first.join('|')));
-        // Past the guess, N follows the step count.
-        QVERIFY2(first.last().startsWith(
-                     QString("Step %1 of %2: Initialise, about ").arg(taken).arg(qMax(taken, 16))),
+        QVERIFY2(first.last().startsWith(QString("Step %1 of %1: Initialise, about ").arg(taken)),
                  qPrintable(first.last()));
         // The bar rises over the whole command, not once per wait.
         for (int i = 1; i < firstBars.size(); ++i)
             QVERIFY2(firstBars[i] >= firstBars[i - 1], qPrintable(QString::number(i)));
-        // The second run knows how many steps the unit takes.
-        QCOMPARE(int(steps.size()), taken);
+        // The second run counts the same.
+        QCOMPARE(int(steps.size()) - 1, taken);
         for (int i = 0; i < taken; ++i)
-            QVERIFY2(steps[i].startsWith(QString("Step %1 of %2").arg(i + 1).arg(taken)),
-                     qPrintable(steps[i]));
+            QVERIFY2(steps[i + 1].startsWith(QString("Step %1 of %2").arg(i + 1).arg(taken)),
+                     qPrintable(steps[i + 1]));
         QVERIFY(bars.last() >= 100 * (taken - 1) / taken);
         // Idle again: no step shown.
         QCOMPARE(step->text(), QString());

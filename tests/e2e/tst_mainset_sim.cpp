@@ -183,7 +183,9 @@ private slots:
         QCOMPARE(dual->currentText(), QString("Not Set"));
         QCOMPARE(Text(w, "lblEndcap"), QString("B01"));
         auto* programmed = w.findChild<QComboBox*>("cboProgrammedChan");
-        QCOMPARE(programmed->itemText(0), QString("00"));
+        // Channel 0 reads back as a dual-mode channel, never as the serial-link channel.
+        QCOMPARE(dual->itemText(1), QString("00"));
+        QCOMPARE(programmed->itemText(0), QString("B01"));
         QVERIFY(programmed->findText("B11 (Square)") >= 0);
         QCOMPARE(programmed->findText("B10"), -1); // not an HPR channel
     }
@@ -610,6 +612,114 @@ private slots:
         QCOMPARE(link.simulator().receivedFrames().last(), Frame('F', 0, 0, 0, Bytes({0x01})));
         QCOMPARE(link.simulator().readMemory(0xA0, 0x0408, 1), Bytes({0x01}));
         QVERIFY(Idle(w));
+    }
+
+    // A unit that knows channels 1 to 3 only is offered those, and a Set of one reads back
+    // as written.
+    void smallChannelPlanOffersOnlyItsChannels() {
+        SimLink link;
+        QVERIFY2(link.isReady(), qPrintable(link.error()));
+        frmMain w;
+        ReadUnit(link, w, sim::TransponderProfile::multiTatUnit());
+        auto* programmed = w.findChild<QComboBox*>("cboProgrammedChan");
+        QStringList items;
+        for (int i = 0; i < programmed->count(); ++i)
+            items << programmed->itemText(i);
+        QCOMPARE(items, (QStringList{"B01", "B02", "B03"}));
+        QCOMPARE(programmed->currentText(), QString("B02"));
+
+        programmed->setCurrentIndex(programmed->findText("B03"));
+        QVERIFY(w.sequence().SetNavParams());
+        Settle(link);
+        QCOMPARE(Writes(link.simulator().receivedFrames()).value(0),
+                 Frame('F', 0, 0, 0, Bytes({0x03})));
+        QCOMPARE(programmed->currentText(), QString("B03"));
+        QVERIFY2(link.prompter().messages().isEmpty(),
+                 qPrintable(Titles(link.prompter()).join(",")));
+    }
+
+    // A unit holding a channel its firmware does not know (05 on channels 1 to 3): said once,
+    // yet the lists and Set stay open, and choosing a channel sets it back.
+    void unknownProgrammedChannelCanBeSetBack() {
+        SimLink link;
+        QVERIFY2(link.isReady(), qPrintable(link.error()));
+        sim::TransponderProfile p = sim::TransponderProfile::multiTatUnit();
+        p.rs232Channel = 0x05;
+        frmMain w;
+        ReadUnit(link, w, p);
+        QCOMPARE(Titles(link.prompter()), QStringList{"Invalid Channel"});
+        auto* programmed = w.findChild<QComboBox*>("cboProgrammedChan");
+        QVERIFY(programmed->isEnabled());
+        QCOMPARE(programmed->currentIndex(), -1);
+        QVERIFY(w.findChild<QPushButton*>("cmdSet")->isEnabled());
+        QCOMPARE(Current(w, "cboDualModeChan"), QString("Not Set"));
+
+        programmed->setCurrentIndex(programmed->findText("B01"));
+        QVERIFY(w.sequence().SetNavParams());
+        Settle(link);
+        QCOMPARE(link.simulator().readMemory(0xA0, 0x0408, 1), Bytes({0x01}));
+        QCOMPARE(programmed->currentText(), QString("B01"));
+        QCOMPARE(Titles(link.prompter()), QStringList{"Invalid Channel"});
+    }
+
+    // Windows and menus whose actions the unit has none of are not offered.
+    void windowsFollowTheFirmwareTable_data() {
+        QTest::addColumn<sim::TransponderProfile>("profile");
+        QTest::addColumn<bool>("commands");
+        QTest::addColumn<bool>("battLife");
+        QTest::addColumn<bool>("quickset");
+        QTest::newRow("S family 4.50")
+            << sim::TransponderProfile::superBeaconet() << true << true << false;
+        QTest::newRow("multi-TAT unit 2.05D")
+            << sim::TransponderProfile::multiTatUnit() << false << true << false;
+        // Battery type 3: its life cannot be measured.
+        QTest::newRow("spanwave firmware 9.05F")
+            << sim::TransponderProfile::spanwaveFirmware() << false << false << true;
+    }
+    void windowsFollowTheFirmwareTable() {
+        QFETCH(sim::TransponderProfile, profile);
+        QFETCH(bool, commands);
+        QFETCH(bool, battLife);
+        QFETCH(bool, quickset);
+        SimLink link;
+        QVERIFY2(link.isReady(), qPrintable(link.error()));
+        frmMain w;
+        ReadUnit(link, w, profile);
+        QCOMPARE(w.findChild<QAction*>("mnuCommands")->isEnabled(), commands);
+        QCOMPARE(w.findChild<QPushButton*>("cmdBattLife")->isEnabled(), battLife);
+        QCOMPARE(w.findChild<QPushButton*>("cmdQuickset")->isEnabled(), quickset);
+    }
+
+    // A first read of a unit plans its steps from what the unit's firmware holds: the step
+    // count it shows is the count it takes (a tone unit takes about half the steps of a
+    // spanwave unit), so the time left is not that of another kind of unit.
+    void firstReadCountsItsOwnSteps_data() {
+        QTest::addColumn<sim::TransponderProfile>("profile");
+        QTest::newRow("S family 4.50") << sim::TransponderProfile::superBeaconet();
+        QTest::newRow("multi-TAT unit 2.05D") << sim::TransponderProfile::multiTatUnit();
+        QTest::newRow("spanwave firmware 9.05F") << sim::TransponderProfile::spanwaveFirmware();
+    }
+    void firstReadCountsItsOwnSteps() {
+        QFETCH(sim::TransponderProfile, profile);
+        struct StepWindow : frmMain {
+            QList<StepProgress> steps;
+            void ShowStep(const StepProgress& p) override {
+                if (p.steps > 0)
+                    steps << p;
+                frmMain::ShowStep(p);
+            }
+        };
+        SimLink link;
+        QVERIFY2(link.isReady(), qPrintable(link.error()));
+        link.setProfile(profile);
+        StepWindow w;
+        w.sequence().ResetParams();
+        w.sequence().Refresh();
+        w.findChild<QPushButton*>("cmdStatus")->click();
+        Settle(link);
+        QVERIFY(!w.steps.isEmpty());
+        QCOMPARE(w.steps.first().steps, w.steps.last().step);
+        QCOMPARE(w.steps.last().steps, w.steps.last().step);
     }
 
     void resetTransponder_data() {

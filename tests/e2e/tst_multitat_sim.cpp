@@ -4,6 +4,7 @@
 #include "ui/frmMultiTAT.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -68,6 +69,9 @@ private slots:
         QCOMPARE(Colour(*b.w, "cboTAT3"), QString("white"));
         QVERIFY(!Button(*b.w, "cmdTATWrite")->isEnabled());
         QVERIFY(b.link.prompter().messages().isEmpty());
+        // The last reply's bytes, marked as hexadecimal.
+        QCOMPARE(b.w->findChild<QLabel*>("staMultiTATPanel1")->text(),
+                 QString("22 19 26 FB 2B DD 30 BF 35 A1 (hex)"));
     }
 
     // 700 ms: orange and Set; 900 ms: red and no Set; text: refused, nothing changes.
@@ -101,11 +105,81 @@ private slots:
         b.Enter(3, "700");
         Button(*b.w, "cmdTATWrite")->click();
         Settle(b.link);
-        QCOMPARE(Hex(b.link.simulator().receivedFrames()),
-                 (QStringList{Group1With700(), Group2(), "214900000000"}));
+        // Both groups, the initialise, then both groups read back.
+        QCOMPARE(
+            Hex(b.link.simulator().receivedFrames()),
+            (QStringList{Group1With700(), Group2(), "214900000000",
+                         "2152e200000a00000000000000000000", "2152e200100a00000000000000000000"}));
         QCOMPARE(b.link.simulator().readMemory(0xE2, 0x0006, 2), QByteArray("\x44\x47", 2));
         QVERIFY(b.link.prompter().messages().isEmpty());
         QVERIFY(!Button(*b.w, "cmdTATWrite")->isEnabled());
+        // What was written stays on show, read back and open for the next edit.
+        auto* box = b.w->findChild<QComboBox*>("cboTAT3");
+        QCOMPARE(box->currentText(), QString("700"));
+        QVERIFY(box->isEnabled());
+        QCOMPARE(Colour(*b.w, "cboTAT3"), QString("white"));
+        QVERIFY(b.w->sequence().Verified());
+        QCOMPARE(b.w->findChild<QLabel*>("staMultiTATPanel1")->text(),
+                 QString("Turn-around times written, verified."));
+    }
+
+    // The frame traces and results that arrive do not widen the window.
+    void windowKeepsItsWidth() {
+        Bench b;
+        QVERIFY2(b.link.isReady(), qPrintable(b.link.error()));
+        b.link.setProfile(sim::TransponderProfile::multiTatUnit());
+        b.w = std::make_unique<frmMultiTAT>(b.objects);
+        b.w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(b.w.get()));
+        const int width = b.w->width();
+        Button(*b.w, "cmdTATRead")->click();
+        Settle(b.link);
+        b.Enter(3, "700");
+        Button(*b.w, "cmdTATWrite")->click();
+        Settle(b.link);
+        QCoreApplication::processEvents();
+        QCOMPARE(b.w->width(), width);
+    }
+
+    // Typing in a box and leaving it: a time in range is taken; anything else is refused with
+    // a message naming the position and its range, and the focus stays.
+    void typedEntries_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("in range") << "700" << true << "orange";
+        QTest::newRow("above the range") << "5000" << false << "red";
+        QTest::newRow("not a number") << "abc" << false << "white";
+    }
+    void typedEntries() {
+        QFETCH(QString, text);
+        QFETCH(bool, taken);
+        QFETCH(QString, colour);
+        Bench b;
+        QVERIFY2(b.link.isReady(), qPrintable(b.link.error()));
+        b.Read();
+        b.w->show();
+        b.w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(b.w.get()));
+        auto* box = b.w->findChild<QComboBox*>("cboTAT3");
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box, text);
+        b.w->findChild<QComboBox*>("cboTAT4")->setFocus();
+        QTest::qWait(50);
+        QCOMPARE(Colour(*b.w, "cboTAT3"), colour);
+        QCOMPARE(Button(*b.w, "cmdTATWrite")->isEnabled(), taken);
+        if (taken) {
+            QVERIFY(b.link.prompter().messages().isEmpty());
+            QCOMPARE(b.objects.multiTATEdit.Value(3), 700.0f);
+            return;
+        }
+        QCOMPARE(b.link.prompter().messages().size(), 1);
+        const QString message = b.link.prompter().messages()[0].text;
+        QVERIFY2(message.contains("Position 3") && message.contains("62.5 to 875 ms"),
+                 qPrintable(message));
+        QTRY_VERIFY(box->hasFocus());
     }
 
     // The second group refused: positions 0-4 hold the new values, 5-9 the old, a warning and

@@ -191,10 +191,11 @@ private slots:
         QTest::addColumn<bool>("disable");
         QTest::addColumn<QStringList>("writes");
         QTest::addColumn<QStringList>("titles");
+        // An acknowledged write is read back: no message, Set stays open.
         QTest::newRow("12.3 hours")
-            << "12.3" << false << QStringList{"2177200000020171"} << QStringList{"Read Parameters"};
+            << "12.3" << false << QStringList{"2177200000020171"} << QStringList{};
         QTest::newRow("disabled, 0.0 in the box")
-            << "0.0" << true << QStringList{"2177200000020000"} << QStringList{"Read Parameters"};
+            << "0.0" << true << QStringList{"2177200000020000"} << QStringList{};
         QTest::newRow("disabled, empty box")
             << "" << true << QStringList{} << QStringList{"Invalid Timed Release"};
         QTest::newRow("not a number")
@@ -229,7 +230,12 @@ private slots:
             if (f.mid(1, 1) == "w")
                 seen << QString::fromLatin1(f.toHex());
         QCOMPARE(seen, writes);
-        QCOMPARE(w.findChild<QPushButton*>("cmdWrite")->isEnabled(), writes.isEmpty());
+        QVERIFY(w.findChild<QPushButton*>("cmdWrite")->isEnabled());
+        if (!writes.isEmpty()) {
+            QCOMPARE(w.findChild<QLineEdit*>("txtTimedRelease")->text(),
+                     QString(disable ? "0.0" : "12.3"));
+            QVERIFY(w.sequence().Verified());
+        }
     }
 };
 

@@ -69,7 +69,9 @@ private slots:
         const auto s = DecideEnabling(Idle(411));
         const QSet<QString> gated = {
             "cmdCancel", "cmdRelease", "mnuTransceiver", "cmdDepth", "mnuDepthTest",
-            "mnuSetupUsermode", "mnuDiagnosticsIO", "mnuCalChanSelectors",
+            // windows none of whose actions the unit has
+            "mnuCommands", "cmdBattLife", "mnuSetupUsermode", "mnuDiagnosticsIO",
+            "mnuCalChanSelectors",
             // the navigation controls wait for a navigation read
             "fraChanScheme", "fraReplyType", "cmdQuickset", "txtAddress", "cboVendrakosIntChan",
             "cboProgrammedChan", "cboDualModeChan", "cmdSet"};
@@ -86,9 +88,13 @@ private slots:
         in.navigationRead = true;
         in.navScheme = 3;
         in.programmedChanEnabled = true;
+        in.commandsEnabled = true;
+        in.battLifeEnabled = true;
+        in.spanwaveEnabled = true;
         const auto s = DecideEnabling(in);
-        for (const char* name : {"cmdRelease", "mnuTransceiver", "cmdDepth", "mnuDepthTest",
-                                 "fraChanScheme", "cmdSet", "txtAddress", "cboProgrammedChan"})
+        for (const char* name :
+             {"cmdRelease", "mnuTransceiver", "cmdDepth", "mnuDepthTest", "fraChanScheme", "cmdSet",
+              "txtAddress", "cboProgrammedChan", "mnuCommands", "cmdBattLife", "cmdQuickset"})
             QVERIFY2(s[name].enabled, name);
         QVERIFY(!s["cboDualModeChan"].enabled);
         QCOMPARE(Hidden(s), (QSet<QString>{"cmdCancel", "mnuSetupUsermode", "mnuDiagnosticsIO",

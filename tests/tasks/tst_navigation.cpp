@@ -59,7 +59,7 @@ private slots:
         sw.setNavScheme(scheme);
         sw.setVendrakosIntChan(intChan);
         sw.setVendrakosReplyChan(replyChan);
-        const NavigationDisplay d = BuildNavigationDisplay(sw, clsChannel());
+        const NavigationDisplay d = BuildNavigationDisplay(sw, clsChannel(), 0);
         QCOMPARE(d.intChans.items.size(), intCount);
         QCOMPARE(d.intChans.selected, intSelected);
         QCOMPARE(d.replyChans.selected, replySelected);
@@ -73,16 +73,51 @@ private slots:
         ch.setRS232Chan(11);
         ch.setDualModeChan(255);
         ch.setEndcapChan(12);
-        const NavigationDisplay d = BuildNavigationDisplay(sw, ch);
+        const int16_t fw = 300; // the main channel table for both lists
+        const NavigationDisplay d = BuildNavigationDisplay(sw, ch, fw);
         QCOMPARE(d.programmed.items.value(d.programmed.selected), QString("B11 (Square)"));
         QCOMPARE(d.dualMode.selected, 0);
         QCOMPARE(d.dualMode.items.value(0), QString("Not Set"));
         QCOMPARE(d.endcapText, QString("B12"));
-        // Channel 0 is listed as "00"; illegal channels are not listed.
-        QCOMPARE(d.programmed.items.value(0), QString("00"));
+        // Channel 0 is listed as "00" where it reads back as a channel (dual mode), not as
+        // the serial-link channel; illegal channels are not listed.
+        QCOMPARE(d.dualMode.items.value(1), QString("00"));
+        QCOMPARE(d.programmed.items.value(0), QString("B01"));
         QCOMPARE(d.programmed.items.indexOf("B66"), -1);
         ch.setRS232Chan(-1);
-        QCOMPARE(BuildNavigationDisplay(sw, ch).programmed.selected, -1);
+        QCOMPARE(BuildNavigationDisplay(sw, ch, fw).programmed.selected, -1);
+    }
+
+    // Every entry a list offers reads back as a channel on that firmware, and the lists
+    // offer exactly the channels of the firmware's table.
+    void listsFollowTheFirmwaresTable_data() {
+        QTest::addColumn<int>("fw");
+        QTest::addColumn<QStringList>("programmed");
+        QTest::addColumn<int>("programmedCount");
+        QTest::addColumn<int>("dualCount");
+        // 1 to 3 only; with no dual-mode table a dual-mode channel reads back as unknown,
+        // never refused.
+        QTest::newRow("small plan (Vers2.05D)")
+            << 354 << QStringList{"B01", "B02", "B03"} << 3 << 72;
+        // 14 HPR300 and 56 HPR400 channels; dual mode adds channel 0.
+        QTest::newRow("main plan") << 300 << QStringList{"B01", "B02"} << 70 << 72;
+    }
+    void listsFollowTheFirmwaresTable() {
+        QFETCH(int, fw);
+        QFETCH(QStringList, programmed);
+        QFETCH(int, programmedCount);
+        QFETCH(int, dualCount);
+        clsSpanwaveParams sw;
+        sw.setNavScheme(1);
+        const NavigationDisplay d = BuildNavigationDisplay(sw, clsChannel(), int16_t(fw));
+        QCOMPARE(d.programmed.items.mid(0, programmed.size()), programmed);
+        QCOMPARE(d.programmed.items.size(), programmedCount);
+        QCOMPARE(d.dualMode.items.size(), dualCount);
+        for (const QString& entry : d.programmed.items) {
+            clsChannel readBack;
+            QVERIFY2(readBack.ValidCheck(entry, clsChannel::SerialLink, int16_t(fw)) == 0,
+                     qPrintable(entry));
+        }
     }
 
     void addressAndOptions() {
@@ -92,13 +127,13 @@ private slots:
         sw.setReplyType(7); // not a reply type: neither option is shown checked
         sw.setSpanwaveType(1);
         sw.setCmdAddressString("401");
-        NavigationDisplay d = BuildNavigationDisplay(sw, clsChannel());
+        NavigationDisplay d = BuildNavigationDisplay(sw, clsChannel(), 0);
         QCOMPARE(d.addressText, QString("0401"));
         QCOMPARE(d.addressColour, 0xFFFFFF);
         QCOMPARE(d.chanType, 2);
         QCOMPARE(d.replyType, 0);
         sw.setCmdAddressString("4a01");
-        d = BuildNavigationDisplay(sw, clsChannel());
+        d = BuildNavigationDisplay(sw, clsChannel(), 0);
         QCOMPARE(d.addressText, QString("Invalid"));
         QCOMPARE(d.addressColour, 0x0000FF);
     }

@@ -138,12 +138,18 @@ private slots:
         QTest::addColumn<QStringList>("sent");
         QTest::addColumn<QStringList>("titles");
         const QStringList invalid{"Invalid Timed Release"};
+        // An acknowledged write is read back (the timed release, then the time left while
+        // it is enabled) instead of asking for a read.
+        const QString readBack = "21 72 20 00 00 02 00 00";
+        const QString timeLeft = "21 55 00 00 00 02 00 00";
         QTest::newRow("12.3 hours")
             << "12.3" << false << QByteArray("?")
-            << QStringList{"21 77 20 00 00 02 01 71", Initialise} << QStringList{"Read Parameters"};
+            << QStringList{"21 77 20 00 00 02 01 71", Initialise, readBack, Initialise, timeLeft}
+            << QStringList{};
         QTest::newRow("disable") << "0.0" << true << QByteArray("?")
-                                 << QStringList{"21 77 20 00 00 02 00 00", Initialise}
-                                 << QStringList{"Read Parameters"};
+                                 << QStringList{"21 77 20 00 00 02 00 00", Initialise, readBack,
+                                                Initialise}
+                                 << QStringList{};
         QTest::newRow("refused") << "12.3" << false << QByteArray("X")
                                  << QStringList{"21 77 20 00 00 02 01 71"}
                                  << QStringList{"Invalid Write Decode", "Read Parameters"};
@@ -162,16 +168,24 @@ private slots:
         Timed f;
         f.objects.firmware.setFWVersion(318);
         f.Reply(TimedFrame('w'), reply);
-        QCOMPARE(f.seq.Write(text, disable), sent.contains(Initialise));
+        // The unit holds what was written: 12.3 h (count 369) or 0, and 10 h left.
+        f.Reply(TimedFrame('r'), disable ? Bytes({0x00, 0x00}) : Bytes({0x01, 0x71}));
+        f.Reply(TimedFrame('U'), Bytes({0x01, 0x2C}));
+        const bool acknowledged = sent.contains(Initialise);
+        QCOMPARE(f.seq.Write(text, disable), acknowledged);
         QCOMPARE(f.Sent(), sent);
         QCOMPARE(f.Titles(), titles);
         if (sent.isEmpty()) {
             QVERIFY(f.view.states.isEmpty());
             return;
         }
-        QCOMPARE(f.view.states.last(), sent.contains(Initialise) ? TimedRecorder::State::Ready
-                                                                 : TimedRecorder::State::NotRead);
-        QVERIFY(f.view.written);
+        QCOMPARE(f.view.states.last(),
+                 acknowledged ? TimedRecorder::State::Ready : TimedRecorder::State::NotRead);
+        QCOMPARE(f.seq.Verified(), acknowledged);
+        // A refused write still asks for a read; a verified one leaves Set open.
+        QCOMPARE(f.view.written, !acknowledged);
+        if (acknowledged)
+            QCOMPARE(f.view.hours, QString(disable ? "0.0" : "12.3"));
     }
 
     // A silent unit, and a cancel during the time-left read: the window ends in "not read",

@@ -2,6 +2,7 @@
 #include "tasks/MainSequence.h"
 #include "ui/frmMain.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QGroupBox>
 #include <QLabel>
@@ -52,15 +53,15 @@ private slots:
             {"fraVoltage", "Battery Voltage"},
             {"fraChanScheme", "Nav Scheme"},
             {"fraReplyType", "Reply Type"},
-            {"optChanScheme1", "V&endrakos"},
+            {"optChanScheme1", "Vendra&kos"},
             {"optChanScheme2", "HPR"},
-            {"optReplyType1", " &Tone"},
-            {"optReplyType2", QString(" &Spanwave") + QChar(0x2122)},
+            {"optReplyType1", " T&one"},
+            {"optReplyType2", QString(" S&panwave") + QChar(0x2122)},
             {"cmdStatus", "Get &Status"},
             {"cmdDepth", "&More..."},
             {"cmdVoltage", "Get &Voltage"},
             {"cmdRead", "&Get"},
-            {"cmdSet", "&Set"},
+            {"cmdSet", "Se&t"},
             {"cmdSettings", "Setti&ngs..."},
             {"cmdQuickset", QString("Quickset Spanwave") + QChar(0x2122)},
             {"cmdRelease", "Re&lease..."},
@@ -77,6 +78,27 @@ private slots:
         FakeServices fakes;
         frmMain w;
         QCOMPARE(Caption(w, name), caption);
+    }
+
+    // Each access key of the window (menu titles, buttons, options) reaches one control;
+    // only Cancel, shown alone while the window is busy, may share one.
+    void accessKeysAreUnique() {
+        FakeServices fakes;
+        frmMain w;
+        QMap<QChar, QStringList> owners;
+        auto note = [&owners](const QString& text, const QString& name) {
+            const qsizetype at = text.indexOf('&');
+            if (at >= 0 && at + 1 < text.size())
+                owners[text.at(at + 1).toLower()] << name;
+        };
+        for (QAction* menu : w.menuBar()->actions())
+            note(menu->text(), menu->menu() ? menu->menu()->objectName() : menu->objectName());
+        for (QAbstractButton* b : w.findChildren<QAbstractButton*>())
+            if (b->objectName() != "cmdCancel")
+                note(b->text(), b->objectName());
+        for (auto it = owners.cbegin(); it != owners.cend(); ++it)
+            QVERIFY2(it.value().size() == 1,
+                     qPrintable(QString("Alt+%1: %2").arg(it.key()).arg(it.value().join(", "))));
     }
 
     void everyDecidedControlExists() {

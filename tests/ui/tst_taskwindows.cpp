@@ -7,7 +7,9 @@
 #include "ui/frmMultiTAT.h"
 #include "ui/frmRelease.h"
 #include "ui/frmTimedRelease.h"
+#include "widgets/WidgetKit.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -66,6 +68,71 @@ class TstTaskWindows : public QObject {
     Q_OBJECT
 
 private slots:
+    // Traces of frames and replies are marked as hexadecimal; other texts are left alone.
+    void statusTextMarksHex_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("frame") << "!R A0 04 08 01 00 "
+                               << "!R A0 04 08 01 00 (hex)";
+        QTest::newRow("bar frame") << "!R|E2|00|00|0A|"
+                                   << "!R|E2|00|00|0A| (hex)";
+        QTest::newRow("one byte read") << "05 "
+                                       << "05 (hex)";
+        QTest::newRow("reply bytes") << "09 AF 0E 91 "
+                                     << "09 AF 0E 91 (hex)";
+        QTest::newRow("acknowledgement") << "?"
+                                         << "?";
+        QTest::newRow("words") << "Transponder initialised."
+                               << "Transponder initialised.";
+        QTest::newRow("firmware text") << "Vers2.05D"
+                                       << "Vers2.05D";
+        QTest::newRow("a number") << "0450"
+                                  << "0450";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void statusTextMarksHex() {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(WidgetKit::StatusText(text), shown);
+    }
+
+    // The highlighted entry of a coloured list stands out from the list and its text can be
+    // read, in every field colour.
+    void highlightedEntryOfAColouredList_data() {
+        QTest::addColumn<int>("colour");
+        QTest::newRow("white") << int(EditColour::White);
+        QTest::newRow("orange") << int(EditColour::Orange);
+        QTest::newRow("red") << int(EditColour::Red);
+    }
+    void highlightedEntryOfAColouredList() {
+        QFETCH(int, colour);
+        QWidget window;
+        QComboBox* box = WidgetKit::Combo(&window, "cboGenTAT");
+        box->addItems({"62.5", "125.0", "187.5", "250.0"});
+        box->setStyleSheet(WidgetKit::EditColourStyle(EditColour(colour)));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        box->showPopup();
+        QAbstractItemView* list = box->view();
+        list->setCurrentIndex(list->model()->index(2, 0));
+        QTest::qWait(50);
+        const QRect row = list->visualRect(list->currentIndex());
+        const QRect other = list->visualRect(list->model()->index(0, 0));
+        const QImage image = list->viewport()->grab().toImage().scaled(list->viewport()->size());
+        // The row's background, right of its text, and the colours inside the row.
+        const int edge = std::min(row.right(), image.width() - 1) - 2;
+        const QColor highlight = image.pixelColor(edge, row.center().y());
+        const QColor plain = image.pixelColor(edge, other.center().y());
+        QVERIFY2(highlight != plain, qPrintable(highlight.name() + " on " + plain.name()));
+        double best = 1.0;
+        for (int x = row.left(); x < edge; ++x)
+            for (int y = row.top(); y <= row.bottom(); ++y)
+                best = std::max(best, WidgetKit::ContrastRatio(image.pixelColor(x, y), highlight));
+        QVERIFY2(best >= 3.0, qPrintable(QString::number(best)));
+        box->hidePopup();
+    }
+
     // ---- depth --------------------------------------------------------------------------
     void depthColoursAndEnabling_data() {
         QTest::addColumn<int>("firmware");
@@ -224,7 +291,7 @@ private slots:
     }
 
     // ---- timed release ------------------------------------------------------------------
-    // Not read, busy (during the read), ready, and after a Set (no second Set until a Get).
+    // Not read, busy (during the read), ready, and after a Set (read back, ready again).
     void timedReleaseStates() {
         TaskFixture f;
         frmTimedRelease w(f.objects);
@@ -250,11 +317,17 @@ private slots:
         QCOMPARE(w.findChild<QLabel*>("lblTimeLeft")->text(), QString("1.0"));
         QVERIFY(w.findChild<QAbstractButton*>("optEnable0")->isChecked());
 
+        // After a Set the unit is read back: what it holds is shown and can be set again.
         f.Reply(Frame('w', {0x20, 0x00, 0x00, 0x02}), "?");
+        f.Reply(Frame('r', {0x20, 0x00, 0x00, 0x02}), Bytes({0x01, 0x71}));
+        f.Reply(Frame('U', {0x00, 0x00, 0x00, 0x02}), Bytes({0x01, 0x71}));
         w.findChild<QLineEdit*>("txtTimedRelease")->setText("12.3");
         w.findChild<QPushButton*>("cmdWrite")->click();
-        QCOMPARE(Controls(w, names), QString(ready).replace("cmdWrite+", "cmdWrite-"));
-        QCOMPARE(f.Titles(), QStringList{"Read Parameters"});
+        QCOMPARE(Controls(w, names), ready);
+        QCOMPARE(w.findChild<QLineEdit*>("txtTimedRelease")->text(), QString("12.3"));
+        QCOMPARE(w.findChild<QLabel*>("staTimedReleasePanel1")->text(),
+                 QString("Timed release written, verified."));
+        QVERIFY(f.Titles().isEmpty());
     }
 
     // A click in the hours box selects the whole value.
