@@ -1,5 +1,7 @@
 #include "core/SessionLog.h"
 
+#include "core/SafeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -87,11 +89,8 @@ void SessionLog::Add(const QString& text) {
     if (m_folder.isEmpty())
         return;
     QDir().mkpath(m_folder);
-    QFile file(FileFor(now.date()));
-    if (file.open(QIODevice::Append | QIODevice::Text) &&
-        file.write((line + QLatin1Char('\n')).toUtf8()) >= 0) {
-        m_writeError.clear();
-    } else {
-        m_writeError = file.errorString();
-    }
+    // What was done, to which unit, by whom: for the owner's eyes only.
+    const FileOutcome written = SafeFile::Append(
+        FileFor(now.date()), (line + QLatin1Char('\n')).toUtf8(), SafeFile::Access::OwnerOnly);
+    m_writeError = written.ok() ? QString() : written.description;
 }
