@@ -2,6 +2,7 @@
 
 #include "config/PortMap.h"
 #include "core/LoggedPrompter.h"
+#include "core/SafeFile.h"
 #include "core/SessionLog.h"
 #include "link/LinkProcs.h"
 #include "sim/BenchSimulator.h"
@@ -66,6 +67,13 @@ QString ProgramSession::simulatorBanner() const {
         return {};
     return QStringLiteral("Bench simulator: transponder on COM1 (%1), Tonebox on COM2 (%2)")
         .arg(m_simulator->transponderDevice(), m_simulator->toneboxDevice());
+}
+
+int ProgramSession::removeStaleSaves(const QStringList& folders) {
+    int removed = 0;
+    for (const QString& folder : folders)
+        removed += SafeFile::RemoveStale(folder);
+    return removed;
 }
 
 void ProgramSession::setPrompter(Prompter* prompter) {

@@ -6,6 +6,7 @@
 #include "link/SystemSerialPort.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class LoggedPrompter;
@@ -39,6 +40,10 @@ public:
     sim::BenchSimulator* simulator() { return m_simulator.get(); }
     // "Bench simulator: transponder on COM1 (device), Tonebox on COM2 (device)".
     QString simulatorBanner() const;
+
+    // Removes what saves cut short by a crash or a kill left in the folders the program writes
+    // to (the settings folder, the per-user store's, the session log's); the number removed.
+    static int removeStaleSaves(const QStringList& folders);
 
     void setPrompter(Prompter* prompter);
     // Keeps the operator's record of the session in daily files in folder, for keepDays days:

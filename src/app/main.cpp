@@ -3,6 +3,7 @@
 
 #include "app/ProgramSession.h"
 #include "app/SettingsFolder.h"
+#include "config/RegFileStore.h"
 #include "config/RegOp.h"
 #include "core/SessionLog.h"
 #include "tasks/AppIdentity.h"
@@ -78,6 +79,9 @@ int main(int argc, char** argv) {
         Print(stdout, session.simulatorBanner() + QLatin1Char('\n'));
     }
 
+    ProgramSession::removeStaleSaves({options.settingsDir,
+                                      QFileInfo(RegFileStore::defaultFilePath()).absolutePath(),
+                                      SessionLogFolder()});
     QtPrompter prompter;
     session.setPrompter(&prompter);
     session.startSessionLog(SessionLogFolder(), SessionLogDays());

@@ -29,9 +29,11 @@
 #include "cli/PasswordReader.h"
 #include "cli/SetFields.h"
 #include "config/PortMap.h"
+#include "config/RegFileStore.h"
 #include "config/Secrets.h"
 #include "config/clsSettings.h"
 #include "core/CommonProcs.h"
+#include "core/SafeFile.h"
 #include "core/Services.h"
 #include "download/clsDownload.h"
 #include "link/LinkProcs.h"
@@ -250,6 +252,8 @@ private:
 };
 
 bool Run::StartUp(QString* error) {
+    ProgramSession::removeStaleSaves(
+        {m_options.startup.settingsDir, QFileInfo(RegFileStore::defaultFilePath()).absolutePath()});
     for (const auto& [number, device] : m_options.startup.ports)
         m_session.mapPort(number, device);
     if (m_options.startup.simulate) {
@@ -461,6 +465,18 @@ void Run::Download() {
 
 void Run::RunCommand() {
     const QString& c = m_options.command;
+    // A results file that could never be written is refused before the test takes its time.
+    for (const QString& out : {m_options.csvPath, m_options.chanCsv}) {
+        if (out.isEmpty())
+            continue;
+        const FileOutcome target = SafeFile::CheckTarget(out);
+        if (!target.ok()) {
+            ConsoleError(c + QStringLiteral(": the results cannot be saved: ") +
+                         target.description);
+            m_report.commandCode = ExitCode::Validation;
+            return;
+        }
+    }
     if (c == QLatin1String("status"))
         Status();
     else if (c == QLatin1String("initialise"))

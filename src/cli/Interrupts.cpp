@@ -4,18 +4,24 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
 int g_pipe[2] = {-1, -1};
 volatile sig_atomic_t g_signals = 0;
+// The terminal as it was before echo was switched off; put back before the program ends.
+termios g_terminal{};
+volatile sig_atomic_t g_restoreTerminal = 0;
 
 // Only async-signal-safe calls here: note the signal and wake the event loop.
 void OnSignal(int signal) {
     const sig_atomic_t before = g_signals;
     g_signals = before + 1;
     if (before > 0) {
-        // A second request: the operator wants out now.
+        // A second request: the operator wants out now, with the terminal as it was.
+        if (g_restoreTerminal)
+            ::tcsetattr(STDIN_FILENO, TCSANOW, &g_terminal);
         std::signal(signal, SIG_DFL);
         std::raise(signal);
         return;
@@ -63,4 +69,16 @@ void Interrupts::Drain() {
     m_interrupted = true;
     if (m_onInterrupt)
         m_onInterrupt();
+}
+
+bool Interrupts::Requested() {
+    return g_signals > 0;
+}
+
+void Interrupts::RestoreTerminalOnExit(const termios* saved) {
+    g_restoreTerminal = 0;
+    if (saved) {
+        g_terminal = *saved;
+        g_restoreTerminal = 1;
+    }
 }

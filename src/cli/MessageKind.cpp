@@ -67,6 +67,17 @@ bool IsCataloguedFault(const QString& title) {
     return numbered.match(title).hasMatch();
 }
 
+// A file fault: the error reporter's "Error: 70  Permission denied" or the catalogue's
+// "70: Permission denied." with a number of the file table (52 to 76).
+bool IsFileFault(const QString& title) {
+    static const QRegularExpression numbered(QStringLiteral("^(?:Error: )?(\\d+):?\\s"));
+    const QRegularExpressionMatch m = numbered.match(title);
+    if (!m.hasMatch())
+        return false;
+    const int number = m.captured(1).toInt();
+    return number >= 52 && number <= 76;
+}
+
 } // namespace
 
 MessageKind ClassifyMessage(const QString& title, const QString& text) {
@@ -80,6 +91,10 @@ MessageKind ClassifyMessage(const QString& title, const QString& text) {
             (row.text == nullptr || text == QLatin1String(row.text)))
             return row.kind;
     }
+    // A file that could not be read or written is the operator's to put right, like a value
+    // refused: it is no link failure, and names no port.
+    if (IsFileFault(title))
+        return MessageKind::Validation;
     // The error reporter's "Error: <number>  <description>" and the catalogued faults.
     if (title.startsWith(QLatin1String("Error: ")) || IsCataloguedFault(title))
         return MessageKind::LinkFailure;

@@ -183,10 +183,29 @@ std::optional<float> ComPortsLogic::TimeValue(TimeBox box, const QString& text) 
     return static_cast<float>(value);
 }
 
+QString ComPortsLogic::RefusalText(TimeBox box, const QString& text) const {
+    const bool wait = box == TimeBox::TelemWait;
+    const TimeLimits limits = wait ? kTelemWaitLimits : kDelayLimits;
+    return QStringLiteral("%1: \"%2\" is not taken. Type a number of seconds from %3 to %4; "
+                          "%5 s is still in force.")
+        .arg(wait ? QStringLiteral("Serial Communications Wait")
+                  : QStringLiteral("Delay between commands"),
+             text.trimmed(), TimeText(limits.min), TimeText(limits.max),
+             wait ? TimeText(settings().TpdrTelemWait()) : TimeText(settings().DelayBetweenCmds()));
+}
+
+void ComPortsLogic::Refuse(TimeBox box, const QString& text) {
+    if (Prompter* prompter = services().prompter)
+        prompter->message(QStringLiteral("Serial Port Settings"), RefusalText(box, text),
+                          MsgButtons::Ok, MsgIcon::Warning);
+}
+
 bool ComPortsLogic::ValidateTime(TimeBox box, const QString& text) {
     const std::optional<float> value = TimeValue(box, text);
-    if (!value)
+    if (!value) {
+        Refuse(box, text);
         return false;
+    }
     if (box == TimeBox::TelemWait)
         settings().setTpdrTelemWait(*value);
     else
@@ -208,11 +227,15 @@ std::optional<ComPortsLogic::TimeBox> ComPortsLogic::Accept(const QString& baudT
     s.setsTpdrDownLoadComPortBaud(baudText);
 
     const std::optional<float> wait = TimeValue(TimeBox::TelemWait, telemWaitText);
-    if (!wait)
+    if (!wait) {
+        Refuse(TimeBox::TelemWait, telemWaitText);
         return TimeBox::TelemWait;
+    }
     const std::optional<float> delay = TimeValue(TimeBox::DelayBetweenCmds, delayText);
-    if (!delay)
+    if (!delay) {
+        Refuse(TimeBox::DelayBetweenCmds, delayText);
         return TimeBox::DelayBetweenCmds;
+    }
     s.setTpdrTelemWait(*wait);
     s.setDelayBetweenCmds(*delay);
 
@@ -270,7 +293,7 @@ void ComPortsLogic::RestorePorts(const QString& source) {
 
 void ComPortsLogic::ReportPortFault(int32_t number, const QString& description,
                                     const QString& source) {
-    if (CommsErrorDecision(number) != Decision::LeaveQuietly)
+    if (CommsErrorDecision(number, description) != Decision::LeaveQuietly)
         ReportError(number, description, source);
 }
 

@@ -56,6 +56,9 @@ public:
     static std::optional<float> TimeValue(TimeBox box, const QString& text);
     // Leaving a time box: stores a valid value at once; false keeps the focus in the box.
     bool ValidateTime(TimeBox box, const QString& text);
+    // What a refused time says: the field, its range and the value still in force. A refusal
+    // by ValidateTime or Accept shows it as a warning.
+    QString RefusalText(TimeBox box, const QString& text) const;
     // "Use Defaults": a wait of 1 s and a delay of 1.5 s.
     void UseDefaults();
 
@@ -73,6 +76,7 @@ public:
 
 private:
     bool PortOpens(int n);
+    void Refuse(TimeBox box, const QString& text);
     void RestorePorts(const QString& source);
     void ReportPortFault(int32_t number, const QString& description, const QString& source);
 

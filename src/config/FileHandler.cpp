@@ -8,11 +8,12 @@
 #include "core/ErrorHandler.h"
 #include "core/FileErrors.h"
 #include "core/NumberFormat.h"
+#include "core/OutsideFile.h"
 #include "core/Prompter.h"
+#include "core/SafeFile.h"
 #include "core/Services.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 #include <algorithm>
 #include <cerrno>
@@ -348,15 +349,17 @@ void readExtraSections(const QStringList& lines, clsSettings& s) {
 constexpr qsizetype kMaxLineLength = 1024;
 constexpr qsizetype kMaxLines = 4096;
 
-// Reads the file's lines, split at CR LF, CR or LF; on failure returns false with errno in
-// *err. A read fault after the open keeps the lines read before it.
-bool readLines(const QString& path, QStringList* lines, int* err, bool* readFailed) {
-    errno = 0;
-    std::FILE* f = std::fopen(QFile::encodeName(path).constData(), "rb");
-    if (!f) {
-        *err = errno ? errno : ENOENT;
-        return false;
-    }
+// Larger than any settings file, small enough to read in a moment.
+constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
+
+// Reads the file's lines, split at CR LF, CR or LF; returns the open's failure, if any (a
+// missing file, or one that is no regular file or too large). A read fault after the open
+// keeps the lines read before it and is returned in *readFault.
+FileOutcome readLines(const QString& path, QStringList* lines, FileOutcome* readFault) {
+    QFile f;
+    const FileOutcome opened = OutsideFile::Open(f, path, kMaxFileBytes);
+    if (!opened.ok())
+        return opened;
     QByteArray current;
     bool overlong = false;
     bool afterCR = false;
@@ -367,9 +370,9 @@ bool readLines(const QString& path, QStringList* lines, int* err, bool* readFail
         overlong = false;
     };
     char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-        for (size_t i = 0; i < n; ++i) {
+    qint64 n = 0;
+    while ((n = f.read(buffer, sizeof buffer)) > 0) {
+        for (qint64 i = 0; i < n; ++i) {
             const char c = buffer[i];
             if (afterCR && c == '\n') {
                 afterCR = false;
@@ -390,12 +393,9 @@ bool readLines(const QString& path, QStringList* lines, int* err, bool* readFail
     }
     if (!current.isEmpty())
         endLine();
-    if (std::ferror(f)) {
-        *err = errno ? errno : EIO;
-        *readFailed = true;
-    }
-    std::fclose(f);
-    return true;
+    if (n < 0)
+        *readFault = {FileErrorNumber(f.error(), errno), f.errorString()};
+    return {};
 }
 
 QString boolText(bool v) {
@@ -508,25 +508,28 @@ int16_t ReadINIParams(clsSettings& s) {
         QStringList lines;
         bool opened = false;
         for (;;) {
-            int err = 0;
-            bool readFailed = false;
+            FileOutcome readFault;
             lines.clear();
-            if (readLines(path, &lines, &err, &readFailed)) {
+            const FileOutcome open = readLines(path, &lines, &readFault);
+            if (open.ok()) {
                 opened = true;
-                if (readFailed) {
+                if (!readFault.ok()) {
                     // What was read before the fault is used; the rest is lost.
-                    const int32_t number = FileErrorNumber(err);
-                    if (FileErrorDecision(number, false) == Decision::Report) {
-                        ReportError(number, QString::fromLocal8Bit(std::strerror(err)),
-                                    kReaderSource);
+                    if (FileErrorDecision(readFault.number, false) == Decision::Report) {
+                        ReportError(readFault.number, readFault.description, kReaderSource);
                         return 4;
                     }
                 }
                 break;
             }
-            const int32_t number = FileErrorNumber(err, path);
+            const int32_t number = open.number;
+            if (open.refused) {
+                // The catalogue's words would hide why: say what the file is.
+                ReportError(number, open.description, kReaderSource);
+                break;
+            }
             if (FileErrorDecision(number, false) == Decision::Report) {
-                ReportError(number, QString::fromLocal8Bit(std::strerror(err)), kReaderSource);
+                ReportError(number, open.description, kReaderSource);
                 return 4;
             }
             if (number == ErrNo::FileNotFound || number == ErrNo::FileAlreadyExists ||
@@ -579,35 +582,12 @@ bool WriteINIParams(clsSettings& s) {
     for (const QString& line : iniLines(s))
         bytes += line.toLatin1() + "\r\n";
 
-    // The new text goes to a temporary file beside the old one and replaces it in one
-    // rename, so a failed write never leaves a truncated settings file. The write is
-    // unbuffered so that a short write (disk full, size limit) shows in its count instead
-    // of being lost in a buffered flush.
-    QSaveFile file(IniFilePath(s));
-    errno = 0;
-    int err = 0;
-    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    if (!ok)
-        err = errno;
-    if (ok && (file.write(bytes) != bytes.size() || file.size() != bytes.size())) {
-        err = errno ? errno : ENOSPC;
-        ok = false;
-        file.cancelWriting();
-    }
-    if (ok) {
-        errno = 0;
-        ok = file.commit();
-        if (!ok)
-            err = errno;
-    }
-    if (ok)
+    // A failed write never leaves a truncated settings file, and never writes into anything
+    // but a regular file.
+    const FileOutcome saved = SafeFile::Write(IniFilePath(s), bytes);
+    if (saved.ok())
         return true;
-    int32_t number = err != 0 ? FileErrorNumber(err) : FileErrorNumber(file.error(), 0);
-    if (number == 0)
-        number = ErrNo::PathFileAccessError;
-    const QString description =
-        err != 0 ? QString::fromLocal8Bit(std::strerror(err)) : file.errorString();
-    ReportError(number, description, kWriterSource);
+    ReportError(saved.number, saved.description, kWriterSource);
     return false;
 }
 

@@ -1,5 +1,8 @@
 #include "config/RegFileStore.h"
 
+#include "core/OutsideFile.h"
+#include "core/SafeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcessEnvironment>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <cmath>
 #include <optional>
@@ -69,13 +71,22 @@ std::optional<uint32_t> storedUInt32(const QJsonValue& value) {
 }
 } // namespace
 
-QList<RegFileStore::Key> RegFileStore::load() const {
+QList<RegFileStore::Key> RegFileStore::load(bool* usable) const {
     QList<Key> keys;
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (usable)
+        *usable = true;
+    if (!QFileInfo::exists(m_path) && !QFileInfo(m_path).isSymLink())
         return keys;
+    QByteArray bytes;
+    const FileOutcome read = OutsideFile::Read(m_path, MaxFileBytes, &bytes);
+    if (!read.ok()) {
+        // A store that is no regular file, or far too large, is not ours to replace.
+        if (usable)
+            *usable = !read.refused;
+        return keys;
+    }
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return keys; // a corrupt store reads as empty
     for (const QJsonValue& k : doc.object().value(QStringLiteral("keys")).toArray()) {
@@ -118,22 +129,18 @@ bool RegFileStore::save(const QList<Key>& keys) const {
                                  {QStringLiteral("values"), values}});
     }
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     const QByteArray bytes =
         QJsonDocument(QJsonObject{{QStringLiteral("keys"), array}}).toJson(QJsonDocument::Indented);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return SafeFile::Write(m_path, bytes, SafeFile::Access::OwnerOnly).ok();
 }
 
 bool RegFileStore::createKey(RegRoot root, const QString& path, RegKeyInfo* info) {
     if (!validPath(path))
         return false;
-    QList<Key> keys = load();
+    bool usable = true;
+    QList<Key> keys = load(&usable);
+    if (!usable)
+        return false;
     const auto find = [&](const QString& p) {
         for (int i = 0; i < keys.size(); ++i)
             if (keys[i].root == root && samePath(keys[i].path, p))
@@ -197,7 +204,10 @@ std::optional<uint32_t> RegFileStore::valueType(RegRoot root, const QString& pat
 }
 
 bool RegFileStore::setValue(RegRoot root, const QString& path, const RegRawValue& value) {
-    QList<Key> keys = load();
+    bool usable = true;
+    QList<Key> keys = load(&usable);
+    if (!usable)
+        return false;
     for (Key& key : keys) {
         if (key.root != root || !samePath(key.path, path))
             continue;
@@ -216,7 +226,10 @@ bool RegFileStore::setValue(RegRoot root, const QString& path, const RegRawValue
 }
 
 bool RegFileStore::deleteValue(RegRoot root, const QString& path, const QString& name) {
-    QList<Key> keys = load();
+    bool usable = true;
+    QList<Key> keys = load(&usable);
+    if (!usable)
+        return false;
     for (Key& key : keys) {
         if (key.root != root || !samePath(key.path, path))
             continue;
@@ -236,7 +249,10 @@ bool RegFileStore::deleteKey(RegRoot root, const QString& parent, const QString&
     if (child.isEmpty() || child.contains(QLatin1Char('\\')))
         return false;
     const QString target = parent + QLatin1Char('\\') + child;
-    QList<Key> keys = load();
+    bool usable = true;
+    QList<Key> keys = load(&usable);
+    if (!usable)
+        return false;
     bool found = false, hasChildren = false;
     for (const Key& key : keys) {
         if (key.root != root)

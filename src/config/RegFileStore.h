@@ -4,8 +4,9 @@
 
 // The per-user store that stands in for the registry where there is none: one JSON file
 // (registry.json in the program's per-user configuration folder) holding keys in creation
-// order, each with its typed values. Every change rewrites the file in one step; a
-// missing or corrupt file reads as empty.
+// order, each with its typed values. Every change rewrites the file in one step, readable by
+// its owner only; a missing or corrupt file reads as empty, and a file that is no regular
+// file or is too large reads as empty and is left alone.
 class RegFileStore : public RegBackend {
 public:
     explicit RegFileStore(const QString& filePath);
@@ -15,6 +16,9 @@ public:
     static void setDefaultDirectory(const QString& dir);
 
     QString filePath() const { return m_path; }
+
+    // A store holds a few dozen values; a file larger than this is not one.
+    static constexpr qint64 MaxFileBytes = 4 * 1024 * 1024;
 
     bool createKey(RegRoot root, const QString& path, RegKeyInfo* info) override;
     QList<RegRawValue> values(RegRoot root, const QString& path) override;
@@ -34,7 +38,9 @@ private:
         QString path;
         QList<RegRawValue> values;
     };
-    QList<Key> load() const;
+    // usable: false when the file is there but refused (no regular file, too large), so
+    // that a change does not replace it.
+    QList<Key> load(bool* usable = nullptr) const;
     bool save(const QList<Key>& keys) const;
 
     QString m_path;

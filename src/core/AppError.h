@@ -10,8 +10,11 @@
 struct AppError : std::exception {
     int32_t number = 0;
     QString description;
+    // The operator has been shown this fault already (a lost device that fails again).
+    bool told = false;
 
-    AppError(int32_t n, QString d) : number(n), description(std::move(d)) {}
+    AppError(int32_t n, QString d, bool alreadyTold = false)
+        : number(n), description(std::move(d)), told(alreadyTold) {}
     const char* what() const noexcept override { return "AppError"; }
 };
 

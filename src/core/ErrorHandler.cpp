@@ -95,10 +95,17 @@ void show(const QString& title, const QString& text, MsgIcon icon) {
     qWarning().noquote() << title << "-" << text;
 }
 
-int16_t decide(Table table, int32_t number) {
+// cause: shown after the catalogue's words; told: the operator has seen this fault already,
+// so it is only decided.
+int16_t decide(Table table, int32_t number, const QString& cause = {}, bool told = false) {
     for (const CatalogueRow& row : kCatalogue) {
         if (row.table == table && row.number == number) {
-            show(QString::fromUtf8(row.title), QString::fromUtf8(row.text), row.icon);
+            if (told)
+                return row.code;
+            QString text = QString::fromUtf8(row.text);
+            if (!cause.isEmpty())
+                text += QStringLiteral("\r\n\r\n") + cause;
+            show(QString::fromUtf8(row.title), text, row.icon);
             return row.code;
         }
     }
@@ -120,8 +127,12 @@ int16_t FileErrorDecision(int32_t number, bool reportMissingFiles) {
     return decide(Table::File, number);
 }
 
-int16_t CommsErrorDecision(int32_t number) {
-    return decide(Table::Comms, number);
+int16_t CommsErrorDecision(int32_t number, const QString& cause, bool told) {
+    return decide(Table::Comms, number, cause, told);
+}
+
+int16_t CommsErrorDecision(const AppError& e) {
+    return decide(Table::Comms, e.number, e.description, e.told);
 }
 
 int16_t GeneralErrorDecision(int32_t number) {

@@ -3,6 +3,8 @@
 #include <QString>
 #include <cstdint>
 
+struct AppError;
+
 // The single error-reporting path and the three decision procedures of the error policy.
 // Messages go through services().prompter.
 
@@ -19,5 +21,10 @@ inline constexpr int16_t Report = 4;       // not catalogued: ReportError, then 
 void ReportError(int32_t number, const QString& description, const QString& source);
 
 int16_t FileErrorDecision(int32_t number, bool reportMissingFiles);
-int16_t CommsErrorDecision(int32_t number);
+// cause: what happened to the port and what to do about it, shown after the catalogue's
+// text. told: the operator has been shown this fault already (a lost device failing again
+// before it is back), so nothing is shown and only the decision is returned.
+int16_t CommsErrorDecision(int32_t number, const QString& cause = {}, bool told = false);
+// The same for a trapped fault: its description is the cause.
+int16_t CommsErrorDecision(const AppError& e);
 int16_t GeneralErrorDecision(int32_t number);

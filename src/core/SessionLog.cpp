@@ -1,5 +1,8 @@
 #include "core/SessionLog.h"
 
+#include "core/ControlText.h"
+#include "core/SafeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -8,10 +11,11 @@ namespace {
 const char* const kFilePrefix = "session-";
 const char* const kFileSuffix = ".log";
 
-// A message on one line: its lines joined with " / ".
+// A message on one line: its lines joined with " / ", and any other control character a unit
+// sent written out, so that it can neither split nor garble the line.
 QString OneLine(const QString& text) {
     static const QRegularExpression breaks(QStringLiteral("\\s*(\r\n|\r|\n)+\\s*"));
-    return text.trimmed().replace(breaks, QStringLiteral(" / "));
+    return EscapeControls(text.trimmed().replace(breaks, QStringLiteral(" / ")));
 }
 } // namespace
 
@@ -46,19 +50,19 @@ int SessionLog::Prune() {
 void SessionLog::CommandStarted(const QString& command) {
     m_command = command;
     m_commandStart = m_now();
-    Add(command + QStringLiteral(": started"));
+    Add(OneLine(command) + QStringLiteral(": started"));
 }
 
 void SessionLog::Message(const QString& title, const QString& text, const QString& answer) {
     QString line =
         QStringLiteral("  message: ") + OneLine(title) + QStringLiteral(": ") + OneLine(text);
     if (!answer.isEmpty())
-        line += QStringLiteral(" [") + answer + QLatin1Char(']');
+        line += QStringLiteral(" [") + OneLine(answer) + QLatin1Char(']');
     Add(line);
 }
 
 void SessionLog::Value(const QString& name, const QString& text) {
-    Add(QStringLiteral("  ") + name + QStringLiteral(" = ") + OneLine(text));
+    Add(QStringLiteral("  ") + OneLine(name) + QStringLiteral(" = ") + OneLine(text));
 }
 
 void SessionLog::Note(const QString& text) {
@@ -66,8 +70,8 @@ void SessionLog::Note(const QString& text) {
 }
 
 void SessionLog::CommandEnded(const QString& result) {
-    QString line = (m_command.isEmpty() ? QStringLiteral("Command") : m_command) +
-                   QStringLiteral(": ") + result;
+    QString line = (m_command.isEmpty() ? QStringLiteral("Command") : OneLine(m_command)) +
+                   QStringLiteral(": ") + OneLine(result);
     if (m_commandStart.isValid())
         line += QStringLiteral(" (%1 s)").arg(
             static_cast<double>(m_commandStart.msecsTo(m_now())) / 1000.0, 0, 'f', 1);
@@ -87,11 +91,8 @@ void SessionLog::Add(const QString& text) {
     if (m_folder.isEmpty())
         return;
     QDir().mkpath(m_folder);
-    QFile file(FileFor(now.date()));
-    if (file.open(QIODevice::Append | QIODevice::Text) &&
-        file.write((line + QLatin1Char('\n')).toUtf8()) >= 0) {
-        m_writeError.clear();
-    } else {
-        m_writeError = file.errorString();
-    }
+    // What was done, to which unit, by whom: for the owner's eyes only.
+    const FileOutcome written = SafeFile::Append(
+        FileFor(now.date()), (line + QLatin1Char('\n')).toUtf8(), SafeFile::Access::OwnerOnly);
+    m_writeError = written.ok() ? QString() : written.description;
 }

@@ -7,6 +7,7 @@
 #include "core/CommonProcs.h"
 #include "core/ErrorHandler.h"
 #include "core/Notice.h"
+#include "core/OutsideFile.h"
 #include "core/Prompter.h"
 #include "core/Services.h"
 #include "core/TraceSink.h"
@@ -73,6 +74,30 @@ void processEvents() {
         clock->processEvents();
 }
 
+// Seconds since started on clock, across midnight.
+double ElapsedSince(Clock& clock, double started) {
+    double elapsed = clock.preciseSecondsSinceMidnight() - started;
+    if (elapsed < 0)
+        elapsed += 86400.0;
+    return elapsed;
+}
+
+} // namespace
+
+// ", about 2 min 5 s left": the rest of the records at the pace of those sent so far. Nothing
+// until the pace is known.
+QString TimeLeftText(double elapsedSeconds, int32_t done, int32_t total) {
+    if (done <= 0 || done >= total || elapsedSeconds <= 0.0)
+        return {};
+    const qint64 left =
+        static_cast<qint64>(std::ceil(elapsedSeconds / done * double(total - done)));
+    if (left < 60)
+        return QStringLiteral(", about %1 s left").arg(left);
+    return QStringLiteral(", about %1 min %2 s left").arg(left / 60).arg(left % 60);
+}
+
+namespace {
+
 // The folder part of a path, its trailing separator included.
 QString folderOf(const QString& path) {
     const qsizetype cut =
@@ -93,6 +118,7 @@ DownloadDisplay DownloadDisplay::For(DownloadState state, const QString& fileNam
     d.exitShown = row.exitShown;
     d.abortShown = row.abortShown;
     d.percentShown = row.percentShown;
+    d.startEnabled = row.commandsEnabled && !fileName.isEmpty();
     if (fileName.isEmpty())
         d.fileText = QString::fromLatin1(DownloadText::NoFileSelected);
     else if (row.filePrefix)
@@ -160,7 +186,8 @@ void DownloadProcedure::OpenFile() {
             clsSettings& s = settings();
             FileDialogRequest request;
             request.title = QStringLiteral("Existing Hex Files");
-            request.filter = QStringLiteral("Download Files (*.DLD)|*.DLD");
+            // The console takes any Intel HEX file; the dialog offers the same.
+            request.filter = QString::fromLatin1(DownloadText::FileFilter);
             request.initialDir = s.HexDownloadPath().isEmpty() ? s.AppPath() : s.HexDownloadPath();
             request.initialName = m_dialogFileName;
             const QString path = prompter() ? prompter()->openFileName(request) : QString();
@@ -196,14 +223,18 @@ bool DownloadProcedure::VerifyFile() {
         Log(QStringLiteral("File invalid or not found"));
         return false;
     }
-    if (m_download.VerifyFile().valid) {
+    // The line at fault and why, so that a bad checksum and a file of garbage read differently.
+    QString why;
+    if (m_download.VerifyFile([&](const QString& line) { why = line; }).valid) {
         Log(QStringLiteral("File OK"));
         return true;
     }
     tell(QStringLiteral("Invalid file"),
-         QStringLiteral("Hex File to download does not verify correctly"));
+         QStringLiteral("Hex File to download does not verify correctly") +
+             (why.isEmpty() ? QString() : QStringLiteral("\n\n") + why));
     ApplyState(DownloadState::Dormant);
-    Log(QStringLiteral("File does not verify correctly"));
+    Log(QStringLiteral("File does not verify correctly") +
+        (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
     return false;
 }
 
@@ -258,6 +289,12 @@ void DownloadProcedure::Start() {
 }
 
 void DownloadProcedure::StartSteps() {
+    // Without a file there is nothing to download: the transponder is not even asked.
+    if (m_dialogFileName.trimmed().isEmpty()) {
+        tell(QStringLiteral("Invalid filename"), QString::fromLatin1(DownloadText::ChooseFirst));
+        ApplyState(DownloadState::Dormant);
+        return;
+    }
     m_seq.ClearCancel();
     m_view.ClearList();
     m_view.ShowTrace(QString());
@@ -398,9 +435,11 @@ void DownloadProcedure::RunDownload() {
             ApplyState(DownloadState::Downloading);
 
             Delay(0.5f);
-            QFile file(m_download.HexPathAndFile());
-            if (!file.open(QIODevice::ReadOnly))
-                throw AppError(ErrNo::FileNotFound, QStringLiteral("File not found"));
+            QFile file;
+            const FileOutcome opened =
+                OutsideFile::Open(file, m_download.HexPathAndFile(), clsDownload::MaxFileBytes);
+            if (!opened.ok())
+                throw AppError(opened.number, opened.description);
             SendFile(file);
         },
         [&] { AbandonDownload(); });
@@ -411,6 +450,8 @@ void DownloadProcedure::SendFile(QIODevice& file) {
     const int32_t total = m_download.NumOfRecords();
     const int16_t attempts = s.RecordAttempts();
     bool startReached = false;
+    Clock* clock = services().clock;
+    const double started = clock ? clock->preciseSecondsSinceMidnight() : 0.0;
     HexLineReader reader(file);
     HexLineReader::Line line;
     for (int32_t n = 1;; ++n) {
@@ -459,8 +500,12 @@ void DownloadProcedure::SendFile(QIODevice& file) {
 
         const double fraction = total > 0 ? static_cast<double>(n) / total : 1.0;
         m_view.SetRecordsProgress(fraction);
-        m_view.ShowPercent(QString::number(static_cast<int>(std::nearbyint(fraction * 100.0))) +
-                           QStringLiteral("% complete"));
+        QString percent = QString::number(static_cast<int>(std::nearbyint(fraction * 100.0))) +
+                          QStringLiteral("% complete");
+        // What is left, while the download goes on.
+        if (clock && reason == StopReason::None && !endOfFile)
+            percent += TimeLeftText(ElapsedSince(*clock, started), n, total);
+        m_view.ShowPercent(percent);
 
         if (reason != StopReason::None) {
             file.close();

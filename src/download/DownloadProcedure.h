@@ -31,6 +31,7 @@ struct DownloadDisplay {
     bool exitShown = true;        // cmdCancel, shown and enabled
     bool abortShown = false;      // cmdAbort, shown and enabled
     bool percentShown = false;    // lblPercent
+    bool startEnabled = true;     // cmdStart: the commands, and a file to download chosen
     QString fileText;             // lblDownload
     QString panelText;            // status bar panel 2
     // The text the state gives the blinking status label (it is hidden by every state).
@@ -84,7 +85,14 @@ inline const char* const DownloadAborted = "Download aborted";
 inline const char* const MaxAttempts = "Max number of attempts exceeded";
 inline const char* const Complete = "Downloading complete";
 inline const char* const Unsuccessful = "Download was unsuccessful";
+inline const char* const ChooseFirst = "Choose the file to download first (File, Open...).";
+inline const char* const FileFilter = "Download Files (*.DLD;*.dld;*.HEX;*.hex)|*.DLD;*.dld;*.HEX;"
+                                      "*.hex|All Files (*)|*";
 } // namespace DownloadText
+
+// The time the rest of a download will take at the pace so far, as the percentage label shows
+// it after "% complete": ", about 35 s left"; empty before the first record or after the last.
+QString TimeLeftText(double elapsedSeconds, int32_t done, int32_t total);
 
 // The firmware download without the widgets: choosing and verifying the file, checking the
 // transponder's firmware, priming it, waiting while it erases or until it asks for a

@@ -1,6 +1,7 @@
 #include "download/clsDownload.h"
 
 #include "core/CommonProcs.h"
+#include "core/OutsideFile.h"
 #include "download/HexLineReader.h"
 
 #include <QFile>
@@ -183,11 +184,13 @@ QString clsDownload::RecordDelayName(int32_t level) {
 
 clsDownload::VerifyResult clsDownload::VerifyFile(const LogFn& log) {
     VerifyResult result;
-    QFile file(m_HexPathAndFile);
-    if (m_HexPathAndFile.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    const FileOutcome opened = OutsideFile::Open(file, m_HexPathAndFile, MaxFileBytes);
+    if (!opened.ok()) {
         result.fault = VerifyFault::CannotOpen;
         if (log)
-            log(QStringLiteral("Cannot open ") + m_HexPathAndFile);
+            log(QStringLiteral("Cannot open ") + m_HexPathAndFile + QStringLiteral(": ") +
+                opened.description);
     } else {
         result = VerifyRecords(file, log);
     }

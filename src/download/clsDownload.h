@@ -51,6 +51,8 @@ public:
 
     // Most data bytes a record may carry: the record frame holds exactly 16.
     static constexpr int32_t MaxDataBytes = 16;
+    // Far beyond any transponder's program as hex records; a larger file is not one.
+    static constexpr qint64 MaxFileBytes = 64 * 1024 * 1024;
     // Length of a record frame and of the download command, and the reply each awaits.
     static constexpr int16_t RecordFrameLength = 22;
     static constexpr int16_t DownloadFrameLength = 7;

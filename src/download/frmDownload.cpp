@@ -180,7 +180,7 @@ void frmDownload::ShowDisplay(const DownloadDisplay& d) {
     m_mnuFile->setEnabled(d.commandsEnabled);
     m_mnuFile->menuAction()->setEnabled(d.commandsEnabled);
     m_mnuSettings->setEnabled(d.commandsEnabled);
-    m_cmdStart->setEnabled(d.commandsEnabled);
+    m_cmdStart->setEnabled(d.startEnabled);
     m_cmdListen->setEnabled(d.commandsEnabled);
     m_cmdCancel->setVisible(d.exitShown);
     m_cmdCancel->setEnabled(d.exitShown);

@@ -32,7 +32,7 @@ int16_t OpenTpdrCommPort(int16_t mode) {
         port->open();
         return 0;
     } catch (const AppError& e) {
-        if (CommsErrorDecision(e.number) == Decision::LeaveQuietly)
+        if (CommsErrorDecision(e) == Decision::LeaveQuietly)
             return 3;
         ReportError(e.number, e.description, QStringLiteral("OpenTpdrCommPort (CommonProcs)"));
         return 4;
@@ -50,7 +50,7 @@ void InitialiseTpdr() {
         if (IOListActive && services().trace)
             services().trace->IO_Command(QStringLiteral("!I|00|00|00|00|"));
     } catch (const AppError& e) {
-        if (CommsErrorDecision(e.number) != Decision::LeaveQuietly)
+        if (CommsErrorDecision(e) != Decision::LeaveQuietly)
             ReportError(e.number, e.description,
                         QStringLiteral("InitialiseTpdrErrorHandler (CommonProcs)"));
     }

@@ -2,7 +2,9 @@
 
 #include "config/PortMap.h"
 #include "core/AppError.h"
+#include "core/ErrorHandler.h"
 
+#include <QFileInfo>
 #include <QTimer>
 
 #ifdef Q_OS_UNIX
@@ -13,6 +15,36 @@ namespace {
 
 [[noreturn]] void fail(int32_t number, const QString& description) {
     throw AppError(number, description);
+}
+
+// Why a device failed while open, and what to do: its file gone means it was unplugged.
+QString LostText(const QString& device, const QString& why) {
+    if (!device.isEmpty() && !QFileInfo::exists(device))
+        return QStringLiteral("The device %1 is gone (unplugged?): check the cable and the "
+                              "adapter, then connect again.")
+            .arg(device);
+    return QStringLiteral("The device %1 failed (%2): check the cable and the adapter, then "
+                          "connect again.")
+        .arg(device, why);
+}
+
+// Why a device would not open: another program holds it, or this user may not use it.
+QString OpenRefusedText(const QString& device, const QString& why) {
+    const QFileInfo file(device);
+    if (file.exists() && !(file.isReadable() && file.isWritable())) {
+        QString text = QStringLiteral("This user may not open %1 (%2).").arg(device, why);
+        if (!file.group().isEmpty())
+            text += QStringLiteral(" Add the user to the group %1, then log in again.")
+                        .arg(file.group());
+        return text;
+    }
+    if (!file.exists())
+        return QStringLiteral("The device %1 is not there (unplugged?): check the cable and "
+                              "the port settings.")
+            .arg(device);
+    return QStringLiteral("%1 is in use by another program (%2): close that program, then "
+                          "connect again.")
+        .arg(device, why);
 }
 
 // Qt reports some framings as set although the device kept its own (pseudo-terminals,
@@ -68,13 +100,14 @@ bool applyTo(QSerialPort& port, const SystemSerialPort::LineSettings& line) {
 SystemSerialPort::SystemSerialPort() {
     // A device that goes away while nothing is being exchanged is noticed by the event loop;
     // the port is closed once the signal has returned.
-    QObject::connect(&m_port, &QSerialPort::errorOccurred, &m_port,
-                     [this](QSerialPort::SerialPortError error) {
-                         if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError)
-                             return;
-                         const QString why = m_port.errorString();
-                         QTimer::singleShot(0, &m_port, [this, why] { dropLostDevice(why); });
-                     });
+    QObject::connect(
+        &m_port, &QSerialPort::errorOccurred, &m_port, [this](QSerialPort::SerialPortError error) {
+            if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError)
+                return;
+            const QString why =
+                LostText(PortMap::instance().deviceFor(m_portNumber), m_port.errorString());
+            QTimer::singleShot(0, &m_port, [this, why] { dropLostDevice(why); });
+        });
 }
 
 void SystemSerialPort::dropLostDevice(const QString& reason) {
@@ -186,7 +219,7 @@ void SystemSerialPort::open() {
     m_port.setPortName(device);
     if (!m_port.open(QIODevice::ReadWrite)) {
         const QSerialPort::SerialPortError error = m_port.error();
-        const QString why = device + QStringLiteral(": ") + m_port.errorString();
+        const QString why = OpenRefusedText(device, m_port.errorString());
         m_port.clearError();
         if (error == QSerialPort::PermissionError || error == QSerialPort::OpenError)
             fail(ErrNo::PortAlreadyOpen, why);
@@ -200,6 +233,8 @@ void SystemSerialPort::open() {
         m_port.clearError();
         fail(ErrNo::CouldNotSetCommState, why);
     }
+    // A device that works again may fail again, and the operator hears of it again.
+    m_lossTold = false;
 }
 
 void SystemSerialPort::close() {
@@ -207,6 +242,7 @@ void SystemSerialPort::close() {
         m_port.close();
     m_port.clearError();
     m_lostReason.clear();
+    m_lossTold = false;
 }
 
 bool SystemSerialPort::isOpen() const {
@@ -225,17 +261,26 @@ void SystemSerialPort::requireOpen() {
         open();
     } catch (const AppError&) {
         m_lostReason = lost;
-        fail(ErrNo::ErrorReadingCommDevice, lost);
+        failLost(lost);
     }
+}
+
+void SystemSerialPort::failLost(const QString& why) {
+    // One loss, one message: the operations after the first fail quietly until the device is
+    // open again.
+    const bool told = m_lossTold;
+    m_lossTold = true;
+    throw AppError(ErrNo::ErrorReadingCommDevice, why, told);
 }
 
 void SystemSerialPort::throwOnDeviceFailure() {
     const QSerialPort::SerialPortError error = m_port.error();
     if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
         error == QSerialPort::WriteError) {
-        const QString why = m_port.errorString();
+        const QString why =
+            LostText(PortMap::instance().deviceFor(m_portNumber), m_port.errorString());
         m_port.clearError();
-        fail(ErrNo::ErrorReadingCommDevice, why);
+        failLost(why);
     }
     // A timed-out wait is not a failure.
     if (error != QSerialPort::NoError)

@@ -57,10 +57,12 @@ private:
     void pull();
     // Throws 8020 when the last operation failed because the device broke or went away.
     void throwOnDeviceFailure();
+    [[noreturn]] void failLost(const QString& why);
 
     QSerialPort m_port;
     int m_portNumber = 0;
     QString m_settings = QStringLiteral("9600,N,8,1");
     LineSettings m_line;
     QString m_lostReason;
+    bool m_lossTold = false; // the current loss has been reported once
 };

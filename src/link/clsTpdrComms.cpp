@@ -139,7 +139,7 @@ LinkOutcome clsTpdrComms::SendAndReceive(const QByteArray& strByteArray, int16_t
         }
     } catch (const AppError& e) {
         // The exchange stops at once; the operator has been told one way or the other.
-        if (CommsErrorDecision(e.number) == Decision::LeaveQuietly)
+        if (CommsErrorDecision(e) == Decision::LeaveQuietly)
             return LinkOutcome::FaultShown;
         ReportError(e.number, e.description, QStringLiteral("CommsErrorHandler (clsTpdrComms)"));
         return LinkOutcome::FaultReported;

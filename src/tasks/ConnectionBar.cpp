@@ -2,10 +2,10 @@
 
 #include "config/PortMap.h"
 #include "core/SerialPort.h"
+#include "link/DeviceDescription.h"
 #include "link/SystemSerialPort.h"
 
 #include <QFileInfo>
-#include <QSerialPortInfo>
 #include <QStringList>
 
 QString PortStatus::StateName(State state) {
@@ -48,14 +48,10 @@ DeviceFacts FactsOf(const QString& device) {
     facts.exists = !device.isEmpty() && file.exists();
     facts.accessible = facts.exists && file.isReadable() && file.isWritable();
     facts.group = facts.exists ? file.group() : QString();
-    if (facts.exists) {
-        const QSerialPortInfo info(device);
-        QStringList parts;
-        for (const QString& part : {info.manufacturer(), info.description(), info.serialNumber()})
-            if (!part.trimmed().isEmpty() && !parts.contains(part.trimmed()))
-                parts << part.trimmed();
-        facts.description = parts.join(QLatin1Char(' '));
-    }
+    // The system's port list is read when the device is new or back, not on every look; a
+    // look while it is away is what makes its return new.
+    if (!device.isEmpty())
+        facts.description = DeviceDescription(device);
     return facts;
 }
 

@@ -9,6 +9,7 @@
 #include "core/NumberFormat.h"
 #include "core/Prompter.h"
 #include "core/ResultCodes.h"
+#include "core/SafeFile.h"
 #include "core/Services.h"
 #include "link/LinkProcs.h"
 #include "tasks/FirmwareRefresh.h"
@@ -17,7 +18,6 @@
 #include "testbench/clsTonebox.h"
 
 #include <QDateTime>
-#include <QSaveFile>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -824,26 +824,10 @@ QByteArray ChanTest::Csv() const {
 }
 
 bool ChanTest::SaveCsv(const QString& path) const {
-    const QByteArray bytes = Csv();
-    QSaveFile file(path);
-    errno = 0;
-    bool ok = file.open(QIODevice::WriteOnly);
-    int err = ok ? 0 : errno;
-    if (ok && file.write(bytes) != bytes.size()) {
-        err = errno;
-        ok = false;
-        file.cancelWriting();
-    }
-    if (ok && !file.commit()) {
-        err = errno;
-        ok = false;
-    }
-    if (ok)
+    const FileOutcome saved = SafeFile::Write(path, Csv());
+    if (saved.ok())
         return true;
-    const int32_t number = err ? FileErrorNumber(err) : FileErrorNumber(file.error(), 0);
-    ReportError(number ? number : ErrNo::PathFileAccessError,
-                err ? QString::fromLocal8Bit(std::strerror(err)) : file.errorString(),
-                QStringLiteral("SaveResults (frmChanTest)"));
+    ReportError(saved.number, saved.description, QStringLiteral("SaveResults (frmChanTest)"));
     return false;
 }
 

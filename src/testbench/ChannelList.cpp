@@ -7,10 +7,11 @@
 #include "core/ErrorHandler.h"
 #include "core/FileErrors.h"
 #include "core/NumberFormat.h"
+#include "core/OutsideFile.h"
+#include "core/SafeFile.h"
 #include "params/clsChannel.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -38,6 +39,18 @@ FileResult FileFault(int32_t number, const QString& description, const char* sou
     // Retrying or going on past a file that cannot be read or written leaves it as it is.
     return FileResult::Told;
 }
+
+FileResult FileFault(const FileOutcome& outcome, const char* source) {
+    // A file refused for what it is: its own words say why, the catalogue's would not.
+    if (outcome.refused) {
+        ReportError(outcome.number, outcome.description, QString::fromLatin1(source));
+        return FileResult::Reported;
+    }
+    return FileFault(outcome.number, outcome.description, source);
+}
+
+// A list holds at most a few hundred short lines.
+constexpr qint64 kMaxFileBytes = 1024 * 1024;
 
 bool Begins(const QString& line, const char* word) {
     return line.left(int(std::strlen(word))).toUpper() == QLatin1String(word);
@@ -176,16 +189,10 @@ QString DroppedText(int dropped, int skipped) {
 }
 
 FileResult ReadFile(const QString& path, Contents& contents) {
-    QFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::ReadOnly)) {
-        const int err = errno;
-        return FileFault(err ? FileErrorNumber(err, path) : FileErrorNumber(file.error(), 0),
-                         file.errorString(), kReadSource);
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return FileFault(FileErrorNumber(file.error(), errno), file.errorString(), kReadSource);
+    QByteArray bytes;
+    const FileOutcome read = OutsideFile::Read(path, kMaxFileBytes, &bytes);
+    if (!read.ok())
+        return FileFault(read, kReadSource);
     contents = Parse(bytes);
     return FileResult::Ok;
 }
@@ -214,31 +221,9 @@ FileResult WriteTestFile(const QString& path, const clsChannel& channels,
     QVector<int16_t> list;
     channels.TestChanArrayRead(list);
     const QByteArray bytes = Format(list, settings.TestChanType(), settings.TestTitle());
-    // A temporary file beside the old one replaces it in one rename, so a failed write never
-    // leaves a cut-off list behind.
-    QSaveFile file(path);
-    errno = 0;
-    int err = 0;
-    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    if (!ok)
-        err = errno;
-    if (ok && file.write(bytes) != bytes.size()) {
-        err = errno ? errno : ENOSPC;
-        ok = false;
-        file.cancelWriting();
-    }
-    if (ok) {
-        errno = 0;
-        ok = file.commit();
-        if (!ok)
-            err = errno;
-    }
-    if (ok)
-        return FileResult::Ok;
-    const int32_t number = err ? FileErrorNumber(err) : FileErrorNumber(file.error(), 0);
-    const QString description =
-        err ? QString::fromLocal8Bit(std::strerror(err)) : file.errorString();
-    return FileFault(number, description, kWriteSource);
+    // A failed write never leaves a cut-off list behind.
+    const FileOutcome saved = SafeFile::Write(path, bytes);
+    return saved.ok() ? FileResult::Ok : FileFault(saved, kWriteSource);
 }
 
 } // namespace ChannelList

@@ -4,13 +4,13 @@
 #include "core/AppError.h"
 #include "core/NumberFormat.h"
 #include "core/Prompter.h"
+#include "core/SafeFile.h"
 #include "core/Services.h"
 #include "params/clsChannel.h"
 #include "params/clsSpanwaveParams.h"
 #include "tasks/FirmwareRefresh.h"
 #include "tasks/ProgramObjects.h"
 
-#include <QSaveFile>
 #include <QTime>
 #include <cmath>
 
@@ -129,17 +129,10 @@ QString TankTestSequence::LogCsv() const {
 }
 
 bool TankTestSequence::SaveLog(const QString& path, QString* error) const {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
-        return false;
-    }
-    file.write(LogCsv().toUtf8());
-    if (!file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    const FileOutcome saved = SafeFile::Write(path, LogCsv().toUtf8());
+    if (!saved.ok())
+        *error = saved.description;
+    return saved.ok();
 }
 
 // ---- steps -----------------------------------------------------------------------------

@@ -1,8 +1,7 @@
 #include "transceiver/RangeLog.h"
 
 #include "core/NumberFormat.h"
-
-#include <QSaveFile>
+#include "core/SafeFile.h"
 
 namespace RangeLog {
 
@@ -26,22 +25,13 @@ QString CsvLine(const RangeLogEntry& e) {
 }
 
 bool Save(const QList<RangeLogEntry>& entries, const QString& path, QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
     QByteArray text = CsvHeader().toUtf8() + '\n';
     for (const RangeLogEntry& e : entries)
         text += CsvLine(e).toUtf8() + '\n';
-    file.write(text);
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    const FileOutcome saved = SafeFile::Write(path, text);
+    if (!saved.ok() && error)
+        *error = saved.description;
+    return saved.ok();
 }
 
 } // namespace RangeLog

@@ -1,6 +1,7 @@
 #include "transceiver/TcvrDataFile.h"
 
 #include "core/CommonProcs.h"
+#include "core/OutsideFile.h"
 #include "transceiver/clsTcvrStatus.h"
 #include "transceiver/clsTransceiver.h"
 
@@ -58,13 +59,16 @@ TcvrDataFile TcvrDataFile::Load(const QString& folder, const QString& name, int*
         *errnoValue = ENOENT;
         return {};
     }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *errnoValue = errno ? errno : EIO;
+    // A telegram file is a few kilobytes: a larger one, or a pipe or device named in its place,
+    // is refused before anything is read (a pipe would otherwise hold the open for ever).
+    QByteArray bytes;
+    errno = 0;
+    const FileOutcome read = OutsideFile::Read(path, MaxFileBytes, &bytes);
+    if (!read.ok()) {
+        *errnoValue = read.refused ? EINVAL : (errno ? errno : EIO);
         return {};
     }
-    // A telegram file is a few kilobytes; a megabyte is read at most.
-    return FromText(f.read(MaxFileBytes));
+    return FromText(bytes);
 }
 
 const TcvrDataFile::Line* TcvrDataFile::Find(const QString& key,

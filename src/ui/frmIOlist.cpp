@@ -1,6 +1,7 @@
 #include "ui/frmIOlist.h"
 
 #include "core/Prompter.h"
+#include "core/SafeFile.h"
 #include "core/Services.h"
 
 #include <QApplication>
@@ -9,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -157,12 +157,11 @@ void frmIOlist::cmdSave_Click() {
     const QString path = prompter->saveFileName(request);
     if (path.isEmpty())
         return;
-    QSaveFile file(path);
-    const QByteArray text = m_log->CsvText().toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+    const FileOutcome saved = SafeFile::Write(path, m_log->CsvText().toUtf8());
+    if (!saved.ok())
         prompter->message(
             QStringLiteral("Save Command/Reply List"),
-            QStringLiteral("The list could not be saved to %1: %2").arg(path, file.errorString()),
+            QStringLiteral("The list could not be saved to %1: %2").arg(path, saved.description),
             MsgButtons::Ok, MsgIcon::Warning);
 }
 

@@ -452,9 +452,14 @@ void frmMain::UpdateConnectionBar() {
     const bool offer = (tpdr.state == State::Returned || tpdr.state == State::Closed) &&
                        !m_sequence->CommandRunning() && !m_closing;
     m_cmdReconnect->setVisible(offer);
-    // A device that comes back is offered once in the status bar as well.
+    // A device that comes back is offered once in the status bar as well, and the offer goes
+    // once the port is open again.
+    static const QString backHint =
+        QStringLiteral("The transponder's device is back: press Reconnect to use it again.");
     if (tpdr.state == State::Returned && m_lastTpdrState != int(State::Returned))
-        ShowStatus("The transponder's device is back: press Reconnect to use it again.");
+        ShowStatus(backHint);
+    else if (tpdr.state != State::Returned && m_statusPanel->text() == backHint)
+        ShowStatus(QString());
     m_lastTpdrState = int(tpdr.state);
 }
 

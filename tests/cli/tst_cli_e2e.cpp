@@ -549,8 +549,10 @@ private slots:
         file.close();
         const Result r = bench.run({"download", file.fileName()}, QByteArray("brine\n"));
         QVERIFY2(r.exitCode == 5, (r.out + r.err).constData());
+        // The line at fault and why follow the message.
         QVERIFY2(QString::fromLocal8Bit(r.err).split('\n').contains(
-                     "Invalid file: Hex File to download does not verify correctly"),
+                     "Invalid file: Hex File to download does not verify correctly Line 1: "
+                     "characters other than 0-9 and A-F after the colon"),
                  r.err.constData());
         for (const QByteArray& f : bench.simulator.receivedFrames())
             QVERIFY2(f.mid(1, 1) != "E", f.toHex().constData());

@@ -386,7 +386,8 @@ void TestCommonProcs::openPortFaults() {
     const auto shown = fx.prompter.takeMessages();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].title, title);
-    QCOMPARE(shown[0].text, text);
+    // A port fault says what happened after the catalogue's words.
+    QCOMPARE(shown[0].text, number == 13 ? text : text + QStringLiteral("\r\n\r\nboom"));
     QVERIFY(!fx.tpdrPort.isOpen());
 }
 

@@ -20,6 +20,37 @@ class TstSessionLog : public QObject {
     }
 
 private slots:
+    // What a unit sends reaches the log as the console shows it: control bytes written out,
+    // never raw; and the log is the owner's to read.
+    void unitTextIsEscapedAndTheFileIsTheOwnersOnly_data() {
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("escape sequence") << QStringLiteral("V2.05\x1b[2J\x1b]0;owned\x07")
+                                         << QStringLiteral("V2.05\\x1b[2J\\x1b]0;owned\\x07");
+        QTest::newRow("NUL and DEL") << QStringLiteral("A") + QChar(0) + QStringLiteral("B\x7f")
+                                     << QStringLiteral("A\\x00B\\x7f");
+        QTest::newRow("C1") << QStringLiteral("x\u009by") << QStringLiteral("x\\x9by");
+        QTest::newRow("line breaks stay joined")
+            << QStringLiteral("one\r\ntwo\rthree") << QStringLiteral("one / two / three");
+    }
+    void unitTextIsEscapedAndTheFileIsTheOwnersOnly() {
+        QFETCH(QString, sent);
+        QFETCH(QString, logged);
+        QTemporaryDir dir;
+        const QDateTime now(QDate(2026, 12, 13), QTime(9, 15, 0));
+        SessionLog log(dir.path(), 30, [&] { return now; });
+        log.Value("Firmware", sent);
+        log.Message("Unit says", sent, "Ok");
+        QCOMPARE(log.Lines().value(0), QStringLiteral("09:15:00    Firmware = ") + logged);
+        QCOMPARE(log.Lines().value(1),
+                 QStringLiteral("09:15:00    message: Unit says: ") + logged + " [Ok]");
+        const QString file = log.FileFor(now.date());
+        QCOMPARE(QString::fromUtf8(Read(file)), log.Lines().join('\n') + '\n');
+        QCOMPARE(QFile::permissions(file) &
+                     ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+                 QFileDevice::Permissions());
+    }
+
     void commandLinesGoToThePanelAndTheDaysFile() {
         QTemporaryDir dir;
         QDateTime now(QDate(2026, 12, 13), QTime(9, 15, 0));

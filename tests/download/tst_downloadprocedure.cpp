@@ -213,6 +213,12 @@ private slots:
     void portFaultWhileSendingARecord();
     void fileChangedDuringTheDownload();
     void openFile();
+    void badFileNamesTheLine_data();
+    void badFileNamesTheLine();
+    void startWaitsForAFile();
+    void timeLeft_data();
+    void timeLeft();
+    void downloadShowsTimeLeft();
 };
 
 void tst_DownloadProcedure::startDownloadsTheFile() {
@@ -458,10 +464,13 @@ void tst_DownloadProcedure::startRefused_data() {
     QTest::newRow("firmware not read")
         << "silent" << aborted << QStringList{"Communication Error"} << false;
     QTest::newRow("file does not verify")
-        << "badFile" << QStringList{"File does not verify correctly"} << QStringList{"Invalid file"}
-        << false;
-    QTest::newRow("no file chosen") << "noFile" << QStringList{"File invalid or not found"}
-                                    << QStringList{"Invalid filename", "Invalid filename"} << false;
+        << "badFile"
+        << QStringList{"File does not verify correctly: Line 2: characters other than 0-9 and "
+                       "A-F after the colon"}
+        << QStringList{"Invalid file"} << false;
+    // Start waits for a file: the transponder is not even asked for its firmware.
+    QTest::newRow("no file chosen")
+        << "noFile" << QStringList{} << QStringList{"Invalid filename"} << false;
     QTest::newRow("no answer to the download command")
         << "noPrimeReply" << QStringList{"Priming the Transponder...", "Download aborted"}
         << QStringList{"Communication Error"} << true;
@@ -493,6 +502,10 @@ void tst_DownloadProcedure::startRefused() {
         b.unit.downloadReply = QByteArray("E?");
 
     b.proc.Start();
+    if (fault == "noFile") {
+        QVERIFY(b.fx.tpdrPort.written().isEmpty());
+        QVERIFY(!b.view.last().startEnabled);
+    }
     QCOMPARE(b.view.lines.mid(b.view.lines.size() - tail.size()), tail);
     QCOMPARE(b.messageTitles(), titles);
     QCOMPARE(b.fx.tpdrPort.written().contains(QByteArray("!E\0\0\0\x01\0", 7)), commandSent);
@@ -610,7 +623,10 @@ void tst_DownloadProcedure::openFile() {
     b.choose(QStringLiteral("  ") + path + QStringLiteral(" "));
     const FileDialogRequest request = b.fx.prompter.fileRequests().value(0);
     QCOMPARE(request.title, QStringLiteral("Existing Hex Files"));
-    QCOMPARE(request.filter, QStringLiteral("Download Files (*.DLD)|*.DLD"));
+    // The hex files the console takes are offered too, whatever the case of their names.
+    QCOMPARE(request.filter,
+             QStringLiteral("Download Files (*.DLD;*.dld;*.HEX;*.hex)|*.DLD;*.dld;*.HEX;*.hex|"
+                            "All Files (*)|*"));
     QCOMPARE(request.initialDir, b.dir.path());
     QCOMPARE(QDir::fromNativeSeparators(b.download.HexPathAndFile()), path);
     QCOMPARE(QDir::fromNativeSeparators(b.fx.settings.HexDownloadPath()), b.dir.path() + "/");
@@ -623,6 +639,93 @@ void tst_DownloadProcedure::openFile() {
     QCOMPARE(b.fx.prompter.messages().value(0).title, QStringLiteral("Invalid filename"));
     QCOMPARE(b.fx.prompter.messages().value(0).text, QStringLiteral("File not found"));
     QCOMPARE(b.view.last().state, DownloadState::Dormant);
+}
+
+void tst_DownloadProcedure::badFileNamesTheLine_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("bad checksum") << "checksum"
+                                  << "Line 2: checksum";
+    QTest::newRow("garbage") << "garbage"
+                             << "Line 1: not a valid record";
+    QTest::newRow("no end") << "noEnd"
+                            << "No end-of-file record";
+}
+
+void tst_DownloadProcedure::badFileNamesTheLine() {
+    QFETCH(QString, fault);
+    QFETCH(QString, why);
+    Bench b;
+    QStringList lines{hexfile::data(0x0200), hexfile::data(0x0210), hexfile::endOfFile()};
+    QString path = b.file(lines);
+    if (fault == "checksum") {
+        QString& line = lines[1];
+        line.replace(line.size() - 2, 2, line.endsWith("00") ? "01" : "00");
+        path = b.file(lines);
+    } else if (fault == "garbage") {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("\x7f"
+                "ELF\x02\x01 binary bytes, not records\n");
+    } else {
+        lines.removeLast();
+        path = b.file(lines);
+    }
+    b.choose(path);
+    b.proc.Start();
+    const auto messages = b.messages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].title, QStringLiteral("Invalid file"));
+    QVERIFY2(
+        messages[0].text.startsWith("Hex File to download does not verify correctly\n\n" + why),
+        qPrintable(messages[0].text));
+    QVERIFY2(b.view.lines.last().startsWith("File does not verify correctly: " + why),
+             qPrintable(b.view.lines.last()));
+}
+
+void tst_DownloadProcedure::startWaitsForAFile() {
+    QVERIFY(!DownloadDisplay::For(DownloadState::Dormant, QString()).startEnabled);
+    QVERIFY(DownloadDisplay::For(DownloadState::Dormant, "FW.DLD").startEnabled);
+    QVERIFY(!DownloadDisplay::For(DownloadState::Listening, "FW.DLD").startEnabled);
+    // Listening needs no file: it may only listen.
+    QVERIFY(DownloadDisplay::For(DownloadState::Dormant, QString()).commandsEnabled);
+}
+
+void tst_DownloadProcedure::timeLeft_data() {
+    QTest::addColumn<double>("elapsed");
+    QTest::addColumn<int>("done");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a quarter in 10 s") << 10.0 << 10 << 40 << ", about 30 s left";
+    QTest::newRow("minutes") << 30.0 << 10 << 100 << ", about 4 min 30 s left";
+    QTest::newRow("rounded up") << 1.0 << 3 << 4 << ", about 1 s left";
+    QTest::newRow("nothing sent yet") << 0.0 << 0 << 40 << "";
+    QTest::newRow("done") << 50.0 << 40 << 40 << "";
+}
+
+void tst_DownloadProcedure::timeLeft() {
+    QFETCH(double, elapsed);
+    QFETCH(int, done);
+    QFETCH(int, total);
+    QFETCH(QString, text);
+    QCOMPARE(TimeLeftText(elapsed, done, total), text);
+}
+
+void tst_DownloadProcedure::downloadShowsTimeLeft() {
+    // During a download the percentage says what is left once the pace is known.
+    Bench b;
+    b.choose(b.file({hexfile::data(0x0200), hexfile::data(0x0210), hexfile::data(0x0220),
+                     hexfile::data(0x0230), hexfile::endOfFile()}));
+    b.listen();
+    QStringList shown;
+    // Each record takes the unit a second.
+    b.unit.onRecord = [&](int) {
+        b.fx.clock.advance(1.0);
+        shown << b.view.percent;
+    };
+    b.announce();
+    QVERIFY2(shown.filter(QRegularExpression("^\\d+% complete, about \\d+ s left$")).size() >= 2,
+             qPrintable(shown.join(" | ")));
 }
 
 VUZ_TEST_GUILESS_MAIN(tst_DownloadProcedure)

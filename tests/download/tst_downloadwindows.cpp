@@ -256,7 +256,8 @@ void tst_DownloadWindows::downloadWindowControls() {
     auto* panel2 = child<QLabel>(window, "staDownloadPanel2");
     auto* chkList = child<QCheckBox>(window, "chkList");
     QVERIFY(chkList->isChecked());
-    QVERIFY(cmdStart->isEnabled() && cmdCancel->isVisible() && !cmdAbort->isVisible());
+    // Start waits for a file to download.
+    QVERIFY(!cmdStart->isEnabled() && cmdCancel->isVisible() && !cmdAbort->isVisible());
     QCOMPARE(child<QLabel>(window, "lblDownload")->text(), QStringLiteral("No filename selected"));
     QCOMPARE(panel2->text(), QStringLiteral("Dormant"));
     QVERIFY(!child<QWidget>(window, "prgDownload")->isVisible());

@@ -209,7 +209,8 @@ private slots:
         QCOMPARE(bench.prompter.messages()[0].title, QString("8002: Invalid Port Number"));
         QCOMPARE(bench.prompter.messages()[0].text,
                  QString("The Comm Port is either being used by another application or is "
-                         "invalid."));
+                         "invalid.\r\n\r\nThe device /dev/vuz-no-such-port is not there "
+                         "(unplugged?): check the cable and the port settings."));
     }
 
     void traceWindowListsTheExchanges() {

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -121,6 +122,7 @@ private slots:
     void deviceGoneDuringWait();
     void deviceGoneWhileIdleClosesThePortAndComesBack();
     void exchangeEndsWithMessageWhenDeviceGoes();
+    void deviceThisUserMayNotOpenSaysWhy();
     void quietWaitBlocks();
 };
 
@@ -379,6 +381,41 @@ void TestSystemSerialPort::exchangeEndsWithMessageWhenDeviceGoes() {
     const auto shown = fx.prompter.takeMessages();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].title, QStringLiteral("8020: Error reading comm device"));
+    // What happened and what to do, after the catalogue's words.
+    QVERIFY2(shown[0].text.startsWith("New Comms Error\r\n\r\nThe device " + pty.slaveName +
+                                      " is gone (unplugged?): check the cable"),
+             qPrintable(shown[0].text));
+
+    // The next command on the lost device fails too, without a second box for the same loss.
+    QCOMPARE(code(link.SendAndReceive(frame, 7, 1, 1.0f, 0.1f)), int16_t(3));
+    QVERIFY(fx.prompter.takeMessages().isEmpty());
+
+    // Back and lost again: that is a new loss, and it is told.
+    Pty back;
+    PortMap::instance().setOverride(kPortNumber, back.slaveName);
+    port.close();
+    port.open();
+    QTimer::singleShot(200, [&] { back.closeMaster(); });
+    QCOMPARE(code(link.SendAndReceive(frame, 7, 1, 3600.0f, 360.0f)), int16_t(3));
+    QCOMPARE(fx.prompter.takeMessages().size(), 1);
+}
+
+void TestSystemSerialPort::deviceThisUserMayNotOpenSaysWhy() {
+    if (::geteuid() == 0)
+        QSKIP("root may open any device");
+    Pty pty;
+    QVERIFY(::chmod(QFile::encodeName(pty.slaveName).constData(), 0) == 0);
+    PortMap::instance().setOverride(kPortNumber, pty.slaveName);
+    SystemSerialPort port;
+    port.setPortNumber(kPortNumber);
+    try {
+        port.open();
+        QFAIL("opened a device without permission");
+    } catch (const AppError& e) {
+        QCOMPARE(e.number, ErrNo::PortAlreadyOpen);
+        QVERIFY2(e.description.startsWith("This user may not open " + pty.slaveName),
+                 qPrintable(e.description));
+    }
 }
 
 void TestSystemSerialPort::quietWaitBlocks() {
