@@ -216,8 +216,9 @@ ExitCode RunConsoleChanTest(const CliOptions& options, clsSettings& settings,
     report.json["kind"] = options.chanDepth ? QStringLiteral("depth") : QStringLiteral("range");
     report.json["results"] = results;
     report.json["summary"] = summary;
+    // A results file that could not be saved is a file problem, not a link failure.
     if (!options.chanCsv.isEmpty() && !test.SaveCsv(options.chanCsv))
-        return ExitCode::LinkFailure;
+        return ExitCode::Validation;
     if (anyAccessError)
         return ExitCode::LinkFailure;
     if (anyFail || test.Log().isEmpty())

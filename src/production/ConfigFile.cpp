@@ -1,5 +1,8 @@
 #include "production/ConfigFile.h"
 
+#include "core/OutsideFile.h"
+#include "core/SafeFile.h"
+
 #include "params/DepthFields.h"
 #include "params/GeneralFields.h"
 #include "params/MultiTATFields.h"
@@ -12,7 +15,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
-#include <QSaveFile>
 
 const ConfigFieldSpec* ConfigGroupSpec::Find(const QString& key) const {
     for (const ConfigFieldSpec& f : fields)
@@ -369,60 +371,31 @@ QByteArray Schema() {
 
 ConfigFileRead ReadFile(const QString& path) {
     ConfigFileRead out;
-    const QFileInfo info(path);
-    auto refuse = [&](const QString& why) {
-        out.problems << ConfigProblem{{}, why};
+    if (!QFileInfo::exists(path)) {
+        out.problems << ConfigProblem{{}, QStringLiteral("no such file")};
         return out;
-    };
-    if (!info.exists())
-        return refuse(QStringLiteral("no such file"));
-    if (!info.isFile())
-        return refuse(QStringLiteral("not a regular file"));
-    if (info.size() > kMaxBytes)
-        return refuse(
-            QStringLiteral("larger than %1 bytes: not a unit configuration").arg(kMaxBytes));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return refuse(QStringLiteral("cannot be read: %1").arg(file.errorString()));
-    // Read no more than the cap even if the file grew after the check.
-    const QByteArray text = file.read(kMaxBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        return refuse(QStringLiteral("cannot be read: %1").arg(file.errorString()));
+    }
+    QByteArray text;
+    const FileOutcome read = OutsideFile::Read(path, kMaxBytes, &text);
+    if (!read.ok()) {
+        out.problems << ConfigProblem{{}, read.description};
+        return out;
+    }
     return Parse(text);
 }
 
 bool WritableTarget(const QString& path, QString* why) {
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile()) {
-        *why = QStringLiteral("%1 is not a regular file; it is not replaced").arg(path);
-        return false;
-    }
-    if (info.isSymLink()) {
-        // A link to a regular file is written through: the file it names is replaced.
-        const QFileInfo target(info.symLinkTarget());
-        if (target.exists() && !target.isFile()) {
-            *why = QStringLiteral("%1 is not a regular file; it is not replaced").arg(path);
-            return false;
-        }
-    }
-    return true;
+    const FileOutcome target = SafeFile::CheckTarget(path);
+    if (!target.ok())
+        *why = target.description;
+    return target.ok();
 }
 
 bool WriteFile(const QString& path, const UnitConfiguration& config, QString* why) {
-    if (!WritableTarget(path, why))
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *why = QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString());
-        return false;
-    }
-    file.write(Format(config));
-    // QSaveFile flushes and syncs the temporary file before it renames it over the target.
-    if (!file.commit()) {
-        *why = QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    const FileOutcome written = SafeFile::Write(path, Format(config));
+    if (!written.ok())
+        *why = written.description;
+    return written.ok();
 }
 
 } // namespace ConfigFile

@@ -158,7 +158,7 @@ QString ValueText(const QJsonValue& value);
 ConfigFileRead ReadFile(const QString& path);
 // Whether path may be written: it does not exist yet or is a regular file. False with why.
 bool WritableTarget(const QString& path, QString* why);
-// Writes the whole file or nothing: through a temporary file beside it, synced, renamed over
-// the target. False with why.
+// Writes the whole file or nothing (SafeFile: a temporary file beside it, synced, renamed over
+// the target). False with why.
 bool WriteFile(const QString& path, const UnitConfiguration& config, QString* why);
 } // namespace ConfigFile
