@@ -2,6 +2,8 @@
 
 #include "core/SessionLog.h"
 
+#include <QFileInfo>
+
 namespace {
 QString AnswerText(MsgButtons buttons, MsgResult result) {
     if (buttons == MsgButtons::Ok)
@@ -55,4 +57,17 @@ QString LoggedPrompter::saveFileName(const FileDialogRequest& request) {
         m_log->Note(QStringLiteral("file to save: ") +
                     (name.isEmpty() ? QStringLiteral("(none)") : name));
     return name;
+}
+
+QString WithFilterSuffix(const QString& chosen, const QString& filter) {
+    if (chosen.isEmpty() || !QFileInfo(chosen).suffix().isEmpty())
+        return chosen;
+    // "Description (*.X)|*.X|...": the patterns are every second part.
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    const QString first = parts.value(1).split(QLatin1Char(';')).value(0).trimmed();
+    const QString extension = first.mid(2);
+    if (!first.startsWith(QLatin1String("*.")) || extension.isEmpty() ||
+        extension.contains(QLatin1Char('*')) || extension.contains(QLatin1Char('?')))
+        return chosen;
+    return chosen + first.mid(1);
 }

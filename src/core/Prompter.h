@@ -20,6 +20,11 @@ struct FileDialogRequest {
     bool mustExist = false;
 };
 
+// The name a save dialog returned, with the extension of the filter's first pattern added
+// when the operator typed none ("results" under "CSV Files (*.CSV)|*.CSV" is "results.CSV");
+// a name with an extension of its own, or a filter of "*.*", leaves it as it is.
+QString WithFilterSuffix(const QString& chosen, const QString& filter);
+
 class Prompter {
 public:
     virtual ~Prompter() = default;

@@ -134,6 +134,9 @@ QString QtPrompter::openFileName(const FileDialogRequest& request) {
 }
 
 QString QtPrompter::saveFileName(const FileDialogRequest& request) {
-    return QFileDialog::getSaveFileName(DialogParent(m_parent), request.title, StartPath(request),
-                                        ConvertFileFilter(request.filter));
+    // The dialog adds no extension of its own on every platform: the filter's is added here.
+    return WithFilterSuffix(QFileDialog::getSaveFileName(DialogParent(m_parent), request.title,
+                                                         StartPath(request),
+                                                         ConvertFileFilter(request.filter)),
+                            request.filter);
 }

@@ -1,4 +1,5 @@
 #include "core/OutsideFile.h"
+#include "core/Prompter.h"
 #include "core/SafeFile.h"
 
 #include <QDir>
@@ -164,6 +165,33 @@ private slots:
         QVERIFY(!read.ok());
         QVERIFY(!read.refused);
         QCOMPARE(read.number, 53);
+    }
+
+    // A name typed without an extension in a save dialog gets its filter's.
+    void filterSuffix_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("saved");
+        const QString csv = "CSV Files (*.CSV)|*.CSV";
+        QTest::newRow("none typed") << "/d/results" << csv << "/d/results.CSV";
+        QTest::newRow("own extension") << "/d/results.txt" << csv << "/d/results.txt";
+        QTest::newRow("dotted folder") << "/d.x/results" << csv << "/d.x/results.CSV";
+        QTest::newRow("cancelled") << "" << csv << "";
+        QTest::newRow("several patterns") << "/d/r"
+                                          << "Range Log (*.csv;*.txt)|*.csv;*.txt"
+                                          << "/d/r.csv";
+        QTest::newRow("any file") << "/d/r"
+                                  << "All Files (*.*)|*.*"
+                                  << "/d/r";
+        QTest::newRow("no pattern") << "/d/r"
+                                    << "Logs"
+                                    << "/d/r";
+    }
+    void filterSuffix() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, filter);
+        QFETCH(QString, saved);
+        QCOMPARE(WithFilterSuffix(chosen, filter), saved);
     }
 };
 
