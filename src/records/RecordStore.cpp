@@ -50,7 +50,8 @@ QString SqlError(const QSqlError& error) {
         text = error.driverText().trimmed();
     if (text.isEmpty())
         text = error.text().trimmed();
-    return text;
+    // libpq's messages run over several lines; a status bar shows one.
+    return text.simplified();
 }
 
 QString Columns() {
@@ -75,6 +76,11 @@ UnitEvent EventFrom(const QSqlQuery& q) {
     e.programVersion = q.value(11).toString();
     e.details = QJsonDocument::fromJson(q.value(12).toString().toUtf8()).object();
     return e;
+}
+
+// A text column is never NULL: a member the event does not know is stored as "".
+QVariant Text(const QString& text) {
+    return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
 }
 
 } // namespace
@@ -251,18 +257,18 @@ bool RecordStore::insert(const QList<UnitEvent>& events) {
                   .arg(Columns()));
     for (const UnitEvent& e : events) {
         q.addBindValue(e.id);
-        q.addBindValue(e.kind);
-        q.addBindValue(e.serialNumber);
-        q.addBindValue(e.firmware);
-        q.addBindValue(e.typeNumber);
+        q.addBindValue(Text(e.kind));
+        q.addBindValue(Text(e.serialNumber));
+        q.addBindValue(Text(e.firmware));
+        q.addBindValue(Text(e.typeNumber));
         q.addBindValue(EventTimeText(e.at));
         q.addBindValue(e.durationMs);
-        q.addBindValue(e.outcome);
-        q.addBindValue(e.operatorName);
-        q.addBindValue(e.bench);
+        q.addBindValue(Text(e.outcome));
+        q.addBindValue(Text(e.operatorName));
+        q.addBindValue(Text(e.bench));
         q.addBindValue(QString::fromUtf8(
             QJsonDocument(QJsonArray::fromStringList(e.ports)).toJson(QJsonDocument::Compact)));
-        q.addBindValue(e.programVersion);
+        q.addBindValue(Text(e.programVersion));
         q.addBindValue(QString::fromUtf8(QJsonDocument(e.details).toJson(QJsonDocument::Compact)));
         if (!q.exec()) {
             const QString why = SqlError(q.lastError());

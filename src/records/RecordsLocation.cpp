@@ -117,7 +117,10 @@ QString RecordsLocation::describe() const {
     QString text = QStringLiteral("postgresql://");
     if (!user.isEmpty())
         text += user + QLatin1Char('@');
-    text += host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
+    if (host.contains(QLatin1Char(':')))
+        text += QLatin1Char('[') + host + QLatin1Char(']');
+    else
+        text += QString::fromLatin1(QUrl::toPercentEncoding(host));
     if (port != 0)
         text += QLatin1Char(':') + QString::number(port);
     if (!database.isEmpty())

@@ -105,6 +105,13 @@ void TestRecordStore::location() {
     QTEST(location.user, "user");
     QTEST(location.database, "database");
     QTEST(location.options, "options");
+    // What a message shows reads back as the same place.
+    RecordsLocation again;
+    QVERIFY(RecordsLocation::Parse(location.describe(), &again, &error));
+    QCOMPARE(again.host, location.host);
+    QCOMPARE(again.port, location.port);
+    QCOMPARE(again.user, location.user);
+    QCOMPARE(again.database, location.database);
 }
 
 // An empty file, no file, and a database at each version before this program's: opening
@@ -181,14 +188,21 @@ void TestRecordStore::storesEveryFieldOnceById() {
     odd.ports << QStringLiteral("COM2 (/dev/pts/3, shared)");
     odd.operatorName = QStringLiteral("Ångström");
     const UnitEvent plain = TestEvent(QStringLiteral("SN-2"), QStringLiteral("status"), 6);
-    QVERIFY2(store.insert({odd, plain}), qPrintable(store.lastError()));
+    // A unit that did not answer: nothing known of it but the event itself.
+    UnitEvent unknown = UnitEvent::Make(QStringLiteral("status"));
+    unknown.operatorName = QString();
+    unknown.bench = QString();
+    QVERIFY2(store.insert({odd, plain, unknown}), qPrintable(store.lastError()));
     // The same ids again, as a queue sends them after a crash: nothing new.
     QVERIFY2(store.insert({plain, odd}), qPrintable(store.lastError()));
-    QCOMPARE(RowCount(store), 2);
+    QCOMPARE(RowCount(store), 3);
     QList<UnitEvent> events;
     QVERIFY(store.history({.serialNumber = odd.serialNumber}, &events));
     QCOMPARE(events.size(), 1);
     QCOMPARE(events.first(), odd);
+    QVERIFY(store.history({.kinds = {"status"}}, &events));
+    QCOMPARE(events.size(), 2);
+    QCOMPARE(events.first(), unknown); // the newest
 }
 
 void TestRecordStore::history_data() {
