@@ -4,12 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QLockFile>
 #include <QSaveFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
-
-constexpr int kLockWaitMs = 5000;
 
 // Reads the queue's lines; a missing file is an empty queue.
 bool ReadLines(const QString& path, QList<QByteArray>* lines, QString* error) {
@@ -40,18 +42,37 @@ bool Parse(const QByteArray& line, UnitEvent* event) {
            UnitEvent::FromJson(doc.object(), event);
 }
 
+// Appends share the lock (each is one write to a file opened for appending, which the
+// system keeps whole); taking events out holds it alone. flock goes with the process, so a
+// program killed while holding it holds nothing.
 class QueueLock {
 public:
-    explicit QueueLock(const QString& path) : m_lock(path + QStringLiteral(".lock")) {}
-    bool acquire(QString* error) {
-        if (m_lock.tryLock(kLockWaitMs))
-            return true;
-        *error = m_lock.fileName() + QStringLiteral(": the queue is held by another program");
-        return false;
+    QueueLock(const QString& path, bool exclusive) {
+        m_fd = ::open(QFile::encodeName(path + QStringLiteral(".lock")).constData(),
+                      O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (m_fd >= 0 && ::flock(m_fd, exclusive ? LOCK_EX : LOCK_SH) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+        if (m_fd < 0)
+            m_error =
+                path + QStringLiteral(".lock: ") + QString::fromLocal8Bit(std::strerror(errno));
+    }
+    ~QueueLock() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    QueueLock(const QueueLock&) = delete;
+    QueueLock& operator=(const QueueLock&) = delete;
+    bool acquired(QString* error) const {
+        if (m_fd < 0)
+            *error = m_error;
+        return m_fd >= 0;
     }
 
 private:
-    QLockFile m_lock;
+    int m_fd = -1;
+    QString m_error;
 };
 
 } // namespace
@@ -63,8 +84,8 @@ bool RecordQueue::append(const UnitEvent& event, QString* error) {
         *error = m_file + QStringLiteral(": its folder cannot be made");
         return false;
     }
-    QueueLock lock(m_file);
-    if (!lock.acquire(error))
+    QueueLock lock(m_file, false);
+    if (!lock.acquired(error))
         return false;
     const QFileInfo info(m_file);
     if (info.exists() && !info.isFile()) {
@@ -109,8 +130,8 @@ bool RecordQueue::pending(QList<UnitEvent>* events, QString* error) const {
 }
 
 bool RecordQueue::remove(const QSet<QString>& ids, QString* error) {
-    QueueLock lock(m_file);
-    if (!lock.acquire(error))
+    QueueLock lock(m_file, true);
+    if (!lock.acquired(error))
         return false;
     QList<QByteArray> lines;
     if (!ReadLines(m_file, &lines, error))
@@ -121,6 +142,8 @@ bool RecordQueue::remove(const QSet<QString>& ids, QString* error) {
         if (Parse(line, &event) && !ids.contains(event.id))
             kept += line + '\n';
     }
+    // The usual end: everything sent, the file goes. Otherwise what is left replaces it in one
+    // step, so a crash leaves the old file or the new one, never a part.
     if (kept.isEmpty()) {
         if (QFile::exists(m_file) && !QFile::remove(m_file)) {
             *error = m_file + QStringLiteral(": cannot be emptied");
