@@ -7,6 +7,7 @@
 #include "transceiver/TransceiverFields.h"
 
 #include <QCommandLineParser>
+#include <QRegularExpression>
 
 namespace {
 
@@ -90,6 +91,11 @@ const CommandRow kCommands[] = {
      "  config apply FILE [--dry-run] [--password-file F]\n"
      "                         Write the groups that differ, read everything back and verify\n"
      "                         it; --dry-run compares and checks without writing"},
+    {"history", 0, 1,
+     "history [SERIAL] [--since DATE] [--kind K,...] [--json|--csv]\n"
+     "                         The unit records, newest first: one unit's, or every unit's;\n"
+     "                         --since 2026-12-01 (UTC) or a time, --kind status,write,...,\n"
+     "                         --csv prints CSV"},
     {"chantest", 0, 0,
      "chantest --list FILE.DAT [--depth] [--kind main|dual|alternative] [--count N] [--loop]\n"
      "         [--rate S] [--csv OUT]\n"
@@ -146,13 +152,22 @@ void DefineOptions(QCommandLineParser& parser) {
     parser.addOption({"channel", "range: the PKB/RMV channel to range on, 1 to 99.", "N"});
     parser.addOption({"csv",
                       "range: save the ranges measured as CSV in OUT; chantest: save the "
-                      "results log as CSV to OUT.",
+                      "results log as CSV to OUT; history: print CSV (a flag, no OUT).",
                       "OUT"});
     parser.addOption({"address", "command: the target's full address, e.g. 0103.", "NNNN"});
     parser.addOption({"icf", "command: the target's ICF channel, 0 to 14.", "N"});
     parser.addOption({"list", "chantest: the channel list file (*.DAT).", "FILE"});
     parser.addOption({"depth", "chantest: a depth test instead of a range test."});
-    parser.addOption({"kind", "chantest: main, dual or alternative channels.", "KIND"});
+    parser.addOption({"kind",
+                      "chantest: main, dual or alternative channels; history: the kinds of "
+                      "event, comma-separated.",
+                      "KIND"});
+    parser.addOption({"since", "history: events from DATE (UTC) or an ISO 8601 time on.", "DATE"});
+    parser.addOption({"records",
+                      "The unit records' database for this run: postgresql://USER@HOST:PORT/"
+                      "DATABASE (password from ~/.pgpass) or an SQLite file (default: the "
+                      "setting [RECORDS] Database, else the user's data folder).",
+                      "URL"});
     parser.addOption({"loop", "chantest: go round the list until Ctrl-C."});
     parser.addOption({{"h", "help"}, "Show this help and end."});
 }
@@ -164,9 +179,36 @@ const CommandRow* FindCommand(const QString& name) {
     return nullptr;
 }
 
+// history's --csv is a flag, the other commands' takes a file: for a history command line a
+// bare --csv becomes "--csv=-".
+QStringList HistoryCsvAsFlag(const QStringList& args) {
+    if (!args.contains(QLatin1String("history")) || !args.contains(QLatin1String("--csv")))
+        return args;
+    QStringList rewritten = args;
+    rewritten.replaceInStrings(QRegularExpression(QStringLiteral("^--csv$")),
+                               QStringLiteral("--csv=-"));
+    QCommandLineParser probe;
+    DefineOptions(probe);
+    if (probe.parse(rewritten) && probe.positionalArguments().value(0) == QLatin1String("history"))
+        return rewritten;
+    return args;
+}
+
+// "2026-12-01" (midnight UTC), or an ISO 8601 time (UTC unless it names its offset).
+QDateTime SinceFrom(const QString& text) {
+    const QDate date = QDate::fromString(text, Qt::ISODate);
+    if (date.isValid() && text.size() == 10)
+        return QDateTime(date, QTime(0, 0), Qt::UTC);
+    QDateTime at = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (at.isValid() && at.timeSpec() == Qt::LocalTime)
+        at.setTimeSpec(Qt::UTC);
+    return at;
+}
+
 } // namespace
 
-CliOptions ParseCliArguments(const QStringList& args, const QString& defaultSettingsDir) {
+CliOptions ParseCliArguments(const QStringList& rawArgs, const QString& defaultSettingsDir) {
+    const QStringList args = HistoryCsvAsFlag(rawArgs);
     CliOptions options;
     QCommandLineParser parser;
     DefineOptions(parser);
@@ -234,6 +276,33 @@ CliOptions ParseCliArguments(const QStringList& args, const QString& defaultSett
         return options;
     }
     options.arguments = positional;
+    options.recordsUrl = parser.value("records");
+    const bool history = options.command == QLatin1String("history");
+    if (history) {
+        if (parser.isSet("since")) {
+            options.historySince = SinceFrom(parser.value("since"));
+            if (!options.historySince.isValid()) {
+                options.error = "Invalid --since value \"" + parser.value("since") +
+                                "\": expected a date (2026-12-01) or an ISO 8601 time.";
+                return options;
+            }
+        }
+        options.historyKinds = parser.value("kind").split(QLatin1Char(','), Qt::SkipEmptyParts);
+        if (parser.isSet("csv")) {
+            if (parser.value("csv") != QLatin1String("-")) {
+                options.error = "history: --csv prints on standard output and takes no file.";
+                return options;
+            }
+            options.historyCsv = true;
+        }
+        if (options.historyCsv && parser.isSet("json")) {
+            options.error = "history: --json and --csv exclude each other.";
+            return options;
+        }
+    } else if (parser.isSet("since")) {
+        options.error = "--since belongs to the history command.";
+        return options;
+    }
     if (options.command != QLatin1String("release") &&
         options.command != QLatin1String("command") && options.confirm) {
         options.error = "--confirm belongs to the release and command commands.";
@@ -243,10 +312,11 @@ CliOptions ParseCliArguments(const QStringList& args, const QString& defaultSett
     const bool range = options.command == QLatin1String("range");
     const bool remote = options.command == QLatin1String("command");
     if ((!range && parser.isSet("channel")) ||
-        (!range && options.command != QLatin1String("chantest") && parser.isSet("csv")) ||
+        (!range && options.command != QLatin1String("chantest") && !history &&
+         parser.isSet("csv")) ||
         (!remote && (parser.isSet("address") || parser.isSet("icf")))) {
-        options.error = "--channel belongs to range, --csv to range and chantest, --address and "
-                        "--icf to command.";
+        options.error = "--channel belongs to range, --csv to range, chantest and history, "
+                        "--address and --icf to command.";
         return options;
     }
     if (range) {
@@ -346,9 +416,10 @@ CliOptions ParseCliArguments(const QStringList& args, const QString& defaultSett
                             "\": expected main, dual or alternative.";
             return options;
         }
-    } else if (parser.isSet("list") || parser.isSet("depth") || parser.isSet("kind") ||
-               parser.isSet("loop")) {
-        options.error = "--list, --depth, --kind and --loop belong to the chantest command.";
+    } else if (parser.isSet("list") || parser.isSet("depth") ||
+               (parser.isSet("kind") && !history) || parser.isSet("loop")) {
+        options.error = "--list, --depth, --kind and --loop belong to the chantest command "
+                        "(--kind also to history).";
         return options;
     }
     {
@@ -451,7 +522,8 @@ QString CliUsageText(const QString& programName) {
             "Exit codes:\n"
             "  0  success\n"
             "  2  usage error (bad command line, no VUZedurivez.INI in the settings folder)\n"
-            "  3  link failure (no reply, port fault, a fault reported by the program)\n"
+            "  3  link failure (no reply, port fault, a fault reported by the program, the\n"
+            "     records database out of reach)\n"
             "  4  rejected reply (an invalid or unsupported reply, a failed read)\n"
             "  5  validation message (a value refused before writing, a missing or invalid\n"
             "     file, a wrong password)\n"

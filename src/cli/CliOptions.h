@@ -2,6 +2,7 @@
 
 #include "tasks/CommandLine.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -39,6 +40,12 @@ struct CliOptions {
     QStringList configGroups;
     bool dryRun = false;
     bool help = false;
+    // The unit records: --records URL (every command), and history [SERIAL] [--since DATE]
+    // [--kind K,...] [--json|--csv], where --csv is a flag: the CSV on standard output.
+    QString recordsUrl;
+    QDateTime historySince;
+    QStringList historyKinds;
+    bool historyCsv = false;
     // download: seconds to wait for the unit's "Downl" (--timeout)
     std::optional<double> waitTimeout;
     QString error; // non-empty when the command line is unusable

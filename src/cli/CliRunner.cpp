@@ -12,6 +12,7 @@
 #include "cli/ConsoleDepth.h"
 #include "cli/ConsoleDownload.h"
 #include "cli/ConsoleGeneral.h"
+#include "cli/ConsoleHistory.h"
 #include "cli/ConsoleMainView.h"
 #include "cli/ConsoleMultiTAT.h"
 #include "cli/ConsolePing.h"
@@ -28,6 +29,7 @@
 #include "cli/Interrupts.h"
 #include "cli/PasswordReader.h"
 #include "cli/SetFields.h"
+#include "config/FileHandler.h"
 #include "config/PortMap.h"
 #include "config/RegFileStore.h"
 #include "config/Secrets.h"
@@ -41,6 +43,7 @@
 #include "tasks/ProgramObjects.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -200,6 +203,22 @@ private:
                     m_options.confirm, m_report);
         m_cancelTask = nullptr;
     }
+    // The unit records need no port: only the settings file's [RECORDS], when there is one.
+    ExitCode History() {
+        const QDir folder(m_options.startup.settingsDir);
+        if (QFileInfo(folder.filePath(QStringLiteral("VUZedurivez.INI"))).isFile()) {
+            m_settings.setAppPath(QDir::cleanPath(folder.path()));
+            ReadINIParams(m_settings);
+        }
+        HistoryRequest request;
+        request.database =
+            m_options.recordsUrl.isEmpty() ? m_settings.RecordsDatabase() : m_options.recordsUrl;
+        request.serialNumber = m_options.arguments.value(0);
+        request.since = m_options.historySince;
+        request.kinds = m_options.historyKinds;
+        request.csv = m_options.historyCsv;
+        return RunConsoleHistory(request, m_report);
+    }
     void Finish(ExitCode code) {
         m_progress.Clear();
         if (m_trace)
@@ -207,7 +226,9 @@ private:
         m_report.durationMs = m_clock.elapsed();
         if (m_settingsLoaded)
             m_report.ports = PortsUsed();
-        m_report.unit = Identified();
+        // history names the unit it was asked about; no unit was on the line.
+        if (m_options.command != QLatin1String("history"))
+            m_report.unit = Identified();
         PrintReport(m_report, code, m_prompter.messages(), m_options.json);
     }
     QList<PortUse> PortsUsed() const {
@@ -531,6 +552,11 @@ int Run::Execute() {
         return static_cast<int>(ExitCode::LinkFailure);
     }
     ExitCode code = ExitCode::Success;
+    if (m_options.command == QLatin1String("history")) {
+        code = WorseOf(History(), m_prompter.WorstExitCode());
+        Finish(code);
+        return static_cast<int>(code);
+    }
     try {
         m_settingsLoaded = m_sequence->Load(m_options.startup.settingsDir);
         if (!m_settingsLoaded) {

@@ -307,16 +307,18 @@ void readSettings(const QStringList& lines, clsSettings& s) {
     }
 }
 
-// [PORTS] and [ACCESS]: read as written (device paths and hashes are case-sensitive).
+// [PORTS], [ACCESS] and [RECORDS]: read as written (device paths, hashes and URIs are
+// case-sensitive).
 void readExtraSections(const QStringList& lines, clsSettings& s) {
-    enum class Extra { None, Ports, Access } current = Extra::None;
+    enum class Extra { None, Ports, Access, Records } current = Extra::None;
     for (const QString& raw : lines) {
         const QString line = TrimSpaces(raw);
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
             const QString header = line.toUpper();
-            current = header == QLatin1String("[PORTS]")    ? Extra::Ports
-                      : header == QLatin1String("[ACCESS]") ? Extra::Access
-                                                            : Extra::None;
+            current = header == QLatin1String("[PORTS]")     ? Extra::Ports
+                      : header == QLatin1String("[ACCESS]")  ? Extra::Access
+                      : header == QLatin1String("[RECORDS]") ? Extra::Records
+                                                             : Extra::None;
             continue;
         }
         if (current == Extra::Ports) {
@@ -324,6 +326,12 @@ void readExtraSections(const QStringList& lines, clsSettings& s) {
             QString device;
             if (PortMap::parseAssignment(line, &n, &device))
                 PortMap::instance().setIniEntry(n, device);
+        } else if (current == Extra::Records) {
+            // The first "=" ends the key: a URI's query has its own.
+            const int eq = int(line.indexOf(QLatin1Char('=')));
+            if (eq > 0 && line.left(eq).trimmed().compare(QLatin1String("Database"),
+                                                          Qt::CaseInsensitive) == 0)
+                s.setRecordsDatabase(line.mid(eq + 1).trimmed());
         } else if (current == Extra::Access) {
             const int eq = int(line.indexOf(QLatin1Char('=')));
             if (eq <= 0)
@@ -479,6 +487,10 @@ QStringList iniLines(clsSettings& s) {
         for (auto it = ports.cbegin(); it != ports.cend(); ++it)
             lines << QStringLiteral("COM%1=%2").arg(it.key()).arg(it.value());
     }
+    // Written only when set, so that a file without it stays as it was.
+    if (!s.RecordsDatabase().trimmed().isEmpty())
+        lines << QString() << QStringLiteral("[RECORDS]")
+              << QStringLiteral("Database=") + s.RecordsDatabase().trimmed();
     lines << QString() << QStringLiteral("[ACCESS]");
     for (const AccessKey& k : kAccessKeys) {
         lines << QLatin1String(k.name) + QLatin1Char('=') + (s.*k.get)();

@@ -137,6 +137,11 @@ public:
     int32_t KTXNumOfInts() const { return m_KTXNumOfInts; }
     void setKTXNumOfInts(int32_t v) { m_KTXNumOfInts = v; }
 
+    // [RECORDS] Database: where the unit records go; empty for the SQLite file in the user's
+    // data folder, or a postgresql:// connection URI (never with a password).
+    QString RecordsDatabase() const { return m_RecordsDatabase; }
+    void setRecordsDatabase(const QString& v) { m_RecordsDatabase = v; }
+
     // Access words, kept only as salted hashes (see Secrets.h); [ACCESS] in the INI file.
     // The engineering access word is compared upper-cased, the three passwords exactly.
     QString EngineeringAccessHash() const { return m_EngineeringAccessHash; }
@@ -221,6 +226,7 @@ private:
     int16_t m_AddressCode = 0;
     int16_t m_ICFChannel = 0;
     int32_t m_KTXNumOfInts = 0;
+    QString m_RecordsDatabase;
     QString m_EngineeringAccessHash;
     int16_t m_EngineeringAccessLength = 0;
     QString m_DownloadPasswordHash;

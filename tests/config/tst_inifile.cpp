@@ -172,6 +172,7 @@ private slots:
     void failedWriteKeepsOldFile();
     void portsSection();
     void accessSection();
+    void recordsSection();
 };
 
 void TestIniFile::readRules_data() {
@@ -642,6 +643,25 @@ void TestIniFile::accessSection() {
     writeBytes(f.iniPath(), "[ACCESS]\r\nEngineeringAccessLength=5\r\n");
     QCOMPARE(ReadINIParams(other), int16_t(0));
     QCOMPARE(other.EngineeringAccessLength(), int16_t(5));
+}
+
+// The records database's key keeps its case and everything after the first "=", and is
+// written back only when set.
+void TestIniFile::recordsSection() {
+    IniFixture f;
+    const QString uri =
+        QStringLiteral("postgresql://Bench@%2Fvar%2Frun%2Fpostgresql:5433/Site?sslmode=require");
+    writeBytes(f.iniPath(), "[TEST PARAMS]\r\nDepthSensor=1\r\n\r\n[RECORDS]\r\ndatabase = " +
+                                uri.toLatin1() + "\r\n");
+    QCOMPARE(ReadINIParams(), int16_t(0));
+    QCOMPARE(f.settings.RecordsDatabase(), uri);
+    QVERIFY(WriteINIParams());
+    QVERIFY(
+        readBytes(f.iniPath())
+            .contains("\r\n\r\n[RECORDS]\r\nDatabase=" + uri.toLatin1() + "\r\n\r\n[ACCESS]\r\n"));
+    f.settings.setRecordsDatabase(QString());
+    QVERIFY(WriteINIParams());
+    QVERIFY(!readBytes(f.iniPath()).contains("[RECORDS]"));
 }
 
 VUZ_TEST_GUILESS_MAIN(TestIniFile)

@@ -1,0 +1,102 @@
+#include "cli/ConsoleHistory.h"
+
+#include "cli/ConsolePrompter.h"
+#include "records/RecordStore.h"
+#include "records/RecordsLocation.h"
+#include "records/UnitEvent.h"
+#include "records/UnitRecords.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+QString CsvField(const QString& text) {
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
+        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString TextLine(const UnitEvent& e) {
+    QString line = EventTimeText(e.at) + QLatin1String("  ") + e.kind + QLatin1String("  ") +
+                   (e.serialNumber.isEmpty() ? QStringLiteral("-") : e.serialNumber) +
+                   QLatin1String("  ") + e.outcome;
+    if (!e.firmware.isEmpty())
+        line += QLatin1String("  ") + e.firmware;
+    line += QStringLiteral("  %1 ms  %2@%3").arg(e.durationMs).arg(e.operatorName, e.bench);
+    return line;
+}
+
+} // namespace
+
+QStringList HistoryCsvLines(const QList<UnitEvent>& events) {
+    QStringList lines{QStringLiteral("at,kind,serialNumber,firmware,typeNumber,outcome,"
+                                     "durationMs,operator,bench,ports,programVersion,id,details")};
+    for (const UnitEvent& e : events) {
+        const QStringList fields{
+            EventTimeText(e.at),
+            e.kind,
+            e.serialNumber,
+            e.firmware,
+            e.typeNumber,
+            e.outcome,
+            QString::number(e.durationMs),
+            e.operatorName,
+            e.bench,
+            e.ports.join(QLatin1Char(';')),
+            e.programVersion,
+            e.id,
+            QString::fromUtf8(QJsonDocument(e.details).toJson(QJsonDocument::Compact))};
+        QStringList quoted;
+        for (const QString& f : fields)
+            quoted << CsvField(f);
+        lines << quoted.join(QLatin1Char(','));
+    }
+    return lines;
+}
+
+ExitCode RunConsoleHistory(const HistoryRequest& request, Report& report) {
+    report.unit.serialNumber = request.serialNumber;
+    RecordsLocation location;
+    QString error;
+    if (!RecordsLocation::Parse(request.database, &location, &error)) {
+        ConsoleError(error);
+        return ExitCode::Usage;
+    }
+    report.json["database"] = location.describe();
+    {
+        UnitRecords records(location);
+        const RecordsState state = records.flush();
+        report.json["queued"] = state.queued;
+        if (!state.reachable) {
+            ConsoleError(state.text());
+            return ExitCode::LinkFailure;
+        }
+    }
+    RecordStore store(location);
+    HistoryQuery query;
+    query.serialNumber = request.serialNumber;
+    query.since = request.since;
+    query.kinds = request.kinds;
+    QList<UnitEvent> events;
+    if (!store.open() || !store.history(query, &events)) {
+        ConsoleError(QStringLiteral("records: ") + store.lastError());
+        return ExitCode::LinkFailure;
+    }
+    QJsonArray results;
+    for (const UnitEvent& e : events)
+        results.append(e.toJson());
+    report.json["results"] = results;
+    if (request.csv) {
+        report.text = HistoryCsvLines(events);
+    } else {
+        for (const UnitEvent& e : events)
+            report.text << TextLine(e);
+        if (events.isEmpty())
+            report.text << QStringLiteral("No records.");
+    }
+    return ExitCode::Success;
+}

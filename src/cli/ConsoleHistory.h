@@ -1,0 +1,25 @@
+#pragma once
+
+#include "cli/CliReport.h"
+#include "cli/ExitCode.h"
+#include "records/UnitEvent.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+// history [SERIAL] [--since DATE] [--kind K,...] [--json|--csv]: the unit records, newest
+// first, from the database the setting or --records names. What waits in the queue is sent
+// first, so the answer includes it.
+struct HistoryRequest {
+    QString database; // --records, else the setting [RECORDS] Database; empty: this bench's file
+    QString serialNumber;
+    QDateTime since;
+    QStringList kinds;
+    bool csv = false;
+};
+
+ExitCode RunConsoleHistory(const HistoryRequest& request, Report& report);
+
+// The CSV of events: a header, then one line per event, fields quoted where they need it.
+QStringList HistoryCsvLines(const QList<UnitEvent>& events);
