@@ -2,12 +2,8 @@
 // with its range, a rate inside the unit's blocking period is said before the test, and the
 // summary counts in words that fit the count.
 
-#include "sim/BenchSimulator.h"
-
 #include "support/CliProcess.h"
 
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -15,50 +11,17 @@ namespace {
 
 // The simulator (its unit blocks for 1 s after each reply, 250 ms after the interrogation)
 // and a settings folder with the quick settings file.
-struct Bench {
-    sim::BenchSimulator simulator;
-    QTemporaryDir dir;
-
-    Bench() {
-        QString error;
-        if (!simulator.start(&error))
-            qFatal("simulator: %s", qPrintable(error));
+struct Bench : CliBench {
+    Bench() : CliBench(Unit()) { WriteTestFile(dir.filePath("LIST.DAT"), "ChanType=1\r\n1\r\n"); }
+    static sim::TransponderProfile Unit() {
         sim::TransponderProfile unit = sim::TransponderProfile::toneFirmware();
         unit.rs232Channel = 0x01;
-        simulator.setProfile(unit);
-        WriteTestFile(dir.filePath("VUZedurivez.INI"), QuickSettingsIni());
-        WriteTestFile(dir.filePath("LIST.DAT"), "ChanType=1\r\n1\r\n");
+        return unit;
     }
     QStringList args(const QStringList& more) const {
-        return QStringList{"--settings-dir",
-                           dir.path(),
-                           "--port",
-                           "COM1=" + simulator.transponderDevice(),
-                           "--port",
-                           "COM2=" + simulator.toneboxDevice(),
-                           "chantest",
-                           "--list",
-                           dir.filePath("LIST.DAT")} +
-               more;
+        return Args() + QStringList{"chantest", "--list", dir.filePath("LIST.DAT")} + more;
     }
 };
-
-// Runs to the end, serving the simulator's thread owner meanwhile.
-int Run(QProcess& p, const QStringList& args) {
-    p.start(qEnvironmentVariable("VUZ_BUILD_DIR") + "/vuzedurivez-cli", args);
-    if (!p.waitForStarted(10000))
-        return -1;
-    QElapsedTimer clock;
-    clock.start();
-    while (p.state() != QProcess::NotRunning && clock.elapsed() < 120000)
-        QTest::qWait(20);
-    if (p.state() != QProcess::NotRunning) {
-        p.kill();
-        p.waitForFinished();
-        return -1;
-    }
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
 
 } // namespace
 
@@ -73,9 +36,8 @@ private slots:
 
 void tst_ChanTestRateCli::rateInsideTheBlockingPeriodIsSaid() {
     Bench bench;
-    QProcess p;
-    Run(p, bench.args({"--rate", "1", "--count", "1"}));
-    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    const CliResult r = RunCliProgram(bench.args({"--rate", "1", "--count", "1"}));
+    const QString err = QString::fromLocal8Bit(r.err);
     QVERIFY2(err.contains("Channel Test: The Interrogation Rate (1 s) is shorter than the "
                           "transponder's blocking period (1.00 s)"),
              qPrintable(err));
@@ -97,20 +59,20 @@ void tst_ChanTestRateCli::rateOutsideItIsQuietAndPasses() {
     QFETCH(int, count);
     QFETCH(QString, summary);
     Bench bench;
-    QProcess p;
-    const int code = Run(p, bench.args({"--rate", "2", "--count", QString::number(count)}));
-    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
-    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    QVERIFY2(code == 0, qPrintable(err + out));
+    const CliResult r =
+        RunCliProgram(bench.args({"--rate", "2", "--count", QString::number(count)}));
+    const QString err = QString::fromLocal8Bit(r.err);
+    const QString out = QString::fromLocal8Bit(r.out);
+    QVERIFY2(r.exitCode == 0, qPrintable(err + out));
     QVERIFY2(!err.contains("blocking period"), qPrintable(err));
     QVERIFY2(out.contains(summary), qPrintable(out));
 }
 
 void tst_ChanTestRateCli::rateOutOfRangeIsRefused() {
     Bench bench;
-    QProcess p;
-    QCOMPARE(Run(p, bench.args({"--rate", "5000"})), 2);
-    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    const CliResult r = RunCliProgram(bench.args({"--rate", "5000"}));
+    QCOMPARE(r.exitCode, 2);
+    const QString err = QString::fromLocal8Bit(r.err);
     QVERIFY2(err.contains("The Interrogation Rate is 0 to 3600 seconds (0 = as fast as "
                           "possible): \"5000\" was not taken."),
              qPrintable(err));

@@ -1,6 +1,5 @@
 #include "config/Secrets.h"
 #include "production/ConfigFile.h"
-#include "sim/BenchSimulator.h"
 #include "support/CliProcess.h"
 
 #include <QFile>
@@ -13,27 +12,16 @@
 class TstConfigCli : public QObject {
     Q_OBJECT
 
-    struct Bench {
-        sim::BenchSimulator simulator;
-        QTemporaryDir dir;
-
-        explicit Bench(const sim::TransponderProfile& profile = {}) {
-            QString error;
-            if (!simulator.start(&error))
-                qFatal("simulator: %s", qPrintable(error));
-            simulator.setProfile(profile);
-            WriteTestFile(dir.filePath("VUZedurivez.INI"),
-                          QuickSettingsIni() + "\r\n[ACCESS]\r\nDepthPassword=" +
-                              MakeSecretHash("brine").toLatin1() + "\r\n");
+    // The quick settings with a depth password the test knows, and its password files.
+    struct Bench : CliBench {
+        explicit Bench(const sim::TransponderProfile& profile = {})
+            : CliBench(profile, "\r\n[ACCESS]\r\nDepthPassword=" +
+                                    MakeSecretHash("brine").toLatin1() + "\r\n") {
             WriteTestFile(dir.filePath("good"), "brine\n");
             WriteTestFile(dir.filePath("wrong"), "gravel\n");
         }
-        QString File(const QString& name) const { return dir.filePath(name); }
         CliResult run(const QStringList& args) {
-            QStringList all{"--settings-dir", dir.path(),
-                            "--port",         "COM1=" + simulator.transponderDevice(),
-                            "--answer",       "yes"};
-            return RunCliProgram(all + args);
+            return RunCliProgram(Args() + QStringList{"--answer", "yes"} + args);
         }
         // The write frames (W, F) the unit has taken since the last call.
         int Writes() {

@@ -75,18 +75,13 @@ private slots:
     // A results file that cannot be saved once the test has run (its folder is missing) is a
     // file problem too: exit 5, not a link failure.
     void resultsFileThatCannotBeSavedIsAFileProblem() {
-        sim::BenchSimulator simulator;
-        QString error;
-        QVERIFY2(simulator.start(&error), qPrintable(error));
-        QTemporaryDir dir;
-        WriteTestFile(dir.filePath("VUZedurivez.INI"), QuickSettingsIni());
-        WriteTestFile(dir.filePath("LIST.DAT"), "ChanType=1\r\n1\r\n");
+        CliBench bench;
+        WriteTestFile(bench.File("LIST.DAT"), "ChanType=1\r\n1\r\n");
         const CliResult run = RunCliProgram(
-            {"--settings-dir", dir.path(), "--port", "COM1=" + simulator.transponderDevice(),
-             "--port", "COM2=" + simulator.toneboxDevice(), "chantest", "--list",
-             dir.filePath("LIST.DAT"), "--count", "1", "--csv", dir.filePath("gone/out.csv")});
+            bench.Args() + QStringList{"chantest", "--list", bench.File("LIST.DAT"), "--count", "1",
+                                       "--csv", bench.File("gone/out.csv")});
         QVERIFY2(run.exitCode == 5, run.err.constData());
-        QVERIFY(!simulator.toneboxCommands().isEmpty());
+        QVERIFY(!bench.simulator.toneboxCommands().isEmpty());
     }
 };
 

@@ -48,3 +48,17 @@ CliResult RunCliProgram(const QStringList& args, const QByteArray& input) {
     r.err = p.readAllStandardError();
     return r;
 }
+
+CliBench::CliBench(const sim::TransponderProfile& profile, const QByteArray& extraIni) {
+    QString error;
+    if (!simulator.start(&error))
+        qFatal("simulator: %s", qPrintable(error));
+    simulator.setProfile(profile);
+    WriteTestFile(dir.filePath("VUZedurivez.INI"), QuickSettingsIni() + extraIni);
+}
+
+QStringList CliBench::Args() const {
+    return {"--settings-dir", dir.path(),
+            "--port",         "COM1=" + simulator.transponderDevice(),
+            "--port",         "COM2=" + simulator.toneboxDevice()};
+}

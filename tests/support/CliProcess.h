@@ -1,9 +1,12 @@
 #pragma once
 
+#include "sim/BenchSimulator.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 // The console program run as a separate process, and the settings it is given.
 
@@ -24,3 +27,15 @@ void WriteTestFile(const QString& path, const QByteArray& bytes);
 // minutes at most). This thread's events are served meanwhile, so a simulator owned here keeps
 // answering.
 CliResult RunCliProgram(const QStringList& args, const QByteArray& input = {});
+
+// The bench simulator started with a unit of this kind, and a settings folder holding the quick
+// settings file (and extraIni after it), for a test of the console program.
+struct CliBench {
+    sim::BenchSimulator simulator;
+    QTemporaryDir dir;
+
+    explicit CliBench(const sim::TransponderProfile& profile = {}, const QByteArray& extraIni = {});
+    QString File(const QString& name) const { return dir.filePath(name); }
+    // --settings-dir and the transponder's and the Tonebox's ports.
+    QStringList Args() const;
+};
