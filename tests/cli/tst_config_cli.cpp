@@ -101,16 +101,22 @@ private slots:
     // writes nothing.
     void partialFileAndDryRun() {
         Bench b;
-        WriteTestFile(b.File("tat.json"), Config(R"("general": {"tat": 375})"));
+        // This unit holds no turn-around time table: that group is listed, never applied.
+        WriteTestFile(b.File("tat.json"),
+                      Config(R"("general": {"tat": 375}, "multitat": {"tat1": 250})"));
         CliResult r = b.run({"config", "diff", b.File("tat.json")});
         QCOMPARE(r.exitCode, 8);
         QVERIFY2(r.out.contains("general:\n  tat: 250 -> 375\n"), r.out.constData());
+        QVERIFY2(r.out.contains("multitat:\n  tat1: not held by this unit's firmware, not "
+                                "applied\n"),
+                 r.out.constData());
         r = b.run({"config", "apply", b.File("tat.json"), "--dry-run"});
         QCOMPARE(r.exitCode, 8);
         QCOMPARE(b.Writes(), 0);
         r = b.run({"config", "apply", b.File("tat.json")});
         QCOMPARE(r.exitCode, 0);
         QVERIFY(r.out.contains("tat: 375 verified"));
+        QVERIFY(r.out.contains("tat1: not held by this unit's firmware, not applied"));
         const QList<QByteArray> frames = b.simulator.receivedFrames();
         int writes = 0;
         for (const QByteArray& f : frames)
