@@ -1,6 +1,7 @@
 #include "cli/ConsoleHistory.h"
 
 #include "cli/ConsolePrompter.h"
+#include "core/CsvHeader.h"
 #include "records/RecordStore.h"
 #include "records/RecordsLocation.h"
 #include "records/UnitEvent.h"
@@ -10,15 +11,6 @@
 #include <QJsonDocument>
 
 namespace {
-
-QString CsvField(const QString& text) {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
-        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
 
 QString TextLine(const UnitEvent& e) {
     QString line = EventTimeText(e.at) + QLatin1String("  ") + e.kind + QLatin1String("  ") +

@@ -69,7 +69,7 @@ void ConsoleRange::Run(int channel, int count, const QString& csvPath, Report& r
     report.text << m_lines;
     if (!csvPath.isEmpty()) {
         QString error;
-        if (!RangeLog::Save(m_seq.Log(), csvPath, &error)) {
+        if (!RangeLog::Save(m_seq.Log(), m_seq.LogSubject(), csvPath, &error)) {
             ConsoleError(QStringLiteral("range: the log could not be written to ") + csvPath +
                          QStringLiteral(": ") + error);
             report.commandCode = WorseOf(report.commandCode, ExitCode::Validation);

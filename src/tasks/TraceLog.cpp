@@ -1,18 +1,12 @@
 #include "tasks/TraceLog.h"
 
+#include "core/CsvHeader.h"
+
 #include <QStringList>
 
 namespace {
 const char* const kReplyJoin = "  >>  ";
 
-QString CsvField(const QString& text) {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
-        !text.contains(QLatin1Char('\n')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
 } // namespace
 
 TraceLog::TraceLog(std::function<QTime()> now) : m_now(std::move(now)) {

@@ -3,6 +3,7 @@
 #include "config/clsSettings.h"
 #include "core/AppError.h"
 #include "core/Clock.h"
+#include "core/CsvHeader.h"
 #include "core/ErrorHandler.h"
 #include "core/FileErrors.h"
 #include "core/Notice.h"
@@ -804,7 +805,16 @@ QString ChanTest::RecordResult(ChanTestRecord::Outcome outcome) {
 }
 
 QByteArray ChanTest::Csv() const {
-    QByteArray out = "Time,Test,Channel,Kind,Validated,t1 (ms),t2 (ms),Value,Result\r\n";
+    // The file says which unit, firmware and test it holds, and when the run began.
+    const bool depth = !m_log.isEmpty() && m_log.first().kind == ChanTestRecord::Value::Depth;
+    const CsvSubject subject{
+        m_objects.genStatus.SerialNumber(), m_objects.firmware.Caption(),
+        m_objects.genStatus.TypeNumber(),
+        depth ? QStringLiteral("Channel Depth Test") : QStringLiteral("Channel Range Test"),
+        m_log.isEmpty() ? QDateTime::currentDateTimeUtc()
+                        : QDateTime::fromMSecsSinceEpoch(m_log.first().msecsSinceEpoch, Qt::UTC)};
+    QByteArray out = CsvHeader(subject, "\r\n") +
+                     "Time,Test,Channel,Kind,Validated,t1 (ms),t2 (ms),Value,Result\r\n";
     for (const ChanTestRecord& r : m_log) {
         const bool pass = r.outcome == ChanTestRecord::Outcome::Pass;
         const QString line = QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9")

@@ -2,6 +2,7 @@
 
 #include "config/clsSettings.h"
 #include "core/AppError.h"
+#include "core/CsvHeader.h"
 #include "core/NumberFormat.h"
 #include "core/Prompter.h"
 #include "core/SafeFile.h"
@@ -35,7 +36,8 @@ QString Ms(float value) {
     return FormatNumber(value, QStringLiteral("####0.0")) + QStringLiteral(" ms");
 }
 
-QString CsvField(const QString& text) {
+// Every field of the log in quotes: the frames hold spaces and semicolons.
+QString QuotedField(const QString& text) {
     QString quoted = text;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
@@ -93,6 +95,8 @@ bool TankTestSequence::TakeNumOfInts(const QString& text) {
 // ---- the record ------------------------------------------------------------------------
 
 void TankTestSequence::BeginEntry(const QString& step) {
+    if (!m_started.isValid())
+        m_started = QDateTime::currentDateTimeUtc();
     m_log.append({QTime::currentTime().toString(QStringLiteral("hh:mm:ss")), step, QString(), {}});
     m_logging = true;
 }
@@ -120,11 +124,15 @@ StepReply TankTestSequence::SendWrite(const Encoded& command) {
 }
 
 QString TankTestSequence::LogCsv() const {
-    QString csv = QStringLiteral("Time,Step,Result,Frames\r\n");
+    CsvSubject subject{m_objects.genStatus.SerialNumber(), m_objects.firmware.Caption(),
+                       m_objects.genStatus.TypeNumber(), QStringLiteral("KTX Tank Test"),
+                       m_started.isValid() ? m_started : QDateTime::currentDateTimeUtc()};
+    QString csv = QString::fromUtf8(CsvHeader(subject, "\r\n")) +
+                  QStringLiteral("Time,Step,Result,Frames\r\n");
     for (const TankLogEntry& e : m_log)
-        csv += CsvField(e.time) + QLatin1Char(',') + CsvField(e.step) + QLatin1Char(',') +
-               CsvField(e.result) + QLatin1Char(',') +
-               CsvField(e.frames.join(QStringLiteral("; "))) + QStringLiteral("\r\n");
+        csv += QuotedField(e.time) + QLatin1Char(',') + QuotedField(e.step) + QLatin1Char(',') +
+               QuotedField(e.result) + QLatin1Char(',') +
+               QuotedField(e.frames.join(QStringLiteral("; "))) + QStringLiteral("\r\n");
     return csv;
 }
 

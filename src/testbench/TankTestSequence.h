@@ -6,6 +6,7 @@
 #include "testbench/clsKTXTankTest.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -102,6 +103,7 @@ private:
 
     TankTestView& m_view;
     ProgramObjects& m_objects;
+    QDateTime m_started; // the first step of this window's log, UTC
     CommandSequence m_seq;
     clsKTXTankTest m_plan;
     clsGeneral m_general;

@@ -24,8 +24,9 @@ QString CsvLine(const RangeLogEntry& e) {
         .join(QLatin1Char(','));
 }
 
-bool Save(const QList<RangeLogEntry>& entries, const QString& path, QString* error) {
-    QByteArray text = CsvHeader().toUtf8() + '\n';
+bool Save(const QList<RangeLogEntry>& entries, const CsvSubject& subject, const QString& path,
+          QString* error) {
+    QByteArray text = ::CsvHeader(subject, "\n") + CsvHeader().toUtf8() + '\n';
     for (const RangeLogEntry& e : entries)
         text += CsvLine(e).toUtf8() + '\n';
     const FileOutcome saved = SafeFile::Write(path, text);

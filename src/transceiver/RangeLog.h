@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/CsvHeader.h"
+
 #include <QList>
 #include <QString>
 #include <cstdint>
@@ -27,5 +29,6 @@ namespace RangeLog {
 QString CsvHeader();
 QString CsvLine(const RangeLogEntry& e);
 // Writes header and lines to path; false (with the reason) when the file cannot be written.
-bool Save(const QList<RangeLogEntry>& entries, const QString& path, QString* error);
+bool Save(const QList<RangeLogEntry>& entries, const CsvSubject& subject, const QString& path,
+          QString* error);
 } // namespace RangeLog

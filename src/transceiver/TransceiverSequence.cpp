@@ -223,7 +223,15 @@ void TransceiverSequence::Log(RangeLogEntry entry, const QString& result) {
     entry.secondsOfDay = Now();
     // The log keeps the line as the window shows it after the time, without the separator.
     entry.result = result.startsWith(QLatin1Char(':')) ? result.mid(1).trimmed() : result;
+    if (m_log.isEmpty())
+        m_logStarted = QDateTime::currentDateTimeUtc();
     m_log.append(entry);
+}
+
+CsvSubject TransceiverSequence::LogSubject() const {
+    return {m_objects.genStatus.SerialNumber(), m_objects.firmware.Caption(),
+            m_objects.genStatus.TypeNumber(), QStringLiteral("Transponder-to-Transponder Test"),
+            m_logStarted.isValid() ? m_logStarted : QDateTime::currentDateTimeUtc()};
 }
 
 void TransceiverSequence::AfterRun(TcvrResult code, float started) {

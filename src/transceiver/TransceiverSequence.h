@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/CsvHeader.h"
 #include "link/CommandSequence.h"
 #include "transceiver/RangeLog.h"
 #include "transceiver/TcvrSupport.h"
 #include "transceiver/clsTcvrStatus.h"
 #include "transceiver/clsTransceiver.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <cstdint>
@@ -34,7 +36,12 @@ public:
     QString Trace() const { return m_trace; }
     // Every attempt, in the window's order: ranges, no replies, invalid replies.
     const QList<RangeLogEntry>& Log() const { return m_log; }
-    void ClearLog() { m_log.clear(); }
+    void ClearLog() {
+        m_log.clear();
+        m_logStarted = QDateTime();
+    }
+    // What a saved log names: the unit, its firmware, the test and when the log began.
+    CsvSubject LogSubject() const;
     CommandSequence& Sequence() { return m_seq; }
 
     // The channel the settings choose, as the data file names it: the PKB/RMV channel, or the
@@ -58,5 +65,6 @@ private:
     clsTransceiver m_tcvr;
     QString m_trace;
     QList<RangeLogEntry> m_log;
+    QDateTime m_logStarted;
     bool m_active = false;
 };

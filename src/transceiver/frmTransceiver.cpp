@@ -340,7 +340,7 @@ void frmTransceiver::SaveLog() {
     if (path.isEmpty())
         return;
     QString error;
-    if (!RangeLog::Save(m_seq.Log(), path, &error))
+    if (!RangeLog::Save(m_seq.Log(), m_seq.LogSubject(), path, &error))
         services().prompter->message(QStringLiteral("Save Range Log"),
                                      QStringLiteral("The log could not be saved: ") + error,
                                      MsgButtons::Ok, MsgIcon::Warning);

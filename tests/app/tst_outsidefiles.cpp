@@ -71,7 +71,7 @@ private slots:
             target = dir.filePath("ranges.csv");
             makeFifo(target);
             QString error;
-            written = RangeLog::Save({}, target, &error);
+            written = RangeLog::Save({}, CsvSubject{}, target, &error);
             QVERIFY(error.contains("not a regular file"));
         } else {
             SessionLog log(dir.path(), 30);

@@ -108,7 +108,13 @@ void tst_ChanTestCli::onePassOverTheList() {
     QVERIFY(bench.simulator.receivedFrames().contains(QByteArray::fromHex("21460000000112")));
     QFile f(csv);
     QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll().count("PASS\r\n"), 2);
+    const QByteArray saved = f.readAll();
+    QCOMPARE(saved.count("PASS\r\n"), 2);
+    // The file names the unit, its firmware, the test and when it ran, above the table.
+    QVERIFY2(saved.startsWith("Unit,") && saved.contains("\r\nFirmware,V") &&
+                 saved.contains("\r\nTest,Channel Range Test\r\nTime,20") &&
+                 saved.contains("\r\n\r\nTime,Test,Channel,"),
+             saved.constData());
 
     // Without the channel change the unit stays on channel 12: channel 1 fails, and so does
     // the run.

@@ -56,7 +56,12 @@ private slots:
             json["lines"].toArray().at(0).toString().endsWith(":   1-way Range = 705.0 metres"));
         QFile log(csv);
         QVERIFY(log.open(QIODevice::ReadOnly));
-        QCOMPARE(log.readAll().split('\n').size(), 3); // header, one range, the last newline
+        // Unit, firmware, type, test, time and an empty line; the table's header, one range,
+        // the last newline.
+        const QList<QByteArray> lines = log.readAll().split('\n');
+        QCOMPARE(lines.size(), 9);
+        QCOMPARE(lines.at(3), QByteArray("Test,Transponder-to-Transponder Test"));
+        QVERIFY(lines.at(7).endsWith("1-way Range = 705.0 metres"));
     }
 
     void channelWithoutDataIsRefused() {

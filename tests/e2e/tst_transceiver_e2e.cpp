@@ -148,13 +148,15 @@ void tst_transceiver_e2e::secondAlternativeAfterSilence() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("ranges.csv"));
     QString error;
-    QVERIFY2(RangeLog::Save(seq.Log(), path, &error), qPrintable(error));
+    QVERIFY2(RangeLog::Save(seq.Log(), seq.LogSubject(), path, &error), qPrintable(error));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
     const QStringList rows = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(rows.size(), 3);
-    QCOMPARE(rows[1].mid(8), QStringLiteral(",10,1,,,,,Trying different channel"));
-    QCOMPARE(rows[2].mid(8),
+    // The unit, firmware, type, test and time, then the table's header and its two rows.
+    QCOMPARE(rows.size(), 8);
+    QCOMPARE(rows[3], QStringLiteral("Test,Transponder-to-Transponder Test"));
+    QCOMPARE(rows[6].mid(8), QStringLiteral(",10,1,,,,,Trying different channel"));
+    QCOMPARE(rows[7].mid(8),
              QStringLiteral(",10,2,25000,1000.00,1000.0,mSec,2-way Range = 1000.0 mSec"));
     QCOMPARE(v.logged.size(), 1); // the plot takes the range only
 }

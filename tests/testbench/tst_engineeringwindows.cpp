@@ -268,10 +268,15 @@ private slots:
         child<QPushButton>(w, "cmdSaveLog")->click();
         QFile saved(csv);
         QVERIFY(saved.open(QIODevice::ReadOnly));
+        // The unit, its firmware, the test and its time head the file, then the table.
         const QList<QByteArray> lines = saved.readAll().split('\n');
-        QCOMPARE(lines.value(0), QByteArray("Time,Step,Result,Frames\r"));
-        QVERIFY2(lines.value(1).contains(",\"Preparation\",\"OK\",\"21 57 E0 00 03 02 0C 20; "),
-                 lines.value(1).constData());
+        QVERIFY2(lines.value(0).startsWith("Unit,"), lines.value(0).constData());
+        QCOMPARE(lines.value(3), QByteArray("Test,KTX Tank Test\r"));
+        QVERIFY2(lines.value(4).startsWith("Time,20"), lines.value(4).constData());
+        QCOMPARE(lines.value(5), QByteArray("\r"));
+        QCOMPARE(lines.value(6), QByteArray("Time,Step,Result,Frames\r"));
+        QVERIFY2(lines.value(7).contains(",\"Preparation\",\"OK\",\"21 57 E0 00 03 02 0C 20; "),
+                 lines.value(7).constData());
 
         // Exit offers the restore; No closes and writes nothing more.
         const int before = fx.frames().size();

@@ -224,15 +224,20 @@ void tst_tcvrwindows::rangeLogAsCsv() {
     e.range = 705.0f;
     const QString path = dir.filePath(QStringLiteral("r.csv"));
     QString error;
-    QVERIFY(RangeLog::Save({silent, e}, path, &error));
+    const CsvSubject subject{"SN, 7", "V2.05F", "5130-123-05-1", "Transponder-to-Transponder Test",
+                             QDateTime(QDate(2026, 12, 13), QTime(12, 0), Qt::UTC)};
+    QVERIFY(RangeLog::Save({silent, e}, subject, path, &error));
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(),
-             QByteArray("Time,Channel,Alternative,Count,TwoWayMs,Range,Units,Result\n"
+             QByteArray("Unit,\"SN, 7\"\nFirmware,V2.05F\nType,5130-123-05-1\n"
+                        "Test,Transponder-to-Transponder Test\nTime,2026-12-13T12:00:00.000Z\n\n"
+                        "Time,Channel,Alternative,Count,TwoWayMs,Range,Units,Result\n"
                         "12:00:00,Interrogation MF3 / Reply CRF,1,,,,,Trying different channel\n"
                         "12:00:01,Interrogation MF3 / Reply CRF,2,25000,1000.00,705.0,metres,"
                         "1-way Range = 705.0 metres\n"));
-    QVERIFY(!RangeLog::Save({e}, dir.filePath(QStringLiteral("no/such/dir/r.csv")), &error));
+    QVERIFY(
+        !RangeLog::Save({e}, subject, dir.filePath(QStringLiteral("no/such/dir/r.csv")), &error));
     QVERIFY(!error.isEmpty());
     QtRangePlot plot;
     plot.Add(e);
