@@ -43,25 +43,6 @@ QString CheckName(ConfigRow::Check check) {
     return {};
 }
 
-// A failed read has said why through the prompter; a read that simply failed is a rejected
-// reply.
-ExitCode CodeOf(Result code) {
-    switch (code) {
-    case Result::Ok:
-        return ExitCode::Success;
-    case Result::Cancelled:
-        return ExitCode::Interrupted;
-    case Result::ValidationShown:
-        return ExitCode::Validation;
-    case Result::LinkFaultShown:
-    case Result::LinkFaultReported:
-    case Result::LinkNoReply:
-        return ExitCode::LinkFailure;
-    default:
-        return ExitCode::RejectedReply;
-    }
-}
-
 } // namespace
 
 ConsoleConfig::ConsoleConfig(MainSequence& main, ConsoleMainView& mainView, ProgramObjects& objects,
@@ -110,7 +91,7 @@ void ConsoleConfig::Save(const QString& path, Report& report) {
     for (const QString& group : m_options.groups)
         if (!FindConfigGroup(group)) {
             QStringList names;
-            for (const ConfigGroupSpec& g : ConfigGroups())
+            for (const ConfigGroupInfo& g : ConfigGroups())
                 names << g.name;
             ConsoleError(QStringLiteral("config save: no group \"%1\"; the groups are %2.")
                              .arg(group, names.join(QStringLiteral(", "))));
@@ -141,7 +122,7 @@ void ConsoleConfig::Save(const QString& path, Report& report) {
     report.json["groups"] = groups;
     if (code != Result::Ok) {
         // A configuration that is not whole is not saved: it would be applied as if it were.
-        report.commandCode = WorseOf(report.commandCode, CodeOf(code));
+        report.commandCode = WorseOf(report.commandCode, ExitCodeOf(code));
         report.json["saved"] = false;
         report.text << QStringLiteral("Not saved: the unit could not be read in full.");
         return;
@@ -232,7 +213,7 @@ void ConsoleConfig::Diff(const QString& path, Report& report, bool apply) {
                                 : QStringLiteral("The unit holds the configuration."));
     }
     if (code != Result::Ok)
-        report.commandCode = WorseOf(report.commandCode, CodeOf(code));
+        report.commandCode = WorseOf(report.commandCode, ExitCodeOf(code));
     else if (differs && (!apply || m_options.dryRun))
         report.commandCode = WorseOf(report.commandCode, ExitCode::Differs);
 }

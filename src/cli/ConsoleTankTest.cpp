@@ -8,21 +8,6 @@ namespace {
 // The number the tank test's report gives a cancelled step.
 constexpr int kCancelledStep = 12;
 
-ExitCode CodeOf(Result result) {
-    switch (result) {
-    case Result::Ok:
-        return ExitCode::Success;
-    case Result::LinkFaultShown:
-    case Result::LinkFaultReported:
-    case Result::LinkNoReply:
-        return ExitCode::LinkFailure;
-    case Result::Cancelled:
-        return ExitCode::Interrupted;
-    default:
-        return ExitCode::RejectedReply;
-    }
-}
-
 int ReportedNumber(Result result) {
     return result == Result::Cancelled ? kCancelledStep : code(result);
 }
@@ -90,5 +75,5 @@ void ConsoleTankTest::Run(const QStringList& args, Report& report) {
     report.json["results"] = log;
     report.json["result"] = ReportedNumber(result);
     report.json["restorePending"] = m_seq.RestorePending();
-    report.commandCode = WorseOf(report.commandCode, CodeOf(result));
+    report.commandCode = WorseOf(report.commandCode, ExitCodeOf(result));
 }

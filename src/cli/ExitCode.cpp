@@ -28,6 +28,23 @@ ExitCode WorseOf(ExitCode a, ExitCode b) {
     return ExitSeverity(b) > ExitSeverity(a) ? b : a;
 }
 
+ExitCode ExitCodeOf(Result result) {
+    switch (result) {
+    case Result::Ok:
+        return ExitCode::Success;
+    case Result::Cancelled:
+        return ExitCode::Interrupted;
+    case Result::ValidationShown:
+        return ExitCode::Validation;
+    case Result::LinkFaultShown:
+    case Result::LinkFaultReported:
+    case Result::LinkNoReply:
+        return ExitCode::LinkFailure;
+    default:
+        return ExitCode::RejectedReply;
+    }
+}
+
 const char* ExitCodeName(ExitCode code) {
     switch (code) {
     case ExitCode::Success:

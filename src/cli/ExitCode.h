@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ResultCodes.h"
+
 // The console front end's exit codes. Each failure kind has its own code so a script can
 // tell them apart; the worst kind seen during a run decides the code.
 enum class ExitCode : int {
@@ -25,4 +27,7 @@ struct RunStopped {
 // validation message.
 int ExitSeverity(ExitCode code);
 ExitCode WorseOf(ExitCode a, ExitCode b);
+// The code of a sequence's outcome: the link's faults, a refusal already shown, a cancel; any
+// other failure is a reply the program refused.
+ExitCode ExitCodeOf(Result result);
 const char* ExitCodeName(ExitCode code);

@@ -16,16 +16,16 @@
 #include <QJsonObject>
 #include <QLocale>
 
-const ConfigFieldSpec* ConfigGroupSpec::Find(const QString& key) const {
-    for (const ConfigFieldSpec& f : fields)
+const ConfigFieldInfo* ConfigGroupInfo::Find(const QString& key) const {
+    for (const ConfigFieldInfo& f : fields)
         if (f.key == key)
             return &f;
     return nullptr;
 }
 
-QStringList ConfigGroupSpec::Keys() const {
+QStringList ConfigGroupInfo::Keys() const {
     QStringList keys;
-    for (const ConfigFieldSpec& f : fields)
+    for (const ConfigFieldInfo& f : fields)
         keys << f.key;
     return keys;
 }
@@ -59,8 +59,8 @@ QJsonObject ConfigFieldSchema(const FieldSyntax& syntax, bool choiceFollowsFirmw
     return o;
 }
 
-const QList<ConfigGroupSpec>& ConfigGroups() {
-    static const QList<ConfigGroupSpec> groups{
+const QList<ConfigGroupInfo>& ConfigGroups() {
+    static const QList<ConfigGroupInfo> groups{
         MakeConfigGroup(QStringLiteral("general"), GeneralFields()),
         MakeConfigGroup(QStringLiteral("depth"), DepthFields()),
         MakeConfigGroup(QStringLiteral("multitat"), MultiTATFields()),
@@ -70,8 +70,8 @@ const QList<ConfigGroupSpec>& ConfigGroups() {
     return groups;
 }
 
-const ConfigGroupSpec* FindConfigGroup(const QString& name) {
-    for (const ConfigGroupSpec& g : ConfigGroups())
+const ConfigGroupInfo* FindConfigGroup(const QString& name) {
+    for (const ConfigGroupInfo& g : ConfigGroups())
         if (g.name == name)
             return &g;
     return nullptr;
@@ -99,7 +99,7 @@ ConfigSection& UnitConfiguration::AddSection(const QString& group) {
     section.group = group;
     // Kept in the groups' order, whatever order they come in.
     qsizetype at = 0;
-    const QList<ConfigGroupSpec>& order = ConfigGroups();
+    const QList<ConfigGroupInfo>& order = ConfigGroups();
     auto rank = [&](const QString& name) {
         for (qsizetype i = 0; i < order.size(); ++i)
             if (order.at(i).name == name)
@@ -186,11 +186,11 @@ public:
                     m_out.config.savedAt = it.value().toString();
             } else if (key == QLatin1String("savedFrom")) {
                 SavedFrom(path, it.value());
-            } else if (const ConfigGroupSpec* group = FindConfigGroup(key)) {
+            } else if (const ConfigGroupInfo* group = FindConfigGroup(key)) {
                 Section(*group, path, it.value());
             } else {
                 QStringList names{QStringLiteral("savedAt"), QStringLiteral("savedFrom")};
-                for (const ConfigGroupSpec& g : ConfigGroups())
+                for (const ConfigGroupInfo& g : ConfigGroups())
                     names << g.name;
                 Problem(path, QStringLiteral("unknown member \"%1\"; a configuration holds "
                                              "format, version, %2")
@@ -227,7 +227,7 @@ private:
         }
     }
 
-    void Section(const ConfigGroupSpec& group, const QString& path, const QJsonValue& value) {
+    void Section(const ConfigGroupInfo& group, const QString& path, const QJsonValue& value) {
         if (!value.isObject())
             return Problem(path, QStringLiteral("%1 needs an object of fields, not %2")
                                      .arg(group.name, TypeName(value)));
@@ -235,7 +235,7 @@ private:
         ConfigSection& section = m_out.config.AddSection(group.name);
         section.at = m_json.At(path);
         // In the order of the group's fields, so that a file's order does not matter.
-        for (const ConfigFieldSpec& field : group.fields) {
+        for (const ConfigFieldInfo& field : group.fields) {
             if (!o.contains(field.key))
                 continue;
             const QString at = path + QLatin1Char('/') + field.key;
@@ -308,8 +308,8 @@ QByteArray Format(const UnitConfiguration& config) {
     for (const ConfigSection& section : config.sections) {
         // In the group's order, whatever order the values were given in.
         QList<const ConfigValue*> ordered;
-        if (const ConfigGroupSpec* spec = FindConfigGroup(section.group))
-            for (const ConfigFieldSpec& field : spec->fields)
+        if (const ConfigGroupInfo* info = FindConfigGroup(section.group))
+            for (const ConfigFieldInfo& field : info->fields)
                 if (const ConfigValue* v = section.Find(field.key))
                     ordered << v;
         for (const ConfigValue& v : section.values)
@@ -336,9 +336,9 @@ QString ValueText(const QJsonValue& value) {
 
 QByteArray Schema() {
     QJsonObject groups;
-    for (const ConfigGroupSpec& group : ConfigGroups()) {
+    for (const ConfigGroupInfo& group : ConfigGroups()) {
         QJsonObject fields;
-        for (const ConfigFieldSpec& f : group.fields)
+        for (const ConfigFieldInfo& f : group.fields)
             fields[f.key] = f.schema;
         groups[group.name] = QJsonObject{
             {"type", "object"}, {"additionalProperties", false}, {"properties", fields}};

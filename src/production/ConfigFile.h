@@ -17,7 +17,7 @@
 // A file may hold only some groups or fields; only those are compared or applied.
 
 // One settable field of a group as the file knows it, before any unit is read.
-struct ConfigFieldSpec {
+struct ConfigFieldInfo {
     QString key;
     // The value checked as far as it can be without the unit: its kind always, its range when
     // the range does not follow the firmware (the gain's list, the variable TAT's range do).
@@ -29,16 +29,16 @@ struct ConfigFieldSpec {
 };
 
 // A parameter group as the file knows it.
-struct ConfigGroupSpec {
+struct ConfigGroupInfo {
     QString name; // the file's section: navigation, general, depth, multitat, timedRelease
-    QList<ConfigFieldSpec> fields;
-    const ConfigFieldSpec* Find(const QString& key) const;
+    QList<ConfigFieldInfo> fields;
+    const ConfigFieldInfo* Find(const QString& key) const;
     QStringList Keys() const;
 };
 
 // The groups in the order a file lists them and Apply writes them (navigation last).
-const QList<ConfigGroupSpec>& ConfigGroups();
-const ConfigGroupSpec* FindConfigGroup(const QString& name);
+const QList<ConfigGroupInfo>& ConfigGroups();
+const ConfigGroupInfo* FindConfigGroup(const QString& name);
 
 // A field's JSON Schema: its type, and its names or range where they do not follow the
 // firmware.
@@ -47,13 +47,13 @@ QJsonObject ConfigFieldSchema(const FieldSyntax& syntax, bool choiceFollowsFirmw
 
 // The settable rows of a table as the file's fields.
 template <class Group>
-ConfigGroupSpec MakeConfigGroup(const QString& name, const FieldTable<Group>& table) {
-    ConfigGroupSpec spec;
-    spec.name = name;
+ConfigGroupInfo MakeConfigGroup(const QString& name, const FieldTable<Group>& table) {
+    ConfigGroupInfo info;
+    info.name = name;
     for (const FieldInfo<Group>& row : table.rows) {
         if (row.readOnly)
             continue;
-        ConfigFieldSpec field;
+        ConfigFieldInfo field;
         field.key = QString::fromLatin1(row.key);
         FieldSyntax syntax = row.SyntaxOf(Group(), 0);
         // A syntax that follows the firmware is checked for its kind only until the unit is
@@ -88,9 +88,9 @@ ConfigGroupSpec MakeConfigGroup(const QString& name, const FieldTable<Group>& ta
                     {}, FieldParse::Refusal::Syntax, QStringLiteral("%1 needs a name").arg(key)};
             return FieldText::FromJson(key, syntax, v);
         };
-        spec.fields << field;
+        info.fields << field;
     }
-    return spec;
+    return info;
 }
 
 // Where the file came from: for information, never applied.

@@ -495,9 +495,9 @@ Result UnitConfigJob::Save(const QStringList& groups, UnitConfiguration* out) {
     m_cancelled = false;
     m_problems.clear();
     QStringList names;
-    for (const ConfigGroupSpec& spec : ConfigGroups())
-        if (groups.isEmpty() || groups.contains(spec.name))
-            names << spec.name;
+    for (const ConfigGroupInfo& info : ConfigGroups())
+        if (groups.isEmpty() || groups.contains(info.name))
+            names << info.name;
     m_step = 0;
     m_steps = StepsToRead(names);
     m_clock.start();
@@ -523,12 +523,12 @@ Result UnitConfigJob::Save(const QStringList& groups, UnitConfiguration* out) {
             continue;
         }
         ConfigSection& section = config.AddSection(name);
-        const ConfigGroupSpec* spec = FindConfigGroup(name);
+        const ConfigGroupInfo* info = FindConfigGroup(name);
         for (const QString& key : group->Keys()) {
             const QJsonValue v = group->UnitValue(key);
             // Only what can be applied again: a state the unit reports but that is never set
             // ("not fitted") is left out.
-            const ConfigFieldSpec* field = spec->Find(key);
+            const ConfigFieldInfo* field = info->Find(key);
             if (!v.isNull() && !v.isUndefined() && field && field->check(v).ok() &&
                 group->Check(key, v).ok())
                 section.values << ConfigValue{key, v, {}};
@@ -620,11 +620,14 @@ Result UnitConfigJob::Apply(const UnitConfiguration& file, bool dryRun, QList<Co
     auto* depth = static_cast<DepthAccess*>(m_groups->Find(QStringLiteral("depth")));
     depth->UsePassword(std::nullopt);
     bool needsPassword = false;
-    for (const ConfigRow& row : *rows)
-        needsPassword =
-            needsPassword ||
-            (row.group == QLatin1String("depth") && row.state == ConfigRow::State::Differs &&
-             (row.key == QLatin1String("zero-offset") || row.key == QLatin1String("sensor")));
+    // The fields whose change the depth window guards with its password.
+    for (const ConfigRow& row : *rows) {
+        if (row.group != depth->Name() || row.state != ConfigRow::State::Differs)
+            continue;
+        const FieldInfo<clsDepth>* field = DepthFields().Find(row.key);
+        needsPassword = needsPassword || (field && (field->param == clsDepth::ZeroOffsetParam ||
+                                                    field->param == clsDepth::SensorParam));
+    }
     if (needsPassword) {
         const std::optional<QString> typed = m_view.AskDepthPassword();
         const clsSettings* settings = services().settings;
