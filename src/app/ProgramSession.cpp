@@ -5,6 +5,8 @@
 #include "core/SafeFile.h"
 #include "core/SessionLog.h"
 #include "link/LinkProcs.h"
+#include "records/Recording.h"
+#include "records/UnitRecords.h"
 #include "sim/BenchSimulator.h"
 
 ProgramSession::ProgramSession() : m_saved(services()), m_savedIOList(IOListActive) {
@@ -30,6 +32,14 @@ ProgramSession::~ProgramSession() {
     if (m_mapped)
         PortMap::instance().clearOverrides();
     services() = m_saved;
+    recording::SetListener({});
+    if (m_records) {
+        recording::Install(nullptr);
+        // One last send; whatever the database did not take stays queued on disk.
+        m_records->flush();
+        m_records.reset();
+    }
+    recording::ForgetUnit();
     m_logPrompter.reset();
     m_log.reset();
     IOListActive = m_savedIOList;
@@ -92,7 +102,26 @@ SessionLog* ProgramSession::startSessionLog(const QString& folder, int keepDays)
     m_logPrompter = std::make_unique<LoggedPrompter>(m_prompter, m_log.get());
     services().sessionLog = m_log.get();
     setPrompter(m_prompter);
+    // Every recorded operation is a line of the session log, whichever window or command did it.
+    SessionLog* log = m_log.get();
+    recording::SetListener(
+        [log](const UnitEvent& event) { log->Note(recording::EventLine(event)); });
     return m_log.get();
+}
+
+UnitRecords* ProgramSession::startRecords(const RecordsLocation& location, QString* error) {
+    if (m_records) {
+        recording::Install(nullptr);
+        m_records.reset();
+    }
+    if (location.kind == RecordsLocation::Kind::SQLite && location.file.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("no records database file");
+        return nullptr;
+    }
+    m_records = std::make_unique<UnitRecords>(location);
+    recording::Install(m_records.get());
+    return m_records.get();
 }
 
 void ProgramSession::setTrace(TraceSink* trace) {

@@ -10,6 +10,8 @@
 #include <memory>
 
 class LoggedPrompter;
+class UnitRecords;
+struct RecordsLocation;
 class Prompter;
 class SessionLog;
 class TraceSink;
@@ -49,6 +51,12 @@ public:
     // Keeps the operator's record of the session in daily files in folder, for keepDays days:
     // every command through the main window's sequence and every message shown.
     SessionLog* startSessionLog(const QString& folder, int keepDays);
+    // Keeps the unit records of this run at location: every operation the sequences record
+    // goes there (through a disk queue while the database is away). Null with *error when
+    // the location cannot be used at all; recording then only reaches the session log.
+    UnitRecords* startRecords(const RecordsLocation& location, QString* error = nullptr);
+    UnitRecords* records() { return m_records.get(); }
+
     // A trace sink switches the command and reply trace on; null switches it off.
     void setTrace(TraceSink* trace);
     // Tests and benches put their own clock or ports in place of the real ones.
@@ -74,5 +82,6 @@ private:
     Prompter* m_prompter = nullptr;
     std::unique_ptr<SessionLog> m_log;
     std::unique_ptr<LoggedPrompter> m_logPrompter;
+    std::unique_ptr<UnitRecords> m_records;
     bool m_mapped = false;
 };

@@ -6,6 +6,8 @@
 #include "config/RegFileStore.h"
 #include "config/RegOp.h"
 #include "core/SessionLog.h"
+#include "records/RecordsLocation.h"
+#include "records/UnitEvent.h"
 #include "tasks/AppIdentity.h"
 #include "tasks/CommandLine.h"
 #include "ui/QtPrompter.h"
@@ -90,6 +92,16 @@ int main(int argc, char** argv) {
         frmMain window;
         prompter.setParentWindow(&window);
         if (window.Load(options.settingsDir)) {
+            if (!options.operatorName.isEmpty())
+                SetOperatorName(options.operatorName);
+            const QString where =
+                options.records.isEmpty() ? session.settings().RecordsDatabase() : options.records;
+            RecordsLocation location;
+            QString error;
+            if (!RecordsLocation::Parse(where, &location, &error) ||
+                !session.startRecords(location, &error))
+                Print(stderr, "The unit records are not kept: " + error + "\n");
+            window.StartRecordsStatus();
             window.show();
             result = app.exec();
         }

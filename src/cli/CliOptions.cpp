@@ -168,6 +168,8 @@ void DefineOptions(QCommandLineParser& parser) {
                       "DATABASE (password from ~/.pgpass) or an SQLite file (default: the "
                       "setting [RECORDS] Database, else the user's data folder).",
                       "URL"});
+    parser.addOption(
+        {"operator", "The operator the unit records name (default: the login name).", "NAME"});
     parser.addOption({"loop", "chantest: go round the list until Ctrl-C."});
     parser.addOption({{"h", "help"}, "Show this help and end."});
 }
@@ -277,6 +279,7 @@ CliOptions ParseCliArguments(const QStringList& rawArgs, const QString& defaultS
     }
     options.arguments = positional;
     options.recordsUrl = parser.value("records");
+    options.operatorName = parser.value("operator").trimmed();
     const bool history = options.command == QLatin1String("history");
     if (history) {
         if (parser.isSet("since")) {

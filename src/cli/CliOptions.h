@@ -43,6 +43,7 @@ struct CliOptions {
     // The unit records: --records URL (every command), and history [SERIAL] [--since DATE]
     // [--kind K,...] [--json|--csv], where --csv is a flag: the CSV on standard output.
     QString recordsUrl;
+    QString operatorName; // --operator NAME: who the records name (default: the login name)
     QDateTime historySince;
     QStringList historyKinds;
     bool historyCsv = false;

@@ -1,6 +1,9 @@
 #include "cli/CliRunner.h"
 
 #include "app/ProgramSession.h"
+#include "records/Recording.h"
+#include "records/RecordsLocation.h"
+#include "records/UnitRecords.h"
 
 #include "cli/CliOptions.h"
 #include "cli/CliReport.h"
@@ -219,8 +222,31 @@ private:
         request.csv = m_options.historyCsv;
         return RunConsoleHistory(request, m_report);
     }
+    // The unit records of this run. A location that cannot be used is said once; the
+    // command still runs (its events reach nothing but this run's output).
+    void StartRecords() {
+        if (!m_options.operatorName.isEmpty())
+            SetOperatorName(m_options.operatorName);
+        QStringList ports;
+        for (const PortUse& port : PortsUsed())
+            ports << QStringLiteral("COM%1 (%2)").arg(port.number).arg(port.device);
+        recording::SetPorts(ports);
+        const QString text =
+            m_options.recordsUrl.isEmpty() ? m_settings.RecordsDatabase() : m_options.recordsUrl;
+        RecordsLocation location;
+        QString error;
+        if (!RecordsLocation::Parse(text, &location, &error) ||
+            !m_session.startRecords(location, &error))
+            ConsoleNote(QStringLiteral("The unit records are not kept: ") + error);
+    }
     void Finish(ExitCode code) {
         m_progress.Clear();
+        if (UnitRecords* records = m_session.records()) {
+            // What the database could not take waits on disk for the next run: say so once.
+            const RecordsState state = records->flush();
+            if (!state.error.isEmpty())
+                ConsoleNote(state.text());
+        }
         if (m_trace)
             m_trace->Flush();
         m_report.durationMs = m_clock.elapsed();
@@ -571,6 +597,7 @@ int Run::Execute() {
                 ports +=
                     QStringLiteral(", Tonebox on ") + PortDescription(m_settings.ToneboxComPort());
             m_prompter.setPortNote(ports);
+            StartRecords();
             RunCommand();
             code = WorseOf(m_prompter.WorstExitCode(), m_report.commandCode);
         }

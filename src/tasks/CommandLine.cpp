@@ -10,6 +10,8 @@ const char* const kPort = "port";
 const char* const kSimulate = "simulate";
 const char* const kSimUnit = "sim-unit";
 const char* const kHelp = "help";
+const char* const kRecords = "records";
+const char* const kOperator = "operator";
 
 void DefineOptions(QCommandLineParser& parser) {
     parser.addOption({kSettingsDir,
@@ -27,6 +29,13 @@ void DefineOptions(QCommandLineParser& parser) {
                       "super-beaconet, status-telemetry, timed-release, multi-tat, test-mode, "
                       "original, transceiver-a, transceiver-b).",
                       "NAME"});
+    parser.addOption({kRecords,
+                      "The unit records' database for this run: postgresql://USER@HOST:PORT/"
+                      "DATABASE, or an SQLite file (default: the settings' [RECORDS] Database, "
+                      "else records.sqlite in the user's data folder).",
+                      "URL"});
+    parser.addOption(
+        {kOperator, "The operator the unit records name (default: the login name).", "NAME"});
     parser.addOption({{"h", kHelp}, "Show this help and end."});
 }
 } // namespace
@@ -48,6 +57,8 @@ StartupOptions ParseCommandLine(const QStringList& args, const QString& defaultS
     options.help = parser.isSet(kHelp);
     options.simulate = parser.isSet(kSimulate);
     options.simUnit = parser.value(kSimUnit);
+    options.records = parser.value(kRecords);
+    options.operatorName = parser.value(kOperator).trimmed();
     if (!options.simUnit.isEmpty() && !options.simulate) {
         options.error = "--sim-unit goes with --simulate.";
         return options;

@@ -11,6 +11,8 @@ struct StartupOptions {
     QList<QPair<int, QString>> ports; // --port COMn=DEVICE, in the order given
     bool simulate = false;            // run on the built-in bench simulator
     QString simUnit;                  // the kind of simulated unit, empty for the default
+    QString records;                  // --records URL: the unit records for this run
+    QString operatorName;             // --operator NAME: who the records name
     bool help = false;                // print the usage and end
     QString error;                    // non-empty when the command line is unusable
 };

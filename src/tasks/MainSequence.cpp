@@ -16,6 +16,7 @@
 #include "link/clsTpdrComms.h"
 #include "params/FirmwareCapabilities.h"
 #include "params/clsRelease.h"
+#include "records/Recording.h"
 #include "tasks/AppIdentity.h"
 #include "tasks/FirmwareRefresh.h"
 #include "tasks/MainMessages.h"
@@ -540,6 +541,7 @@ void MainSequence::ProcessEvents() {
 
 void MainSequence::GetStatus() {
     const CommandScope command(*this, "GetStatus");
+    Operation record(QStringLiteral("status"));
     m_view.SetHourglass(true);
     m_engineering.clearTypedKeys();
     m_seq.ClearCancel();
@@ -579,7 +581,34 @@ void MainSequence::GetStatus() {
             m_view.FocusControl("cmdRead");
         }
     }
+    RecordIdentification(record, code);
     m_view.SetHourglass(false);
+}
+
+void MainSequence::RecordIdentification(Operation& record, Result code) {
+    const clsFirmware& fw = m_objects.firmware;
+    const clsGenStatus& gs = m_objects.genStatus;
+    recording::Identity unit;
+    if (fw.FWVersion() != 0)
+        unit.firmware = fw.Caption();
+    if ((*this).Report()[StatusField::SerialNumber].state == FieldColour::Good)
+        unit.serialNumber = gs.SerialNumber();
+    if ((*this).Report()[StatusField::TypeNumber].state == FieldColour::Good)
+        unit.typeNumber = gs.TypeNumber();
+    // A unit that did not answer is no longer the one identified before.
+    recording::SetUnit(unit);
+    QJsonObject values;
+    QStringList summary;
+    for (const StatusFieldInfo& row : kStatusFields) {
+        const StatusValue& value = m_report[row.field];
+        if (!value.shown || value.stale || value.notRead)
+            continue;
+        values[QLatin1String(row.key)] = value.text;
+        summary << QStringLiteral("%1 %2").arg(QLatin1String(row.label), value.text);
+    }
+    record.details()["status"] = values;
+    record.setSummary(summary.join(QStringLiteral(", ")));
+    record.finish(code);
 }
 
 void MainSequence::Get() {

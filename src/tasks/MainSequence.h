@@ -1,5 +1,7 @@
 #pragma once
 
+class Operation;
+
 #include "core/Encoded.h"
 #include "link/CommandSequence.h"
 #include "tasks/EngineeringMode.h"
@@ -171,6 +173,8 @@ private:
     void EndCommand();
     // After a command: the values it could not refresh are marked stale.
     void MarkUnrefreshed();
+    // Get Status names the unit every later record carries, and is itself recorded.
+    void RecordIdentification(Operation& record, Result code);
     // The navigation controls whose values differ from those last read.
     QStringList EditedControls() const;
     // What a Set of the values shown would write, in words: "address 0401, interrogation MF3".

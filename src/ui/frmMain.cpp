@@ -36,6 +36,8 @@
 #include "ui/frmSessionLog.h"
 #include "widgets/WidgetKit.h"
 
+#include "records/Recording.h"
+#include "records/UnitRecords.h"
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QClipboard>
@@ -531,6 +533,27 @@ void frmMain::BuildWindow() {
                                8);
     staMain->addPermanentWidget(m_stepPanel);
     staMain->addPermanentWidget(prgMain);
+}
+
+void frmMain::StartRecordsStatus() {
+    UnitRecords* records = recording::Installed();
+    if (!records)
+        return;
+    auto* label = findChild<QLabel*>("lblRecords");
+    if (!label) {
+        label = new QLabel(statusBar());
+        label->setObjectName("lblRecords");
+        label->setTextFormat(Qt::PlainText);
+        statusBar()->insertPermanentWidget(0, label);
+    }
+    auto show = [label](const RecordsState& state) {
+        label->setText(state.queued > 0 ? QStringLiteral("records: %1 queued").arg(state.queued)
+                                        : QStringLiteral("records: up to date"));
+        label->setToolTip(state.text());
+        label->setStyleSheet(state.error.isEmpty() ? QString() : QStringLiteral("color: #a00000;"));
+    };
+    show(records->state());
+    connect(records, &UnitRecords::stateChanged, label, show, Qt::QueuedConnection);
 }
 
 void frmMain::ConnectCommands() {

@@ -37,6 +37,9 @@ public:
     // Start-up: the settings file, the operator mode and the transponder port. False when
     // the program must end (the operator has been told why).
     bool Load(const QString& settingsDir);
+    // Shows the unit records' state in the status bar ("records: queued 3, database
+    // unreachable: ..."), from the records the program session installed.
+    void StartRecordsStatus();
 
     frmIOlist* traceWindow() const { return m_ioList; }
     // True once the window was asked to close while a command ran: the command is being
