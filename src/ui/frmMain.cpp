@@ -544,7 +544,7 @@ void frmMain::StartRecordsStatus() {
         label = new QLabel(statusBar());
         label->setObjectName("lblRecords");
         label->setTextFormat(Qt::PlainText);
-        statusBar()->insertPermanentWidget(0, label);
+        statusBar()->addPermanentWidget(label);
     }
     auto show = [label](const RecordsState& state) {
         label->setText(state.queued > 0 ? QStringLiteral("records: %1 queued").arg(state.queued)
