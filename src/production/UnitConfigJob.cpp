@@ -24,7 +24,6 @@
 #include "tasks/NavigationFields.h"
 #include "tasks/ProgramObjects.h"
 #include "tasks/TimedReleaseSequence.h"
-
 #include "tasks/TimedReleaseView.h"
 
 #include <QDateTime>
