@@ -15,7 +15,9 @@
 #include "download/clsDownload.h"
 #include "link/LinkProcs.h"
 #include "params/clsFirmware.h"
+#include "records/Recording.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -145,6 +147,40 @@ DownloadProcedure::DownloadProcedure(DownloadView& view, DownloadTimer& timer,
 DownloadProcedure::~DownloadProcedure() {
     m_timer.Stop();
     m_timer.Tick = nullptr;
+}
+
+void DownloadProcedure::BeginRecord() {
+    if (m_record)
+        return;
+    m_record = std::make_unique<Operation>(QStringLiteral("download"));
+    m_linesSent = 0;
+    m_bytesSent = 0;
+    QJsonObject& d = m_record->details();
+    const QString path = m_download.HexPathAndFile().isEmpty() ? m_dialogFileName.trimmed()
+                                                               : m_download.HexPathAndFile();
+    d["file"] = FileNameFromPath(path);
+    d["path"] = path;
+    d["firmwareBefore"] = recording::Unit().firmware;
+    d["firmwareAfter"] = QString();
+}
+
+void DownloadProcedure::EndRecord(const QString& outcome) {
+    if (!m_record)
+        return;
+    QJsonObject& d = m_record->details();
+    d["linesSent"] = m_linesSent;
+    d["bytesSent"] = m_bytesSent;
+    const QString before = d.value("firmwareBefore").toString();
+    const QString after = d.value("firmwareAfter").toString();
+    // The procedure does not read the unit again after its download: the next Get Status does.
+    QString summary = (before.isEmpty() ? QStringLiteral("unknown") : before) +
+                      QStringLiteral(" -> ") +
+                      (after.isEmpty() ? QStringLiteral("not read") : after) +
+                      QStringLiteral(" from ") + d.value("file").toString();
+    summary += QStringLiteral(", %1 lines sent, %2").arg(m_linesSent).arg(outcome);
+    m_record->setSummary(summary);
+    m_record->finish(outcome);
+    m_record.reset();
 }
 
 QString DownloadProcedure::FileName() const {
@@ -285,6 +321,7 @@ void DownloadProcedure::Start() {
         [&] {
             m_timer.Stop();
             ApplyState(DownloadState::Dormant);
+            EndRecord(recording::OutcomeOf(Result::FaultReported));
         });
 }
 
@@ -295,6 +332,8 @@ void DownloadProcedure::StartSteps() {
         ApplyState(DownloadState::Dormant);
         return;
     }
+    m_record.reset();
+    BeginRecord();
     m_seq.ClearCancel();
     m_view.ClearList();
     m_view.ShowTrace(QString());
@@ -306,11 +345,14 @@ void DownloadProcedure::StartSteps() {
         Log(QString::fromLatin1(DownloadText::DownloadAborted));
         ApplyState(DownloadState::Dormant);
         ClearPortBuffers();
+        EndRecord(QStringLiteral("invalid firmware"));
         return;
     }
     Log(QStringLiteral("Firmware OK"));
-    if (!VerifyFile())
+    if (!VerifyFile()) {
+        EndRecord(QStringLiteral("file refused"));
         return;
+    }
 
     m_downloadStarted = true;
     Log(QStringLiteral("Priming the Transponder..."));
@@ -326,6 +368,7 @@ void DownloadProcedure::StartSteps() {
         Log(QString::fromLatin1(DownloadText::DownloadAborted));
         ApplyState(DownloadState::Dormant);
         ClearPortBuffers();
+        EndRecord(QStringLiteral("not primed"));
     };
     if (outcome != 0) {
         abandon();
@@ -387,6 +430,7 @@ void DownloadProcedure::Tick() {
                 m_timer.Stop();
                 ApplyState(DownloadState::Dormant);
                 Log(QString::fromLatin1(DownloadText::OperatorAborted));
+                EndRecord(recording::OutcomeOf(Result::Cancelled));
                 return;
             }
             m_blink = !m_blink;
@@ -404,6 +448,7 @@ void DownloadProcedure::Tick() {
         [&] {
             m_timer.Stop();
             ApplyState(DownloadState::Dormant);
+            EndRecord(recording::OutcomeOf(Result::FaultReported));
         });
 }
 
@@ -412,15 +457,20 @@ void DownloadProcedure::Tick() {
 void DownloadProcedure::RunDownload() {
     m_timer.Stop();
     m_recordsSent = false;
+    // A download the unit asked for while listening starts its record here.
+    BeginRecord();
     m_seq.TrapThen(
         "DownloadErrorHandler",
         [&] {
-            if (!VerifyFile())
+            if (!VerifyFile()) {
+                EndRecord(QStringLiteral("file refused"));
                 return;
+            }
             if (OpenTpdrCommPort(1) != 0) {
                 // The operator has been told why the port would not open.
                 Log(QString::fromLatin1(DownloadText::DownloadAborted));
                 ApplyState(DownloadState::Dormant, QString::fromLatin1(DownloadText::Unsuccessful));
+                EndRecord(recording::OutcomeOf(Result::LinkFaultReported));
                 return;
             }
             const clsSettings& s = settings();
@@ -440,6 +490,12 @@ void DownloadProcedure::RunDownload() {
                 OutsideFile::Open(file, m_download.HexPathAndFile(), clsDownload::MaxFileBytes);
             if (!opened.ok())
                 throw AppError(opened.number, opened.description);
+            // The digest of the bytes this download reads, which are the bytes it sends.
+            if (m_record) {
+                m_record->details()["sha256"] = QString::fromLatin1(
+                    QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
+                file.seek(0);
+            }
             SendFile(file);
         },
         [&] { AbandonDownload(); });
@@ -543,6 +599,10 @@ DownloadProcedure::RecordResult DownloadProcedure::SendRecord(const QString& rec
             // empty so the log never shows the last record's acknowledgement as this one's.
             m_comms.setTpdrReply(QByteArray());
             m_recordsSent = true;
+            if (attempt == 1) {
+                ++m_linesSent;
+                m_bytesSent += command.frame.size();
+            }
             const int16_t outcome =
                 code(m_comms.SendAndReceive(command, wait,
                                             ExchangeOptions{.displayErrMsg = false,
@@ -593,6 +653,17 @@ void DownloadProcedure::FinishFailed(StopReason reason) {
     ApplyState(DownloadState::Dormant, QString::fromLatin1(DownloadText::Unsuccessful));
     m_view.SetStatusText(QStringLiteral("Download unsuccessful"));
     m_view.SetStatusVisible(true);
+    switch (reason) {
+    case StopReason::OperatorAborted:
+        EndRecord(recording::OutcomeOf(Result::Cancelled));
+        break;
+    case StopReason::InvalidChecksum:
+        EndRecord(QStringLiteral("max attempts exceeded"));
+        break;
+    default:
+        EndRecord(recording::OutcomeOf(Result::FaultReported));
+        break;
+    }
 }
 
 void DownloadProcedure::FinishComplete() {
@@ -600,6 +671,8 @@ void DownloadProcedure::FinishComplete() {
     ApplyState(DownloadState::Dormant, QString::fromLatin1(DownloadText::Complete));
     m_view.SetStatusText(QStringLiteral("Download complete"));
     m_view.SetStatusVisible(true);
+    // The unit restarts on its new firmware; what it is is known again at the next Get Status.
+    EndRecord(recording::OutcomeOf(Result::Ok));
 }
 
 void DownloadProcedure::AbandonDownload() {
@@ -615,4 +688,5 @@ void DownloadProcedure::AbandonDownload() {
     ApplyState(DownloadState::Dormant, QString::fromLatin1(DownloadText::Unsuccessful));
     m_view.SetStatusText(QStringLiteral("Download unsuccessful"));
     m_view.SetStatusVisible(true);
+    EndRecord(recording::OutcomeOf(Result::FaultReported));
 }

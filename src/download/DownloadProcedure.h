@@ -7,8 +7,10 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class Operation;
 class clsDownload;
 class clsFirmware;
 class QIODevice;
@@ -165,6 +167,10 @@ private:
     void AbandonDownload();
     void ClearPortBuffers();
     QString FileName() const;
+    // The download's record, from the Start (or the announcement heard while listening) to
+    // its end: the file, its SHA-256, the firmware it replaces, what went out.
+    void BeginRecord();
+    void EndRecord(const QString& outcome);
     void Log(const QString& line) { m_view.AddLine(line); }
 
     // The status text and progress of each step go to the trace panel and the command bar.
@@ -190,4 +196,7 @@ private:
     bool m_blink = false;
     bool m_downloadStarted = false;
     bool m_recordsSent = false; // a record has gone out in this download
+    std::unique_ptr<Operation> m_record;
+    int32_t m_linesSent = 0;
+    qint64 m_bytesSent = 0;
 };

@@ -1,5 +1,9 @@
 #include "production/UnitConfigJob.h"
 
+#include "records/Recording.h"
+#include <QFileInfo>
+#include <QJsonArray>
+
 #include "config/Secrets.h"
 #include "config/clsSettings.h"
 #include "core/Services.h"
@@ -8,6 +12,7 @@
 #include "params/MultiTATFields.h"
 #include "params/TimedReleaseFields.h"
 #include "production/NavigationEntry.h"
+#include "records/Recording.h"
 #include "tasks/AppIdentity.h"
 #include "tasks/DepthSequence.h"
 #include "tasks/DepthView.h"
@@ -22,6 +27,8 @@
 #include "tasks/TimedReleaseView.h"
 
 #include <QDateTime>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QLocale>
 #include <memory>
 
@@ -491,7 +498,7 @@ Result UnitConfigJob::ReadGroups(const QStringList& names, bool identify) {
     return m_cancelled ? Result::Cancelled : worst;
 }
 
-Result UnitConfigJob::Save(const QStringList& groups, UnitConfiguration* out) {
+Result UnitConfigJob::SaveSteps(const QStringList& groups, UnitConfiguration* out) {
     m_cancelled = false;
     m_problems.clear();
     QStringList names;
@@ -562,7 +569,7 @@ QList<ConfigRow> CompareRows(const UnitConfiguration& file,
 }
 } // namespace
 
-Result UnitConfigJob::Compare(const UnitConfiguration& file, QList<ConfigRow>* rows) {
+Result UnitConfigJob::CompareSteps(const UnitConfiguration& file, QList<ConfigRow>* rows) {
     m_cancelled = false;
     m_problems.clear();
     QStringList names;
@@ -577,7 +584,8 @@ Result UnitConfigJob::Compare(const UnitConfiguration& file, QList<ConfigRow>* r
     return code;
 }
 
-Result UnitConfigJob::Apply(const UnitConfiguration& file, bool dryRun, QList<ConfigRow>* rows) {
+Result UnitConfigJob::ApplySteps(const UnitConfiguration& file, bool dryRun,
+                                 QList<ConfigRow>* rows) {
     m_cancelled = false;
     m_problems.clear();
     m_written.clear();
@@ -719,4 +727,67 @@ Result UnitConfigJob::Apply(const UnitConfiguration& file, bool dryRun, QList<Co
     if (!allWritten)
         return Result::FaultReported;
     return allVerified ? Result::Ok : Result::FaultReported;
+}
+
+// ---- records ---------------------------------------------------------------------------
+
+Result UnitConfigJob::Save(const QStringList& groups, UnitConfiguration* out) {
+    Operation record(QStringLiteral("config"));
+    const Result code = SaveSteps(groups, out);
+    record.details()["action"] = QStringLiteral("save");
+    record.details()["file"] = m_fileName;
+    QStringList saved;
+    for (const ConfigSection& section : out->sections)
+        saved << section.group;
+    record.details()["groups"] = QJsonArray::fromStringList(saved);
+    record.setSummary(QStringLiteral("saved %1").arg(saved.join(QStringLiteral(", "))));
+    record.finish(code);
+    return code;
+}
+
+Result UnitConfigJob::Compare(const UnitConfiguration& file, QList<ConfigRow>* rows) {
+    const Result code = CompareSteps(file, rows);
+    RecordRows(QStringLiteral("compare"), *rows, code);
+    return code;
+}
+
+Result UnitConfigJob::Apply(const UnitConfiguration& file, bool dryRun, QList<ConfigRow>* rows) {
+    const Result code = ApplySteps(file, dryRun, rows);
+    RecordRows(dryRun ? QStringLiteral("compare") : QStringLiteral("apply"), *rows, code);
+    return code;
+}
+
+void UnitConfigJob::RecordRows(const QString& action, const QList<ConfigRow>& rows, Result code) {
+    Operation record(QStringLiteral("config"));
+    record.details()["action"] = action;
+    record.details()["file"] = m_fileName;
+    QJsonArray differences;
+    int applied = 0;
+    int verified = 0;
+    for (const ConfigRow& row : rows) {
+        const QString field = row.group + QLatin1Char('.') + row.key;
+        if (row.check != ConfigRow::Check::None) {
+            ++applied;
+            const bool ok = row.check == ConfigRow::Check::Verified;
+            verified += ok ? 1 : 0;
+            // What the unit held before is not kept past the read-back: the file's value is
+            // what was written.
+            record.addValue(field, QString(), ConfigFile::ValueText(row.file), ok);
+        } else if (row.state == ConfigRow::State::Differs) {
+            differences.append(QJsonObject{{"field", field},
+                                           {"file", ConfigFile::ValueText(row.file)},
+                                           {"unit", ConfigFile::ValueText(row.unit)}});
+        }
+    }
+    record.details()["differences"] = differences;
+    if (!m_problems.isEmpty())
+        record.details()["problems"] = QJsonArray::fromStringList(m_problems);
+    QString summary =
+        action == QLatin1String("apply")
+            ? QStringLiteral("%1 of %2 applied values verified").arg(verified).arg(applied)
+            : QStringLiteral("%1 values differ").arg(differences.size());
+    if (!m_fileName.isEmpty())
+        summary += QStringLiteral(" (%1)").arg(QFileInfo(m_fileName).fileName());
+    record.setSummary(summary);
+    record.finish(code);
 }

@@ -70,6 +70,9 @@ public:
     // verified. A cancel stops between writes and still reads back.
     Result Apply(const UnitConfiguration& file, bool dryRun, QList<ConfigRow>* rows);
 
+    // The file the next Save, Compare or Apply works with, for its record.
+    void SetFileName(const QString& path) { m_fileName = path; }
+
     // Stops the running step, as a window's progress Cancel does.
     void Cancel();
     bool Cancelled() const { return m_cancelled; }
@@ -84,6 +87,12 @@ public:
 
 private:
     class Groups;
+    Result SaveSteps(const QStringList& groups, UnitConfiguration* out);
+    Result CompareSteps(const UnitConfiguration& file, QList<ConfigRow>* rows);
+    Result ApplySteps(const UnitConfiguration& file, bool dryRun, QList<ConfigRow>* rows);
+    // A save, compare or apply as one "config" event: the file, the differences and, for an
+    // apply, the values written with their read-back.
+    void RecordRows(const QString& action, const QList<ConfigRow>& rows, Result code);
     Result ReadGroups(const QStringList& names, bool identify);
     int StepsToRead(const QStringList& names) const;
     void Step(const QString& name);
@@ -99,4 +108,5 @@ private:
     int m_step = 0;
     int m_steps = 0;
     QElapsedTimer m_clock;
+    QString m_fileName;
 };

@@ -8,6 +8,7 @@
 #include "core/Services.h"
 #include "link/LinkProcs.h"
 #include "tasks/DepthView.h"
+#include "tasks/FieldRecord.h"
 #include "tasks/FirmwareRefresh.h"
 #include "tasks/ProgramObjects.h"
 
@@ -270,6 +271,8 @@ void DepthSequence::ToggleHiPap() {
 // ---- Get -------------------------------------------------------------------------------
 
 Result DepthSequence::Read() {
+    Operation record(QStringLiteral("read"));
+    record.details()["group"] = QStringLiteral("depth");
     Result result = Result::Ok;
     {
         CommandSequence::BusyScope busy(m_seq);
@@ -308,6 +311,16 @@ Result DepthSequence::Read() {
             Result::FaultReported);
         m_view.SetBusy(false);
         Show();
+    }
+    {
+        const clsDepth& read = m_objects.depth;
+        const QJsonObject values =
+            fieldrecord::Values<clsDepth>(m_fields, read, Firmware(), [&](const auto& row) {
+                return read.HasBeenRead() && Enabled(row.param) && read.ReadOK(row.param);
+            });
+        record.details()["values"] = values;
+        record.setSummary(fieldrecord::ReadSummary(m_fields, values));
+        record.finish(result);
     }
     if (OnlyOffsetsInvalid() &&
         services().prompter->message(QString::fromLatin1(DepthText::OffsetTitle),
@@ -353,6 +366,13 @@ void DepthSequence::InitialiseAfterWrite() {
 }
 
 bool DepthSequence::Write() {
+    Operation record(QStringLiteral("write"));
+    record.details()["group"] = QStringLiteral("depth");
+    const QList<fieldrecord::Change> changes =
+        fieldrecord::Changes<clsDepth>(m_fields, m_objects.depth, m_objects.depthEdit, Firmware(),
+                                       [&](const auto& row) { return Enabled(row.param); });
+    // The depth block is not read back after its write: its values go unverified.
+    fieldrecord::AddChanges(record, changes, {}, fieldrecord::ReadBack::None);
     CommandSequence::BusyScope busy(m_seq);
     m_view.SetBusy(true);
     bool allWritten = false;
@@ -360,6 +380,7 @@ bool DepthSequence::Write() {
     if (m_passwordRefused) {
         m_view.SetBusy(false);
         Show();
+        record.finish(QStringLiteral("password refused"));
         return false;
     }
     clsDepth& e = m_objects.depthEdit;
@@ -415,6 +436,10 @@ bool DepthSequence::Write() {
     }
     m_view.SetBusy(false);
     Show();
+    if (m_seq.CancelRequested())
+        record.finish(Result::Cancelled);
+    else
+        record.finish(allWritten ? Result::Ok : Result::FaultReported);
     return allWritten;
 }
 

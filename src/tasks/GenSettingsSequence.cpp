@@ -4,6 +4,7 @@
 #include "core/Services.h"
 #include "link/LinkProcs.h"
 #include "params/SpanwavePresets.h"
+#include "tasks/FieldRecord.h"
 #include "tasks/FirmwareRefresh.h"
 #include "tasks/GenSettingsView.h"
 #include "tasks/MainSequence.h"
@@ -219,6 +220,8 @@ Result GenSettingsSequence::ReadGroup(int16_t group) {
 }
 
 Result GenSettingsSequence::Read() {
+    Operation record(QStringLiteral("read"));
+    record.details()["group"] = QStringLiteral("general");
     m_presetPending = false;
     CommandSequence::BusyScope busy(m_seq);
     m_view.SetBusy(true);
@@ -243,6 +246,14 @@ Result GenSettingsSequence::Read() {
         m_preset = spanwavePresets().MatchCurrent(m_objects.spanwave, m_objects.generalEdit);
     m_view.SetBusy(false);
     Show();
+    const clsGeneral& read = m_objects.general;
+    const QJsonObject values =
+        fieldrecord::Values<clsGeneral>(m_fields, read, Firmware(), [&](const auto& row) {
+            return read.EnableOK(Firmware(), row.param) && read.ReadOK(row.param);
+        });
+    record.details()["values"] = values;
+    record.setSummary(fieldrecord::ReadSummary(m_fields, values));
+    record.finish(result);
     return result;
 }
 
@@ -295,6 +306,14 @@ bool GenSettingsSequence::ReadBack(const QList<int16_t>& changed) {
 }
 
 bool GenSettingsSequence::Write() {
+    Operation record(QStringLiteral("write"));
+    record.details()["group"] = QStringLiteral("general");
+    // What the unit held before: the read copy, which the writes overwrite as they go.
+    const clsGeneral before = m_objects.general;
+    const QList<fieldrecord::Change> changes = fieldrecord::Changes<clsGeneral>(
+        m_fields, before, m_objects.generalEdit, Firmware(),
+        [&](const auto& row) { return m_objects.general.EnableOK(Firmware(), row.param); });
+    bool readBack = false;
     m_verified = false;
     CommandSequence::BusyScope busy(m_seq);
     m_view.SetBusy(true);
@@ -351,6 +370,7 @@ bool GenSettingsSequence::Write() {
             // be read again.
             if (!m_seq.CancelRequested()) {
                 m_verified = ReadBack(changed);
+                readBack = true;
                 m_view.ShowStatus(
                     QString::fromLatin1(m_verified ? GenText::Verified : GenText::NotVerified));
             }
@@ -360,6 +380,23 @@ bool GenSettingsSequence::Write() {
         m_presetPending = false;
     m_view.SetBusy(false);
     Show();
+    if (changes.isEmpty()) {
+        // Only the navigation values changed: their Set keeps its own record.
+        record.dismiss();
+    } else {
+        fieldrecord::AddChanges(
+            record, changes,
+            [&](const fieldrecord::Change& c) {
+                const FieldInfo<clsGeneral>* row = m_fields.Find(c.key);
+                return row && m_objects.general.ReadOK(row->param) &&
+                       fieldrecord::Shows(m_fields, c, m_objects.general, Firmware());
+            },
+            readBack ? fieldrecord::ReadBack::Done : fieldrecord::ReadBack::None);
+        if (m_seq.CancelRequested())
+            record.finish(Result::Cancelled);
+        else
+            record.finish(done && allWritten ? Result::Ok : Result::FaultReported);
+    }
     return done && allWritten;
 }
 

@@ -18,10 +18,12 @@
 #include "params/clsRelease.h"
 #include "records/Recording.h"
 #include "tasks/AppIdentity.h"
+#include "tasks/FieldRecord.h"
 #include "tasks/FirmwareRefresh.h"
 #include "tasks/MainMessages.h"
 #include "tasks/MainView.h"
 #include "tasks/NavigationDisplay.h"
+#include "tasks/NavigationFields.h"
 #include "tasks/ProgramObjects.h"
 
 #include <QDir>
@@ -572,9 +574,7 @@ void MainSequence::GetStatus() {
     // A unit whose serial-link channel is not a channel is offered channel 1.
     if (m_objects.spanwave.NavScheme() == 0 && code == kNotAChannel &&
         ShowMainMessage(MainMsg::WriteHPRChannel) == MsgResult::Yes) {
-        m_objects.channel.setRS232Chan(1);
-        EnterBusy();
-        const Result written = m_set.WriteHPRChannel(clsChannel::SerialLink);
+        const Result written = WriteSerialLinkChannelOne(QStringLiteral("navigation"));
         Refresh();
         if (written == Result::Ok) {
             ShowMainMessage(MainMsg::ReadTheChannel);
@@ -611,7 +611,26 @@ void MainSequence::RecordIdentification(Operation& record, Result code) {
     record.finish(code);
 }
 
+Result MainSequence::WriteSerialLinkChannelOne(const QString& group) {
+    Operation record(QStringLiteral("write"));
+    record.details()["group"] = group;
+    const int16_t held = m_objects.channel.RS232Chan();
+    const QString before =
+        HPRChannelEntry(held).isEmpty() ? QString::number(held) : HPRChannelEntry(held);
+    EnterBusy();
+    m_objects.channel.setRS232Chan(1);
+    const Result written = m_set.WriteHPRChannel(clsChannel::SerialLink);
+    // Nothing reads the channel back here: the operator is asked to read it.
+    record.addValue(QStringLiteral("hpr-channel"), before, HPRChannelEntry(1), false);
+    record.setSummary(
+        QStringLiteral("HPR Channel %1 -> %2, not read back").arg(before, HPRChannelEntry(1)));
+    record.finish(written);
+    return written;
+}
+
 void MainSequence::Get() {
+    Operation record(QStringLiteral("read"));
+    record.details()["group"] = QStringLiteral("navigation");
     const CommandScope command(*this, "Get");
     m_view.SetHourglass(true);
     m_engineering.clearTypedKeys();
@@ -631,6 +650,19 @@ void MainSequence::Get() {
     if (code == Result::Ok)
         RememberNavValues();
     m_view.SetHourglass(false);
+
+    QJsonObject values;
+    if (code == Result::Ok) {
+        const int16_t fw = m_objects.firmware.FWVersion();
+        const NavigationDisplay shown =
+            BuildNavigationDisplay(m_objects.spanwave, m_objects.channel, fw);
+        for (const FieldInfo<NavigationDisplay>& row : NavigationFields().rows)
+            if (ShownInScheme(row.param, shown.scheme))
+                values[QString::fromLatin1(row.key)] = row.Shown(shown, fw).trimmed();
+    }
+    record.details()["values"] = values;
+    record.setSummary(fieldrecord::ReadSummary(NavigationFields(), values));
+    record.finish(code);
 }
 
 void MainSequence::GetVoltage() {
@@ -639,10 +671,23 @@ void MainSequence::GetVoltage() {
     Show(StatusField::Voltage, MainText::Unknown, FieldColour::Awaiting);
     m_seq.ClearCancel();
     EnterBusy();
+    Operation record(QStringLiteral("read"));
+    record.details()["group"] = QStringLiteral("voltage");
     IdentifyFirmware();
     ReadBattery(m_objects.firmware.FWVersion());
     Refresh();
     m_view.FocusControl("cmdStatus");
+    const StatusValue& voltage = m_report[StatusField::Voltage];
+    const bool read = voltage.state == FieldColour::Good && !voltage.notRead;
+    if (read) {
+        record.details()["voltage"] = voltage.text;
+        record.setSummary(QStringLiteral("%1 %2").arg(
+            QLatin1String(StatusRow(StatusField::Voltage).label), voltage.text));
+    }
+    if (m_seq.CancelRequested())
+        record.finish(Result::Cancelled);
+    else
+        record.finish(read ? Result::Ok : Result::FaultReported);
 }
 
 void MainSequence::InitialiseCommand() {
@@ -659,9 +704,7 @@ void MainSequence::ResetTransponderCommand() {
     const CommandScope command(*this, "Reset");
     if (ShowMainMessage(MainMsg::WriteHPRChannel) == MsgResult::Yes) {
         m_seq.ClearCancel();
-        EnterBusy();
-        m_objects.channel.setRS232Chan(1);
-        if (m_set.WriteHPRChannel(clsChannel::SerialLink) != Result::Ok) {
+        if (WriteSerialLinkChannelOne(QStringLiteral("reset")) != Result::Ok) {
             ShowMainMessage(MainMsg::InvalidHPRChannelWrite);
         } else {
             m_view.ShowProgress(0.0f);

@@ -173,6 +173,9 @@ private:
     void EndCommand();
     // After a command: the values it could not refresh are marked stale.
     void MarkUnrefreshed();
+    // Serial-link channel 1 written, as Reset and the Get Status offer do; recorded as a write
+    // of group.
+    Result WriteSerialLinkChannelOne(const QString& group);
     // Get Status names the unit every later record carries, and is itself recorded.
     void RecordIdentification(Operation& record, Result code);
     // The navigation controls whose values differ from those last read.

@@ -6,6 +6,7 @@
 #include "core/Services.h"
 #include "link/LinkProcs.h"
 #include "params/MultiTATFields.h"
+#include "tasks/FieldRecord.h"
 #include "tasks/FirmwareRefresh.h"
 #include "tasks/MultiTATView.h"
 #include "tasks/ProgramObjects.h"
@@ -103,6 +104,8 @@ Result MultiTATSequence::ReadGroup(int16_t group) {
 }
 
 Result MultiTATSequence::Read() {
+    Operation record(QStringLiteral("read"));
+    record.details()["group"] = QStringLiteral("multitat");
     CommandSequence::BusyScope busy(m_seq);
     m_view.SetBusy(true);
     Result result = Result::Ok;
@@ -138,6 +141,13 @@ Result MultiTATSequence::Read() {
     m_view.ShowValues();
     if (failed && result != Result::Cancelled)
         Tell(TATText::ReadTitle, TATText::NotRead, MsgIcon::Warning);
+    const clsMultiTAT& read = m_objects.multiTAT;
+    const QJsonObject values = fieldrecord::Values<clsMultiTAT>(
+        MultiTATFields(), read, m_objects.firmware.FWVersion(),
+        [&](const auto& row) { return Supported() && read.ReadOK(row.param); });
+    record.details()["values"] = values;
+    record.setSummary(fieldrecord::ReadSummary(MultiTATFields(), values));
+    record.finish(result);
     return result;
 }
 
@@ -206,6 +216,12 @@ bool MultiTATSequence::ReadBack() {
 }
 
 bool MultiTATSequence::Write() {
+    Operation record(QStringLiteral("write"));
+    record.details()["group"] = QStringLiteral("multitat");
+    const int16_t fw = m_objects.firmware.FWVersion();
+    const QList<fieldrecord::Change> changes = fieldrecord::Changes<clsMultiTAT>(
+        MultiTATFields(), m_objects.multiTAT, m_objects.multiTATEdit, fw, {});
+    bool readBack = false;
     m_verified = false;
     CommandSequence::BusyScope busy(m_seq);
     m_view.SetBusy(true);
@@ -228,6 +244,7 @@ bool MultiTATSequence::Write() {
             // What the unit holds now, read back: the operator sees the values it took
             // rather than a table that has to be read again.
             m_verified = ReadBack();
+            readBack = true;
             m_view.ShowStatus(
                 QString::fromLatin1(m_verified ? TATText::Verified : TATText::NotVerified));
         },
@@ -236,5 +253,19 @@ bool MultiTATSequence::Write() {
     m_view.ShowValues();
     if (!written)
         Tell(TATText::WriteTitle, TATText::NotWritten, MsgIcon::Warning);
+    fieldrecord::AddChanges(
+        record, changes,
+        [&](const fieldrecord::Change& c) {
+            const FieldInfo<clsMultiTAT>* row = MultiTATFields().Find(c.key);
+            return row && m_objects.multiTAT.ReadOK(row->param) &&
+                   fieldrecord::Shows(MultiTATFields(), c, m_objects.multiTAT, fw);
+        },
+        readBack ? fieldrecord::ReadBack::Done : fieldrecord::ReadBack::None);
+    if (m_seq.CancelRequested())
+        record.finish(Result::Cancelled);
+    else if (!written)
+        record.finish(Result::FaultReported);
+    else
+        record.finish(changes.isEmpty() ? Result::NothingDiffered : Result::Ok);
     return written;
 }

@@ -6,7 +6,9 @@
 #include "core/CommonProcs.h"
 #include "core/Prompter.h"
 #include "core/Services.h"
+#include "tasks/FieldRecord.h"
 #include "tasks/NavigationDisplay.h"
+#include "tasks/NavigationFields.h"
 #include "tasks/ProgramObjects.h"
 
 namespace {
@@ -25,6 +27,45 @@ const char* const kAddressWarning =
 
 bool WrittenOrUnchanged(Result code) {
     return code == Result::Ok || code == Result::NothingDiffered;
+}
+
+// What the window showed for these values: the record names the navigation values as the
+// window does.
+NavigationDisplay DisplayOf(const NavValues& v, const ProgramObjects& o) {
+    clsSpanwaveParams sw = o.spanwave;
+    clsChannel ch = o.channel;
+    sw.setNavScheme(v.navScheme);
+    sw.setChanType(v.chanType);
+    sw.setReplyType(v.replyType);
+    sw.setSpanwaveType(v.spanwaveType);
+    sw.setAddressCode(v.addressCode, true);
+    sw.setChannelCode(v.channelCode, true);
+    sw.setVendrakosIntChan(v.intChan);
+    sw.setVendrakosReplyChan(v.replyChan);
+    ch.setRS232Chan(v.rs232Chan);
+    ch.setDualModeChan(v.dualModeChan);
+    ch.setEndcapChan(v.endcapChan);
+    return BuildNavigationDisplay(sw, ch, o.firmware.FWVersion());
+}
+
+QString ShownText(const FieldInfo<NavigationDisplay>& row, const NavigationDisplay& d, int16_t fw) {
+    return ShownInScheme(row.param, d.scheme) ? row.Shown(d, fw).trimmed() : QString();
+}
+
+QList<fieldrecord::Change> NavChanges(const NavigationDisplay& before,
+                                      const NavigationDisplay& after, int16_t fw) {
+    QList<fieldrecord::Change> changes;
+    for (const FieldInfo<NavigationDisplay>& row : NavigationFields().rows) {
+        if (row.readOnly)
+            continue;
+        const QString was = ShownText(row, before, fw);
+        const QString now = ShownText(row, after, fw);
+        if (was != now)
+            changes << fieldrecord::Change{QString::fromLatin1(row.key),
+                                           QString::fromLatin1(row.label),
+                                           QString::fromLatin1(row.unit), was, now};
+    }
+    return changes;
 }
 } // namespace
 
@@ -115,10 +156,18 @@ bool NavSetSequence::SetNavParams() {
                                      MsgIcon::Warning) == MsgResult::Cancel)
         return false;
 
+    Operation record(QStringLiteral("write"));
+    record.details()["group"] = QStringLiteral("navigation");
+    const int16_t fw = m_objects.firmware.FWVersion();
+    const NavigationDisplay before = DisplayOf(m_main.Remembered(), m_objects);
+
     m_seq.ClearCancel();
     m_main.SetNavigationRead(false);
     const Result code = WriteNavParams();
     m_lastCode = code;
+    // The values the writes meant, as the tone path takes them from the lists.
+    const NavigationDisplay after =
+        BuildNavigationDisplay(m_objects.spanwave, m_objects.channel, fw);
     m_main.ProcessEvents();
 
     bool written = false;
@@ -141,9 +190,25 @@ bool NavSetSequence::SetNavParams() {
         break;
     }
     m_main.ProcessEvents();
+    const bool cancelled = m_seq.CancelRequested();
     // Whatever the outcome, a cancel included, the window must show what the unit now holds,
     // not the edits: a cancel stops the remaining writes and the initialise, never this read.
     m_main.Get();
+
+    const QList<fieldrecord::Change> changes =
+        code == Result::ValidationShown || code == Result::NothingDiffered
+            ? QList<fieldrecord::Change>()
+            : NavChanges(before, after, fw);
+    const NavigationDisplay readBack =
+        BuildNavigationDisplay(m_objects.spanwave, m_objects.channel, fw);
+    fieldrecord::AddChanges(
+        record, changes,
+        [&](const fieldrecord::Change& c) {
+            const FieldInfo<NavigationDisplay>* row = NavigationFields().Find(c.key);
+            return row && ShownText(*row, readBack, fw) == c.after;
+        },
+        fieldrecord::ReadBack::Done);
+    record.finish(cancelled ? Result::Cancelled : code);
     return written;
 }
 

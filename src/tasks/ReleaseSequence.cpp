@@ -2,6 +2,7 @@
 
 #include "core/Prompter.h"
 #include "core/Services.h"
+#include "records/Recording.h"
 #include "tasks/FirmwareRefresh.h"
 #include "tasks/ProgramObjects.h"
 #include "tasks/ReleaseView.h"
@@ -72,6 +73,19 @@ MsgResult Show(Msg number) {
 ReleaseSequence::ReleaseSequence(ReleaseView& view, ProgramObjects& objects)
     : m_view(view), m_objects(objects), m_seq(view, QStringLiteral("frmRelease")) {}
 
+ReleaseSequence::~ReleaseSequence() {
+    EndArming(QStringLiteral("cancelled"), QStringLiteral("armed, window closed"));
+}
+
+void ReleaseSequence::EndArming(const QString& outcome, const QString& confirmation) {
+    if (!m_arming)
+        return;
+    m_arming->details()["confirmation"] = confirmation;
+    m_arming->setSummary(QStringLiteral("Release of %1: %2").arg(UnitName(), confirmation));
+    m_arming->finish(outcome);
+    m_arming.reset();
+}
+
 void ReleaseSequence::Idle() {
     m_seq.SetBusy(false);
     m_view.SetBusy(false);
@@ -97,6 +111,7 @@ QString ReleaseSequence::UnitName() const {
 void ReleaseSequence::Cancel() {
     // An arming ends at once: no Release may go out in the second before the next tick.
     if (m_release.ArmOK() && !m_seq.Busy()) {
+        EndArming(QStringLiteral("cancelled"), QStringLiteral("armed, arming cancelled"));
         Disarm();
         Idle();
         m_view.ShowStatus(QStringLiteral("Arming cancelled: nothing was sent."));
@@ -106,6 +121,7 @@ void ReleaseSequence::Cancel() {
 }
 
 void ReleaseSequence::Disarm() {
+    EndArming(QStringLiteral("cancelled"), QStringLiteral("armed, arming ended"));
     m_view.StopTimer();
     m_release.setArmOK(false);
     m_view.ShowCount(QString());
@@ -187,6 +203,8 @@ bool ReleaseSequence::Fitted() {
 }
 
 bool ReleaseSequence::Close() {
+    Operation record(QStringLiteral("release"));
+    record.details()["action"] = QStringLiteral("close");
     const bool goAhead = PreCheck();
     std::optional<Result> code; // none: nothing was sent
     if (goAhead)
@@ -201,6 +219,14 @@ bool ReleaseSequence::Close() {
         Show(*code == Result::Ok ? Closed : ClosedWithError);
         m_view.ShowStatus(QString());
     }
+    record.details()["confirmation"] = m_accepted ? QStringLiteral("tried anyway") : QString();
+    record.details()["sent"] = code ? QStringLiteral("close") : QString();
+    record.setSummary(code ? QStringLiteral("Close sent to %1").arg(UnitName())
+                           : QStringLiteral("Close not sent"));
+    if (code)
+        record.finish(*code);
+    else
+        record.finish(m_seq.CancelRequested() ? Result::Cancelled : Result::ValidationShown);
     return code == Result::Ok;
 }
 
@@ -215,6 +241,9 @@ bool ReleaseSequence::Arm() {
     m_view.SetArmed();
     ShowCountdown();
     m_view.ShowStatus(QStringLiteral("Armed to release ") + UnitName() + QLatin1Char('.'));
+    m_arming = std::make_unique<Operation>(QStringLiteral("release"));
+    m_arming->details()["action"] = QStringLiteral("release");
+    m_arming->details()["override"] = m_accepted.has_value();
     m_view.StartTimer();
     return true;
 }
@@ -226,6 +255,7 @@ void ReleaseSequence::Tick() {
     if (m_seq.CancelRequested())
         m_countdown = 0;
     if (m_countdown < 1) {
+        EndArming(QStringLiteral("expired"), QStringLiteral("armed, expired: nothing sent"));
         Disarm();
         Idle();
         m_view.ShowStatus(QString());
@@ -244,6 +274,9 @@ bool ReleaseSequence::Release() {
         Show(NotArmed);
         return false;
     }
+    std::unique_ptr<Operation> record = std::move(m_arming);
+    if (!record)
+        record = std::make_unique<Operation>(QStringLiteral("release"));
     m_seq.SetBusy(true);
     m_seq.ClearCancel();
     m_view.SetBusy(true);
@@ -257,5 +290,12 @@ bool ReleaseSequence::Release() {
     Show(code == Result::Ok ? Released : ReleasedWithError);
     Idle();
     m_view.ShowStatus(QString());
+    const QString confirmation =
+        QStringLiteral("armed, Release pressed with %1 s left").arg(m_countdown);
+    record->details()["action"] = QStringLiteral("release");
+    record->details()["confirmation"] = confirmation;
+    record->details()["sent"] = QStringLiteral("release");
+    record->setSummary(QStringLiteral("Release sent to %1 (%2)").arg(UnitName(), confirmation));
+    record->finish(code);
     return code == Result::Ok;
 }

@@ -5,9 +5,11 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 
+class Operation;
 class ReleaseView;
 struct ProgramObjects;
 
@@ -20,6 +22,7 @@ public:
     static constexpr int ArmSeconds = 10;
 
     ReleaseSequence(ReleaseView& view, ProgramObjects& objects);
+    ~ReleaseSequence();
 
     // As the window opens: reads the firmware and the release type, asks what Close and Arm
     // would ask, and says in the status panel whether the unit is ready.
@@ -52,6 +55,8 @@ private:
     void ShowCountdown();
     QString UnitName() const;
     void Idle();
+    // The arming's record ends: released, expired or cancelled.
+    void EndArming(const QString& outcome, const QString& confirmation);
 
     ReleaseView& m_view;
     ProgramObjects& m_objects;
@@ -59,6 +64,7 @@ private:
     clsRelease m_release;
     int m_countdown = 0;
     std::optional<std::pair<int16_t, int16_t>> m_accepted;
+    std::unique_ptr<Operation> m_arming;
 };
 
 namespace ReleaseText {

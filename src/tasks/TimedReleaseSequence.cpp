@@ -4,6 +4,7 @@
 #include "core/Prompter.h"
 #include "core/Services.h"
 #include "params/TimedReleaseFields.h"
+#include "tasks/FieldRecord.h"
 #include "tasks/FirmwareRefresh.h"
 #include "tasks/ProgramObjects.h"
 
@@ -82,6 +83,23 @@ Result TimedReleaseSequence::ReadValue(bool timeLeft) {
 }
 
 bool TimedReleaseSequence::Read() {
+    Operation record(QStringLiteral("read"));
+    record.details()["group"] = QStringLiteral("timedRelease");
+    const bool read = ReadSteps();
+    const int16_t fw = m_objects.firmware.FWVersion();
+    const QJsonObject values = fieldrecord::Values<clsTimedRelease>(
+        TimedReleaseFields(), m_timed, fw,
+        [&](const auto& row) { return read && TimedReleaseFields().readOK(m_timed, row.param); });
+    record.details()["values"] = values;
+    record.setSummary(fieldrecord::ReadSummary(TimedReleaseFields(), values));
+    if (read)
+        record.finish(Result::Ok);
+    else
+        record.finish(m_seq.CancelRequested() ? Result::Cancelled : Result::FaultReported);
+    return read;
+}
+
+bool TimedReleaseSequence::ReadSteps() {
     CommandSequence::BusyScope busy(m_seq);
     m_view.ShowHours(QString());
     m_view.ShowTimeLeft(QString());
@@ -133,12 +151,29 @@ bool TimedReleaseSequence::Read() {
 }
 
 bool TimedReleaseSequence::Write(const QString& hoursText, bool disable) {
+    Operation record(QStringLiteral("write"));
+    record.details()["group"] = QStringLiteral("timedRelease");
+    const clsTimedRelease before = m_timed;
+    const int16_t fw = m_objects.firmware.FWVersion();
+    // The changes from the value last read to the one sent, verified by the read-back.
+    QList<fieldrecord::Change> changes;
+    bool readBack = false;
+    auto finish = [&](Result result) {
+        fieldrecord::AddChanges(
+            record, changes,
+            [&](const fieldrecord::Change& c) {
+                return fieldrecord::Shows(TimedReleaseFields(), c, m_timed, fw);
+            },
+            readBack ? fieldrecord::ReadBack::Done : fieldrecord::ReadBack::None);
+        record.finish(result);
+    };
     m_verified = false;
     const QString trimmed = hoursText.trimmed();
     m_timed.setTimedRelease(IsNumericText(trimmed) ? float(trimmed.toDouble())
                                                    : m_timed.TimedReleaseInvalidValue());
     if (!m_timed.TimedReleaseIsOK()) {
         Show(5);
+        finish(Result::ValidationShown);
         return false;
     }
     CommandSequence::BusyScope busy(m_seq);
@@ -146,6 +181,14 @@ bool TimedReleaseSequence::Write(const QString& hoursText, bool disable) {
     if (disable) {
         m_timed.setTimedRelease(m_timed.TimedReleaseDisabledValue());
         m_view.ShowHours(QString());
+    }
+    changes = fieldrecord::Changes<clsTimedRelease>(TimedReleaseFields(), before, m_timed, fw, {});
+    // The same value written again is still a write.
+    if (changes.isEmpty()) {
+        const FieldInfo<clsTimedRelease>& hours = TimedReleaseFields().rows.first();
+        changes << fieldrecord::Change{
+            QString::fromLatin1(hours.key), QString::fromLatin1(hours.label),
+            QString::fromLatin1(hours.unit), hours.Shown(before, fw), hours.Shown(m_timed, fw)};
     }
     const Result code = m_seq.Trap(
         "WriteTimedRelease",
@@ -168,15 +211,18 @@ bool TimedReleaseSequence::Write(const QString& hoursText, bool disable) {
         m_view.ShowTimeLeft(QString());
         // What the unit holds now, read back and shown, rather than a request to read it.
         m_verified = ReadBack() && Hours(m_timed.TimedRelease()) == Hours(written);
+        readBack = m_timed.TimedReleaseIsOK();
         m_view.ShowStatus(m_verified ? QStringLiteral("Timed release written, verified.")
                                      : QStringLiteral("Timed release written, but the unit "
                                                       "does not read it back as written."));
+        finish(Result::Ok);
         return true;
     }
     m_timed.setTimedRelease(m_timed.TimedReleaseInvalidValue());
     m_view.SetState(State::NotRead);
     Show(6);
     m_view.SetWritten();
+    finish(code);
     return false;
 }
 

@@ -33,6 +33,7 @@ public:
     CommandSequence& Sequence() { return m_seq; }
 
 private:
+    bool ReadSteps();
     Result ReadValue(bool timeLeft);
     bool ReadBack();
 
