@@ -106,6 +106,7 @@ void ConsoleConfig::Save(const QString& path, Report& report) {
         return;
     }
     UnitConfiguration config;
+    m_job.SetFileName(path);
     const Result code = m_job.Save(m_options.groups, &config);
     for (const QString& problem : m_job.Problems())
         ConsoleError(QStringLiteral("config save: ") + problem + QLatin1Char('.'));
@@ -183,6 +184,7 @@ void ConsoleConfig::Diff(const QString& path, Report& report, bool apply) {
         return;
     QList<ConfigRow> rows;
     Result code = Result::Ok;
+    m_job.SetFileName(path);
     if (apply)
         code = m_job.Apply(config, m_options.dryRun, &rows);
     else

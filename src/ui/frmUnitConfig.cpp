@@ -181,6 +181,7 @@ void frmUnitConfig::Start(const QString& path) {
         }
         SetBusy(true);
         UnitConfiguration config;
+        m_job.SetFileName(path);
         m_result = m_job.Save({}, &config);
         SetBusy(false);
         ShowSaved(config);
@@ -208,6 +209,7 @@ void frmUnitConfig::Start(const QString& path) {
         return;
     }
     m_file = read.config;
+    m_job.SetFileName(path);
     SetBusy(true);
     QList<ConfigRow> rows;
     m_result = m_job.Compare(m_file, &rows);
