@@ -142,6 +142,7 @@ ExitCode RunConsoleChanTest(const CliOptions& options, clsSettings& settings,
         return ExitCode::Usage;
     }
     const int perChannel = options.pingCount.value_or(1);
+    test.SetPlannedCount(perChannel);
     int onChannel = 0;
     test.AfterResult = [&](const ChanTestRecord&) {
         if (++onChannel < perChannel)
@@ -149,7 +150,7 @@ ExitCode RunConsoleChanTest(const CliOptions& options, clsSettings& settings,
         onChannel = 0;
         const bool last = test.Index() >= test.Channels().size() - 1;
         if (last && !options.chanLoop)
-            test.Stop();
+            test.Finish();
         else
             test.Next();
     };

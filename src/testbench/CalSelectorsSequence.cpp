@@ -5,6 +5,7 @@
 #include "core/CommonProcs.h"
 #include "core/Prompter.h"
 #include "core/Services.h"
+#include "records/Recording.h"
 
 namespace {
 const char* DefaultStatus(CalState state) {
@@ -37,6 +38,31 @@ QString CalText::PartialNote(int16_t stored) {
 
 CalSelectorsSequence::CalSelectorsSequence(CalSelectorsView& view)
     : m_view(view), m_seq(view, QStringLiteral("frmCalSelectors")) {}
+
+CalSelectorsSequence::~CalSelectorsSequence() {
+    // The window closed part-way: what the unit stored is kept, as incomplete.
+    EndRecord(QStringLiteral("incomplete"), CalText::PartialNote(m_position));
+}
+
+void CalSelectorsSequence::EndRecord(const QString& outcome, const QString& note) {
+    if (!m_record)
+        return;
+    const int stored = int(m_stored.size());
+    QJsonObject& details = m_record->details();
+    details["positions"] = SelectorCalibration::Positions;
+    details["stored"] = m_stored;
+    if (!note.isEmpty())
+        details["note"] = note;
+    m_record->setSummary(
+        stored == SelectorCalibration::Positions
+            ? QStringLiteral("Positions 0 to %1 stored").arg(SelectorCalibration::Positions - 1)
+        : stored == 0 ? QStringLiteral("No position stored")
+                      : QStringLiteral("Partial calibration: %1 of %2 positions stored")
+                            .arg(stored)
+                            .arg(SelectorCalibration::Positions));
+    m_record->finish(outcome);
+    m_record.reset();
+}
 
 bool CalSelectorsSequence::OfferPassword(const QString& typed) {
     clsSettings* settings = services().settings;
@@ -72,9 +98,13 @@ void CalSelectorsSequence::Start() {
     if (settings)
         settings->setChanCalPassword(false);
     m_view.AskCalPassword();
-    if (settings && settings->ChanCalPassword())
+    if (settings && settings->ChanCalPassword()) {
+        // A run started again over one left part-way ends that one first.
+        EndRecord(QStringLiteral("cancelled"), QString());
+        m_record = std::make_unique<Operation>(QStringLiteral("calibration"));
+        m_stored = QJsonArray();
         Show(CalState::Adjust);
-    else
+    } else
         Show(CalState::Idle, QString::fromLatin1(CalText::InvalidPassword));
 }
 
@@ -119,11 +149,16 @@ Result CalSelectorsSequence::Calibrate() {
     if (result != Result::Ok) {
         Show(CalState::Idle, QString::fromLatin1(CalText::Failed));
         ShowStoppedShort();
+        if (m_record)
+            m_record->details()["failedPosition"] = m_position;
+        EndRecord(recording::OutcomeOf(result), CalText::PartialNote(m_position));
         return result;
     }
+    m_stored.append(m_position);
     ++m_position;
     if (m_position > SelectorCalibration::Positions - 1) {
         Show(CalState::Complete, QString::fromLatin1(CalText::Complete));
+        EndRecord(QStringLiteral("success"), QString());
         return result;
     }
     ShowPositionAt(m_position);
@@ -147,5 +182,6 @@ void CalSelectorsSequence::AbortNow() {
         return;
     Show(CalState::Idle, QString::fromLatin1(CalText::Aborted));
     ShowStoppedShort();
+    EndRecord(QStringLiteral("cancelled"), CalText::PartialNote(m_position));
     m_position = 0;
 }

@@ -3,8 +3,12 @@
 #include "link/CommandSequence.h"
 #include "testbench/CalSelectorsView.h"
 
+#include <QJsonArray>
 #include <QString>
 #include <cstdint>
+#include <memory>
+
+class Operation;
 
 namespace CalText {
 inline const char* const Caption = "Calibrate Channel Selectors";
@@ -32,6 +36,7 @@ QString PartialNote(int16_t stored);
 class CalSelectorsSequence {
 public:
     explicit CalSelectorsSequence(CalSelectorsView& view);
+    ~CalSelectorsSequence();
 
     // The window has opened: position labels "0", state Idle.
     void Load();
@@ -65,9 +70,14 @@ private:
     Result CalibrateWrite();
     // The note after a run stopped with m_position positions stored.
     void ShowStoppedShort();
+    // The run's event in the unit records: from the accepted password to the last position,
+    // a failure or an abort.
+    void EndRecord(const QString& outcome, const QString& note);
 
     CalSelectorsView& m_view;
     CommandSequence m_seq;
     int16_t m_position = 0;
     CalState m_state = CalState::Idle;
+    std::unique_ptr<Operation> m_record;
+    QJsonArray m_stored; // the positions the unit acknowledged, in order
 };

@@ -13,12 +13,16 @@
 #include "core/SafeFile.h"
 #include "core/Services.h"
 #include "link/LinkProcs.h"
+#include "records/Recording.h"
 #include "tasks/FirmwareRefresh.h"
 #include "tasks/ProgramObjects.h"
 #include "testbench/ChannelList.h"
 #include "testbench/clsTonebox.h"
 
 #include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -76,7 +80,11 @@ ChanTest::ChanTest(ChanTestView& view, ChanTestTimer& timer, ProgramObjects& obj
     m_timer.Tick = [this] { Tick(); };
 }
 
-ChanTest::~ChanTest() = default;
+ChanTest::~ChanTest() {
+    // A window closed under a running test: what ran is kept, as incomplete.
+    if (m_record)
+        FillRecord();
+}
 
 clsSettings& ChanTest::Settings() const {
     return *services().settings;
@@ -180,6 +188,7 @@ bool ChanTest::EnableStatus(ChanTestState state, const QString& message) {
 
 void ChanTest::ShowStopped(const QString& why) {
     m_timer.Stop();
+    EndRecord();
     m_stopRequest = m_nextRequest = m_previousRequest = m_showRequest = m_ccfRequest = false;
     EnableStatus(ChanTestState::Stopped, why);
 }
@@ -236,6 +245,7 @@ void ChanTest::Start() {
     m_view.NewRun();
     m_stopRequest = m_nextRequest = m_previousRequest = m_showRequest = m_ccfRequest = false;
     m_seq.ClearCancel();
+    BeginRecord();
 
     if (s.RS232ChanChange()) {
         EnableStatus(ChanTestState::RS232Activity);
@@ -759,6 +769,10 @@ void ChanTest::Record(const ChanTestRecord& record) {
     ++summary->interrogations;
     switch (record.outcome) {
     case ChanTestRecord::Outcome::Pass:
+        summary->min =
+            summary->passes == 0 ? record.value : std::min<double>(summary->min, record.value);
+        summary->max =
+            summary->passes == 0 ? record.value : std::max<double>(summary->max, record.value);
         ++summary->passes;
         summary->sum += record.value;
         summary->sumOfSquares += double(record.value) * record.value;
@@ -841,6 +855,159 @@ bool ChanTest::SaveCsv(const QString& path) const {
     return false;
 }
 
+// ---- the unit records ---------------------------------------------------------------------
+
+namespace {
+
+QString ListKindName(int32_t kind) {
+    switch (kind) {
+    case ChannelList::MainKind:
+        return QStringLiteral("main");
+    case ChannelList::DualModeKind:
+        return QStringLiteral("dual");
+    case ChannelList::AlternativeKind:
+        return QStringLiteral("alternative");
+    }
+    return QString::number(kind);
+}
+
+// A figure without limits: the test reports it and does not judge it.
+QJsonObject Figure(const QString& name, double value, const QString& unit) {
+    return QJsonObject{{"name", name},
+                       {"value", value},
+                       {"unit", unit},
+                       {"low", QJsonValue::Null},
+                       {"high", QJsonValue::Null}};
+}
+
+QString ValueName(ChanTestRecord::Value kind) {
+    switch (kind) {
+    case ChanTestRecord::Value::Tat:
+        return QStringLiteral("TAT");
+    case ChanTestRecord::Value::Depth:
+        return QStringLiteral("depth");
+    case ChanTestRecord::Value::Delay:
+        return QStringLiteral("delay");
+    }
+    return {};
+}
+
+QString ValueUnit(ChanTestRecord::Value kind) {
+    return kind == ChanTestRecord::Value::Depth ? QStringLiteral("m") : QStringLiteral("ms");
+}
+
+} // namespace
+
+void ChanTest::BeginRecord() {
+    // A run left behind by a window that started again without stopping ends here.
+    EndRecord();
+    m_endOutcome.clear();
+    m_record = std::make_unique<Operation>(QStringLiteral("chantest"));
+    const clsSettings& s = Settings();
+    const bool depth = s.ToneboxDepthTest();
+    QJsonArray channels;
+    for (const int16_t channel : Channels())
+        channels.append(channel);
+    QJsonObject settings{{"kind", depth ? QStringLiteral("depth") : QStringLiteral("range")},
+                         {"value", RecordKind(!depth             ? ChanTestRecord::Value::Tat
+                                              : s.DisplayDepth() ? ChanTestRecord::Value::Depth
+                                                                 : ChanTestRecord::Value::Delay)},
+                         {"rate", s.ToneboxInterrogationRate()},
+                         {"listKind", ListKindName(s.TestChanType())},
+                         {"listFile", s.TestChanFilename()},
+                         {"loop", s.TestChanLoop()},
+                         {"serialLinkChange", s.RS232ChanChange()},
+                         {"channels", channels}};
+    if (m_plannedCount > 0)
+        settings["count"] = m_plannedCount;
+    m_record->details()["settings"] = settings;
+}
+
+void ChanTest::FillRecord() {
+    if (!m_record)
+        return;
+    const ChanTestRecord::Value kind =
+        m_log.isEmpty() ? ChanTestRecord::Value::Tat : m_log.first().kind;
+    const QString name = ValueName(kind);
+    const QString unit = ValueUnit(kind);
+    QJsonArray interrogations;
+    for (const ChanTestRecord& r : m_log) {
+        QJsonObject o{
+            {"channel", r.channel},
+            {"index", r.testNumber},
+            {"at", EventTimeText(QDateTime::fromMSecsSinceEpoch(r.msecsSinceEpoch, Qt::UTC))},
+            {"validated", r.validated},
+            {"t1", double(r.t1)},
+            {"t2", double(r.t2)},
+            {"result", RecordResult(r.outcome)}};
+        o["value"] = r.outcome == ChanTestRecord::Outcome::Pass ? QJsonValue(double(r.value))
+                                                                : QJsonValue(QJsonValue::Null);
+        interrogations.append(o);
+    }
+    QJsonArray channels;
+    QStringList failing;
+    int passed = 0;
+    for (const ChanTestSummary& c : m_summary) {
+        QJsonObject o{
+            {"channel", c.channel}, {"interrogations", c.interrogations}, {"replies", c.passes},
+            {"fails", c.fails},     {"accessErrors", c.accessErrors},     {"passed", c.Passed()}};
+        const QString channel = QStringLiteral("Channel %1").arg(c.channel);
+        // A channel passes when every interrogation of it passed.
+        m_record->addMeasurement(recording::Measurement(channel + QStringLiteral(" replies"),
+                                                        c.passes, QString(), c.interrogations,
+                                                        c.interrogations, c.Passed()));
+        if (c.passes > 0) {
+            o["mean"] = c.Mean();
+            o["min"] = c.min;
+            o["max"] = c.max;
+            o["spread"] = c.Spread();
+            for (const auto& [what, value] :
+                 {std::pair{"mean", c.Mean()}, std::pair{"min", c.min}, std::pair{"max", c.max}})
+                m_record->addMeasurement(
+                    Figure(QStringLiteral("%1 %2 %3").arg(channel, name, QLatin1String(what)),
+                           value, unit));
+        }
+        channels.append(o);
+        if (c.Passed())
+            ++passed;
+        else
+            failing << QStringLiteral("%1 %2/%3 replies")
+                           .arg(channel)
+                           .arg(c.passes)
+                           .arg(c.interrogations);
+    }
+    QJsonObject& details = m_record->details();
+    details["channels"] = channels;
+    details["interrogations"] = interrogations;
+    if (!m_summary.isEmpty())
+        details["verdict"] =
+            passed == m_summary.size() ? QStringLiteral("pass") : QStringLiteral("fail");
+    constexpr int kNamed = 5;
+    QString summary =
+        QStringLiteral("%1 %2, %3 passed")
+            .arg(m_summary.size())
+            .arg(m_summary.size() == 1 ? QStringLiteral("channel") : QStringLiteral("channels"))
+            .arg(passed);
+    if (!failing.isEmpty()) {
+        const int named = std::min<int>(kNamed, int(failing.size()));
+        summary +=
+            QStringLiteral("; ") + QStringList(failing.mid(0, named)).join(QStringLiteral(", "));
+        if (failing.size() > named)
+            summary += QStringLiteral(", ...");
+    }
+    m_record->setSummary(summary);
+}
+
+void ChanTest::EndRecord() {
+    if (!m_record)
+        return;
+    FillRecord();
+    // A stop nobody asked for came from the Tonebox or the link failing.
+    m_record->finish(m_endOutcome.isEmpty() ? QStringLiteral("link failure") : m_endOutcome);
+    m_record.reset();
+    m_endOutcome.clear();
+}
+
 // ---- requests ------------------------------------------------------------------------------
 
 void ChanTest::Request(bool& flag) {
@@ -853,6 +1020,15 @@ void ChanTest::Request(bool& flag) {
 }
 
 void ChanTest::Stop() {
+    if (m_endOutcome.isEmpty())
+        m_endOutcome = QStringLiteral("stopped");
+    m_seq.Cancel();
+    Request(m_stopRequest);
+}
+
+void ChanTest::Finish() {
+    if (m_endOutcome.isEmpty())
+        m_endOutcome = QStringLiteral("success");
     m_seq.Cancel();
     Request(m_stopRequest);
 }
@@ -874,6 +1050,8 @@ void ChanTest::SendCCF() {
 }
 
 void ChanTest::Cancel() {
+    if (m_endOutcome.isEmpty())
+        m_endOutcome = QStringLiteral("cancelled");
     m_stopRequest = true;
     m_seq.Cancel();
 }

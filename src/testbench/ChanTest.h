@@ -14,6 +14,7 @@
 class SerialPort;
 class clsSettings;
 class clsTonebox;
+class Operation;
 struct ProgramObjects;
 
 namespace ChanTestText {
@@ -57,7 +58,11 @@ struct ChanTestSummary {
     int accessErrors = 0; // the Tonebox, or the channel change, failed
     double sum = 0;
     double sumOfSquares = 0;
+    double min = 0; // of the passes
+    double max = 0;
     double Mean() const;
+    // Every interrogation of the channel passed.
+    bool Passed() const { return interrogations > 0 && passes == interrogations; }
     double Spread() const;
 };
 
@@ -94,6 +99,11 @@ public:
     void Start();
     // The buttons: each first shows the waiting state, then sets its request for the timer.
     void Stop();
+    // Stop for a run that has done what it was asked (the console's count per channel): the
+    // unit records keep it as complete rather than stopped.
+    void Finish();
+    // The interrogations asked of each channel, for the unit records (0: until stopped).
+    void SetPlannedCount(int perChannel) { m_plannedCount = perChannel; }
     void Next();
     void Previous();
     void ShowChannels();
@@ -153,6 +163,10 @@ private:
     void ShowRecord(const ChanTestRow& texts, const ChanTestRecord& record);
     void Record(const ChanTestRecord& record);
     void ServeRequests();
+    // The run's event in the unit records: begun by Start, finished when the test stops.
+    void BeginRecord();
+    void FillRecord();
+    void EndRecord();
     void Request(bool& flag);
     void Move(int step);
     void Resume(int ms);
@@ -182,4 +196,9 @@ private:
     bool m_portFailed = false;
     QVector<ChanTestRecord> m_log;
     QList<ChanTestSummary> m_summary;
+    std::unique_ptr<Operation> m_record;
+    // How the run ended when it was asked to ("stopped", "cancelled", "success"); a stop
+    // nobody asked for is a failure of the Tonebox or the link.
+    QString m_endOutcome;
+    int m_plannedCount = 0;
 };

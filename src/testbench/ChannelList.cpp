@@ -209,6 +209,8 @@ FileResult ReadTestFile(const QString& path, clsChannel& channels, clsSettings& 
         settings.setTestTitle(c.title);
     const int left = Tidy(c.channels, settings.TestChanType(), channels) + c.linesPastCap;
     channels.TestChanArrayWrite(c.channels);
+    // The list in use came from this file: the channel test's record names it.
+    settings.setTestChanFilename(path);
     if (dropped)
         *dropped = left;
     if (skipped)

@@ -3,6 +3,9 @@
 #include "core/AppError.h"
 #include "core/CommonProcs.h"
 #include "core/ErrorHandler.h"
+#include "records/Recording.h"
+
+#include <QJsonArray>
 
 namespace {
 const char* DefaultStatus(CheckState state) {
@@ -77,23 +80,65 @@ bool CheckSelCalSequence::ReadSelector(int16_t selector,
     return true;
 }
 
+namespace {
+
+// One selector's stored values, each judged against the one before it, as measurements; the
+// first has nothing before it and is reported without limits.
+void RecordTable(Operation& record, int selector, const SelectorCalibration::SelectorTable& t) {
+    QJsonArray values;
+    for (int position = 0; position < SelectorCalibration::Positions; ++position) {
+        const int value = t.values[size_t(position)];
+        values.append(value);
+        const QString name = QStringLiteral("Selector %1 position %2").arg(selector).arg(position);
+        if (position == 0) {
+            record.addMeasurement(QJsonObject{{"name", name},
+                                              {"value", value},
+                                              {"unit", QString()},
+                                              {"low", QJsonValue::Null},
+                                              {"high", QJsonValue::Null}});
+            continue;
+        }
+        const int low = t.values[size_t(position - 1)] + SelectorCalibration::MinStep;
+        record.addMeasurement(
+            recording::Measurement(name, value, QString(), low, 255, value >= low));
+    }
+    QJsonObject table{{"values", values}, {"verdict", t.pass ? "pass" : "fail"}};
+    record.details()[QStringLiteral("selector%1").arg(selector)] = table;
+}
+
+} // namespace
+
 bool CheckSelCalSequence::Start() {
     if (m_seq.Busy())
         return false;
+    Operation record(QStringLiteral("calcheck"));
     SelectorCalibration::SelectorTable first;
     SelectorCalibration::SelectorTable second;
     {
         CommandSequence::BusyScope busy(m_seq);
         Show(CheckState::Reading);
-        if (!ReadSelector(1, &first))
+        bool read = ReadSelector(1, &first);
+        if (read) {
+            m_seq.Pause();
+            read = ReadSelector(2, &second);
+        }
+        if (!read) {
+            record.setSummary(QStringLiteral("The stored values could not be read"));
+            record.finish(m_seq.CancelRequested() ? QStringLiteral("cancelled")
+                                                  : QStringLiteral("link failure"));
             return false;
-        m_seq.Pause();
-        if (!ReadSelector(2, &second))
-            return false;
+        }
     }
     m_selector1 = first;
     m_selector2 = second;
     Show(CheckState::Done);
     m_view.ShowTables(first, second, Pass());
+    RecordTable(record, 1, first);
+    RecordTable(record, 2, second);
+    record.details()["verdict"] = Pass() ? QStringLiteral("pass") : QStringLiteral("fail");
+    record.setSummary(QStringLiteral("Selector 1 %1, selector 2 %2")
+                          .arg(first.pass ? QStringLiteral("PASS") : QStringLiteral("FAIL"),
+                               second.pass ? QStringLiteral("PASS") : QStringLiteral("FAIL")));
+    record.finish(QStringLiteral("success"));
     return true;
 }

@@ -8,7 +8,9 @@
 #include "core/Services.h"
 #include "core/TraceSink.h"
 #include "link/LinkProcs.h"
+#include "records/Recording.h"
 
+#include <QDateTime>
 #include <QLocale>
 #include <cmath>
 
@@ -32,6 +34,33 @@ QString RateToolTip() {
 
 PingTest::PingTest(PingView& view, PingTimer& timer) : m_view(view), m_timer(timer) {
     m_timer.Tick = [this] { Tick(); };
+}
+
+PingTest::~PingTest() {
+    EndRecord(QStringLiteral("stopped"));
+}
+
+void PingTest::EndRecord(const QString& outcome) {
+    if (!m_record)
+        return;
+    const int sent = int(m_sent.size());
+    const clsSettings* s = services().settings;
+    QJsonObject& details = m_record->details();
+    details["rate"] = s ? s->PingRate() : MinRate;
+    details["pings"] = m_sent;
+    // The trigger is a zero byte on the transponder's port: no reply comes back to the
+    // program, the responder's answer is heard in the water.
+    m_record->addMeasurement(QJsonObject{{"name", QStringLiteral("pings sent")},
+                                         {"value", sent},
+                                         {"unit", QString()},
+                                         {"low", QJsonValue::Null},
+                                         {"high", QJsonValue::Null}});
+    m_record->setSummary(QStringLiteral("%1 %2 sent, every %3 s")
+                             .arg(sent)
+                             .arg(sent == 1 ? QStringLiteral("ping") : QStringLiteral("pings"))
+                             .arg(s ? s->PingRate() : MinRate));
+    m_record->finish(outcome);
+    m_record.reset();
 }
 
 void PingTest::Load() {
@@ -74,6 +103,10 @@ void PingTest::ShowStopped() {
 }
 
 void PingTest::Start() {
+    if (!m_record) {
+        m_record = std::make_unique<Operation>(QStringLiteral("ping"));
+        m_sent = QJsonArray();
+    }
     m_running = true;
     m_countdown = 1;
     ShowCountdown();
@@ -83,12 +116,14 @@ void PingTest::Start() {
 void PingTest::Stop() {
     m_running = false;
     m_timer.Stop();
+    EndRecord(QStringLiteral("success"));
     m_view.ShowStatus(QLatin1String(PingText::Stopped));
 }
 
 void PingTest::Exit() {
     m_running = false;
     m_timer.Stop();
+    EndRecord(QStringLiteral("success"));
 }
 
 bool PingTest::TickFault(const AppError& e) {
@@ -136,9 +171,12 @@ void PingTest::Tick() {
         m_running = false;
         ShowStopped();
         m_ticking = false;
+        EndRecord(QStringLiteral("link failure"));
         return;
     }
     ++m_pings;
+    m_sent.append(QJsonObject{{"index", int(m_sent.size()) + 1},
+                              {"at", EventTimeText(QDateTime::currentDateTimeUtc())}});
     m_view.ShowPingsSent(m_pings);
     Delay(HoldSeconds);
     m_view.ShowActive(false);

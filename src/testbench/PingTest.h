@@ -2,11 +2,14 @@
 
 #include "testbench/PingView.h"
 
+#include <QJsonArray>
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 struct AppError;
+class Operation;
 
 namespace PingText {
 inline const char* const Caption = "Responder Trigger (Ping) Test";
@@ -30,6 +33,7 @@ public:
     static constexpr float HoldSeconds = 0.2f;
 
     PingTest(PingView& view, PingTimer& timer);
+    ~PingTest();
 
     // The window has loaded: the timer stopped, the inactive image.
     void Load();
@@ -61,6 +65,8 @@ private:
     bool SendPing();
     // The error policy for a fault in a tick: true to repeat the step.
     bool TickFault(const AppError& e);
+    // The run's event in the unit records, from Start to Stop, Exit or a port fault.
+    void EndRecord(const QString& outcome);
 
     PingView& m_view;
     PingTimer& m_timer;
@@ -68,4 +74,6 @@ private:
     int m_pings = 0;
     bool m_running = false;
     bool m_ticking = false;
+    std::unique_ptr<Operation> m_record;
+    QJsonArray m_sent; // the pings of this run and when they went out
 };

@@ -9,9 +9,12 @@
 #include "core/Services.h"
 #include "params/clsChannel.h"
 #include "params/clsSpanwaveParams.h"
+#include "records/Recording.h"
 #include "tasks/FirmwareRefresh.h"
 #include "tasks/ProgramObjects.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTime>
 #include <cmath>
 
@@ -58,6 +61,8 @@ clsSpanwaveParams ToneBlock(int16_t intChan, int16_t replyChan) {
 TankTestSequence::TankTestSequence(TankTestView& view, ProgramObjects& objects)
     : m_view(view), m_objects(objects), m_seq(view, QStringLiteral("frmKTXTankTest")) {}
 
+TankTestSequence::~TankTestSequence() = default;
+
 int16_t TankTestSequence::Firmware() const {
     return m_objects.firmware.FWVersion();
 }
@@ -99,17 +104,27 @@ void TankTestSequence::BeginEntry(const QString& step) {
         m_started = QDateTime::currentDateTimeUtc();
     m_log.append({QTime::currentTime().toString(QStringLiteral("hh:mm:ss")), step, QString(), {}});
     m_logging = true;
+    m_record = std::make_unique<Operation>(QStringLiteral("tanktest"));
+    m_record->details()["step"] = step;
+    m_record->details()["interrogations"] = m_plan.NumOfInts();
 }
 
 void TankTestSequence::EndEntry(Result result) {
     if (!m_logging)
         return;
     m_logging = false;
-    m_log.last().result =
-        result == Result::Ok
-            ? QStringLiteral("OK")
-            : (result == Result::Cancelled ? QStringLiteral("Cancelled")
-                                           : QStringLiteral("Failed (%1)").arg(code(result)));
+    TankLogEntry& entry = m_log.last();
+    entry.result = result == Result::Ok ? QStringLiteral("OK")
+                                        : (result == Result::Cancelled
+                                               ? QStringLiteral("Cancelled")
+                                               : QStringLiteral("Failed (%1)").arg(code(result)));
+    if (m_record) {
+        m_record->details()["frames"] = QJsonArray::fromStringList(entry.frames);
+        m_record->details()["result"] = entry.result;
+        m_record->setSummary(entry.step + QStringLiteral(": ") + entry.result);
+        m_record->finish(result);
+        m_record.reset();
+    }
     m_view.LogChanged();
 }
 
@@ -335,11 +350,23 @@ Result TankTestSequence::RunStep(TankGroup group, int16_t row) {
                        .arg(clsKTXTankTest::SL_TestString(row))
                        .arg(WrittenReplyFrequency(row))
                        .arg(clsKTXTankTest::PowerLevelString(power)));
+        QJsonObject& details = m_record->details();
+        details["group"] = QStringLiteral("SL");
+        details["row"] = row;
+        details["test"] = clsKTXTankTest::SL_TestString(row);
+        details["replyFrequency"] = int(WrittenReplyFrequency(row));
+        details["power"] = clsKTXTankTest::PowerLevelString(power);
     } else {
         BeginEntry(QStringLiteral("RxSens %1: %2, gain %3")
                        .arg(row)
                        .arg(clsKTXTankTest::RxSens_TestString(row))
                        .arg(clsKTXTankTest::GainLevelString(clsKTXTankTest::GainLevel(row))));
+        QJsonObject& details = m_record->details();
+        details["group"] = QStringLiteral("RxSens");
+        details["row"] = row;
+        details["test"] = clsKTXTankTest::RxSens_TestString(row);
+        details["interrogationFrequency"] = int(clsKTXTankTest::RxSens_TestFreq(row));
+        details["gain"] = clsKTXTankTest::GainLevelString(clsKTXTankTest::GainLevel(row));
     }
     m_changed = true;
     m_declined = false;

@@ -11,8 +11,10 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 
 struct ProgramObjects;
+class Operation;
 
 namespace TankText {
 inline const char* const Caption = "KTX Tank Test";
@@ -41,6 +43,7 @@ public:
     static constexpr Result FirmwareFailed = static_cast<Result>(21);
 
     TankTestSequence(TankTestView& view, ProgramObjects& objects);
+    ~TankTestSequence();
 
     // Opening: NumOfInts from the settings (an invalid value becomes 1), dormant.
     void Load();
@@ -96,6 +99,7 @@ private:
     StepReply SendWrite(const Encoded& command);
     Result Failed(Result result, TankMsg msg);
     void Tell(TankMsg msg) const;
+    // Each entry of the log is also one event of the unit records, finished with the entry.
     void BeginEntry(const QString& step);
     void EndEntry(Result result);
     int16_t Firmware() const;
@@ -121,5 +125,6 @@ private:
     bool m_declined = false;
     QList<TankLogEntry> m_log;
     bool m_logging = false;
+    std::unique_ptr<Operation> m_record;
     bool m_firmwareFailed = false;
 };

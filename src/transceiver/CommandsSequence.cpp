@@ -6,6 +6,7 @@
 #include "core/NumberFormat.h"
 #include "core/Prompter.h"
 #include "core/Services.h"
+#include "records/Recording.h"
 #include "tasks/FirmwareRefresh.h"
 #include "tasks/ProgramObjects.h"
 #include "transceiver/CommandsView.h"
@@ -13,6 +14,8 @@
 #include "transceiver/TelegramFrame.h"
 #include "transceiver/TransceiverSequence.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <algorithm>
 
 using TcvrSupport::Msg;
@@ -32,6 +35,63 @@ CommandsSequence::CommandsSequence(CommandsView& view, ProgramObjects& objects, 
     : m_view(view), m_objects(objects),
       m_seq(view, extended ? QStringLiteral("frmCommands2") : QStringLiteral("frmCommands")),
       m_extended(extended) {}
+
+CommandsSequence::~CommandsSequence() {
+    EndRecord(QStringLiteral("incomplete"));
+}
+
+void CommandsSequence::BeginRecord() {
+    EndRecord(QStringLiteral("incomplete"));
+    const bool release = NeedsConfirmation(m_index);
+    m_record = std::make_unique<Operation>(m_index == RangeInterrogation ? QStringLiteral("range")
+                                           : release                     ? QStringLiteral("release")
+                                                     : QStringLiteral("command"));
+    m_values.clear();
+    m_replies.clear();
+    QJsonObject& details = m_record->details();
+    details["command"] = m_index;
+    details["window"] = m_extended ? QStringLiteral("extended") : QStringLiteral("standard");
+    if (const clsSettings* s = services().settings) {
+        if (IsInterrogation()) {
+            details["channel"] = QString::number(s->TcvrPKBChannel());
+        } else {
+            details["address"] = s->AddressCode();
+            details["icfChannel"] = s->ICFChannel();
+            details["fullAddress"] =
+                clsCommands::ComposeFullAddressCode(s->AddressCode(), s->ICFChannel());
+        }
+    }
+}
+
+void CommandsSequence::EndRecord(const QString& outcome) {
+    if (!m_record)
+        return;
+    QJsonObject& details = m_record->details();
+    // The firmware is known once the checks have read it.
+    if (m_fw != 0)
+        details["commandText"] = CommandText();
+    if (!m_trace.trimmed().isEmpty())
+        details["reply"] = m_trace.trimmed();
+    if (!m_replies.isEmpty())
+        details["replies"] = QJsonArray::fromStringList(m_replies);
+    QString summary = details.value("commandText").toString();
+    if (m_index == RangeInterrogation) {
+        TcvrSupport::RecordSpread(*m_record, QStringLiteral("2-way range"),
+                                  QStringLiteral("ranges"), m_values, QStringLiteral("ms"));
+        details["count"] = int(m_values.size());
+    } else if (m_index == DelayInterrogation) {
+        TcvrSupport::RecordSpread(*m_record, QStringLiteral("instrument delay"),
+                                  QStringLiteral("delays"), m_values, QStringLiteral("ms"));
+        details["count"] = int(m_values.size());
+    } else if (details.contains("fullAddress")) {
+        summary += QStringLiteral(" to %1").arg(details.value("fullAddress").toString());
+    }
+    if (!m_replies.isEmpty())
+        summary += QStringLiteral(": ") + m_replies.last();
+    m_record->setSummary(summary.trimmed());
+    m_record->finish(outcome);
+    m_record.reset();
+}
 
 bool CommandsSequence::NeedsConfirmation(int16_t index) {
     return index == clsCommands::SecondaryRelease || index == clsCommands::PrimaryRelease;
@@ -68,12 +128,22 @@ TcvrResult CommandsSequence::Run(int16_t index) {
     m_view.ShowProgress(0.0f);
     m_view.SetActive(true);
     m_view.ShowStatus(QStringLiteral("Active"));
+    BeginRecord();
     TcvrResult code = CheckCommand();
-    if (code == TcvrResult::Ok && NeedsConfirmation(index) && !m_releaseConfirmed &&
-        !ConfirmRelease())
-        code = TcvrResult::Cancelled;
+    if (code == TcvrResult::Ok && NeedsConfirmation(index)) {
+        // Who said yes to a release in the water, or that nobody did.
+        QString confirmation = QStringLiteral("given on the command line");
+        if (!m_releaseConfirmed)
+            confirmation = ConfirmRelease() ? QStringLiteral("operator answered Yes")
+                                            : QStringLiteral("declined");
+        m_record->details()["confirmation"] = confirmation;
+        if (confirmation == QLatin1String("declined"))
+            code = TcvrResult::Cancelled;
+    }
     if (code != TcvrResult::Ok) {
         m_trace.clear();
+        EndRecord(code == TcvrResult::Invalid ? QStringLiteral("refused")
+                                              : TcvrSupport::OutcomeText(code));
         Stop(code);
         return code;
     }
@@ -293,6 +363,8 @@ TcvrResult CommandsSequence::DecodeReply(const QByteArray& reply, bool more) {
         }
         const float ms = float(double(value) * clsTransceiver::CountSeconds * 1000.0);
         m_lastValue = FormatNumber(ms, kFormat);
+        m_values << double(ms);
+        m_replies << m_lastValue + QStringLiteral(" ms");
         m_view.ShowRangeResult(m_lastValue);
         Line(QStringLiteral(":   2-way Range = ") + m_lastValue + QStringLiteral(" mSec"));
         return success(QStringLiteral("Reply Received"));
@@ -312,6 +384,8 @@ TcvrResult CommandsSequence::DecodeReply(const QByteArray& reply, bool more) {
         }
         const float ms = float(double(second - first) * clsTransceiver::CountSeconds * 1000.0);
         m_lastValue = FormatNumber(ms, kFormat);
+        m_values << double(ms);
+        m_replies << m_lastValue + QStringLiteral(" ms");
         m_view.ShowDelayResult(m_lastValue);
         Line(QStringLiteral(":   Instrument Delay = ") + m_lastValue + QStringLiteral(" mSec"));
         return success(QStringLiteral("Reply Received"));
@@ -331,6 +405,7 @@ TcvrResult CommandsSequence::DecodeReply(const QByteArray& reply, bool more) {
             return TcvrResult::Invalid;
         }
         m_lastValue = message;
+        m_replies << message;
         m_view.ShowReply(0, QStringLiteral("Status Message Reply:"));
         m_view.ShowDelayResult(FormatNumber(delay, kFormat));
         Line(QStringLiteral(":   Status Delay = ") + FormatNumber(delay, kFormat) +
@@ -349,12 +424,14 @@ TcvrResult CommandsSequence::DecodeReply(const QByteArray& reply, bool more) {
             return TcvrResult::Invalid;
         }
         m_lastValue = message;
+        m_replies << message;
         m_view.ShowReply(0, QStringLiteral("Release Status:"));
         Line(QStringLiteral(":   Release Status = ") + message);
         return success(message + QStringLiteral("  "));
     }
     Line(QStringLiteral(":   Reply received (") + text + QLatin1Char(')'));
     m_lastValue = QStringLiteral("Reply Received");
+    m_replies << m_lastValue;
     return success(m_lastValue);
 }
 
@@ -394,6 +471,7 @@ TcvrResult CommandsSequence::Tick() {
 }
 
 void CommandsSequence::Stop(TcvrResult code) {
+    EndRecord(TcvrSupport::OutcomeText(code));
     m_view.StopRepeat();
     m_active = false;
     m_seq.SetBusy(false);

@@ -7,10 +7,13 @@
 #include "transceiver/clsTransceiver.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 class CommandsView;
+class Operation;
 struct ProgramObjects;
 
 // The command windows without their widgets: one remote command or interrogation from the
@@ -24,6 +27,7 @@ public:
     static constexpr int16_t DelayInterrogation = 1;
 
     CommandsSequence(CommandsView& view, ProgramObjects& objects, bool extended);
+    ~CommandsSequence();
 
     // cmdStart_Click(Index). Returns 0, 18 (firmware), 19 (checks, acknowledgement, invalid
     // reply), 27 (no reply), 6 (cancelled).
@@ -58,6 +62,10 @@ private:
     void Line(const QString& text);
     void AfterRun(TcvrResult code, float started);
     void Stop(TcvrResult code);
+    // A run's event in the unit records: a range interrogation is a "range", a release a
+    // "release" with its address and confirmation, anything else a "command".
+    void BeginRecord();
+    void EndRecord(const QString& outcome);
 
     CommandsView& m_view;
     ProgramObjects& m_objects;
@@ -72,4 +80,7 @@ private:
     QString m_lastValue;
     bool m_active = false;
     bool m_releaseConfirmed = false;
+    std::unique_ptr<Operation> m_record;
+    QList<double> m_values; // the interrogations' times of this run, repeats included (ms)
+    QStringList m_replies;  // the decoded replies of this run
 };

@@ -5,12 +5,53 @@
 #include "core/FileErrors.h"
 #include "core/Prompter.h"
 #include "core/Services.h"
+#include "records/Recording.h"
 
+#include <QJsonArray>
 #include <QTime>
+#include <algorithm>
 #include <array>
 #include <cstring>
 
 namespace TcvrSupport {
+
+QString OutcomeText(TcvrResult result) {
+    switch (result) {
+    case TcvrResult::Ok:
+        return QStringLiteral("success");
+    case TcvrResult::Cancelled:
+        return QStringLiteral("cancelled");
+    case TcvrResult::Firmware:
+        return QStringLiteral("link failure");
+    case TcvrResult::Invalid:
+        return QStringLiteral("invalid reply");
+    case TcvrResult::NoReply:
+        return QStringLiteral("no reply");
+    }
+    return QStringLiteral("result %1").arg(code(result));
+}
+
+void RecordSpread(Operation& record, const QString& name, const QString& key,
+                  const QList<double>& values, const QString& unit) {
+    if (values.isEmpty())
+        return;
+    QJsonArray list;
+    double sum = 0;
+    for (const double value : values) {
+        list.append(value);
+        sum += value;
+    }
+    record.details()[key] = list;
+    const auto [least, most] = std::minmax_element(values.begin(), values.end());
+    const std::pair<const char*, double> figures[] = {
+        {"min", *least}, {"mean", sum / double(values.size())}, {"max", *most}};
+    for (const auto& [what, value] : figures)
+        record.addMeasurement(QJsonObject{{"name", name + QLatin1Char(' ') + QLatin1String(what)},
+                                          {"value", value},
+                                          {"unit", unit},
+                                          {"low", QJsonValue::Null},
+                                          {"high", QJsonValue::Null}});
+}
 
 namespace {
 struct Message {

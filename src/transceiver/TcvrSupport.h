@@ -5,13 +5,23 @@
 #include "transceiver/TcvrResult.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <cstdint>
+
+class Operation;
 
 // What the transceiver window and the command windows share: the transceiver messages, the
 // data file and the alternative in use, and one telegram exchange (the frame, its
 // acknowledgement, then the listen for the result).
 namespace TcvrSupport {
+
+// How a run ended, as the unit records name it: "success", "cancelled", "no reply", ...
+QString OutcomeText(TcvrResult code);
+// The least, mean and greatest of values as measurements without limits ("<name> min", ...),
+// and the values themselves in details[key]. Nothing for no values.
+void RecordSpread(Operation& record, const QString& name, const QString& key,
+                  const QList<double>& values, const QString& unit);
 
 // TcvrMsg numbers.
 enum class Msg : int16_t {

@@ -5,12 +5,15 @@
 #include "core/CommonProcs.h"
 #include "core/Prompter.h"
 #include "core/Services.h"
+#include "records/Recording.h"
 #include "tasks/FirmwareRefresh.h"
 #include "tasks/ProgramObjects.h"
 #include "transceiver/TcvrSupport.h"
 #include "transceiver/TelegramFrame.h"
 #include "transceiver/TransceiverView.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <algorithm>
 
 using TcvrSupport::Msg;
@@ -36,6 +39,68 @@ float Since(float started) {
 TransceiverSequence::TransceiverSequence(TransceiverView& view, ProgramObjects& objects,
                                          QString owner)
     : m_view(view), m_objects(objects), m_seq(view, std::move(owner)) {}
+
+TransceiverSequence::~TransceiverSequence() {
+    EndRecord(QStringLiteral("incomplete"));
+}
+
+void TransceiverSequence::BeginRecord() {
+    EndRecord(QStringLiteral("incomplete"));
+    m_record = std::make_unique<Operation>(QStringLiteral("range"));
+    m_recorded.clear();
+    int16_t chan1 = 0, chan2 = -1;
+    SelectedChannel(&chan1, &chan2);
+    const clsSettings* s = services().settings;
+    QJsonObject& details = m_record->details();
+    details["channel"] = ChannelText(chan1, chan2);
+    if (s) {
+        details["repeat"] = s->RepeatTcvrTest();
+        details["speedOfSound"] = double(s->SpeedOfSound());
+        details["targetTat"] = double(s->TargetTAT());
+    }
+}
+
+void TransceiverSequence::EndRecord(const QString& outcome) {
+    if (!m_record)
+        return;
+    const clsSettings* s = services().settings;
+    const bool metres =
+        m_recorded.isEmpty() ? (!s || s->DisplayMetres()) : m_recorded.first().metres;
+    const QString unit = metres ? QStringLiteral("m") : QStringLiteral("ms");
+    QJsonArray attempts;
+    QList<double> ranges;
+    for (const RangeLogEntry& e : m_recorded) {
+        QJsonObject o{{"at", e.time}, {"alternative", e.alternative}, {"result", e.result}};
+        if (e.counted) {
+            o["count"] = e.count;
+            o["twoWayMs"] = double(e.twoWayMs);
+        }
+        if (e.ranged) {
+            o["range"] = double(e.range);
+            ranges << double(e.range);
+        }
+        attempts.append(o);
+    }
+    QJsonObject& details = m_record->details();
+    details["attempts"] = attempts;
+    details["count"] = int(ranges.size());
+    details["unit"] = unit;
+    TcvrSupport::RecordSpread(*m_record, QStringLiteral("range"), QStringLiteral("ranges"), ranges,
+                              unit);
+    QString summary = QStringLiteral("Channel %1: %2 of %3 attempts ranged")
+                          .arg(details.value("channel").toString())
+                          .arg(ranges.size())
+                          .arg(m_recorded.size());
+    if (!ranges.isEmpty()) {
+        const auto [least, most] = std::minmax_element(ranges.begin(), ranges.end());
+        summary +=
+            QStringLiteral(", %1 to %2 %3").arg(*least, 0, 'f', 1).arg(*most, 0, 'f', 1).arg(unit);
+    }
+    m_record->setSummary(summary);
+    m_record->finish(outcome);
+    m_record.reset();
+    m_recorded.clear();
+}
 
 void TransceiverSequence::SelectedChannel(int16_t* chan1, int16_t* chan2) {
     const clsSettings* s = services().settings;
@@ -64,9 +129,12 @@ TcvrResult TransceiverSequence::Start() {
     m_view.ShowStatus(QStringLiteral("Active"));
     m_view.ShowRange(QString());
     m_view.ShowProgress(0.0f);
+    BeginRecord();
     const TcvrResult check = Check();
     if (check != TcvrResult::Ok) {
         // The check has said what is wrong; no test ran.
+        EndRecord(check == TcvrResult::Invalid ? QStringLiteral("refused")
+                                               : TcvrSupport::OutcomeText(check));
         m_trace.clear();
         Stop(TcvrResult::Ok);
         return check;
@@ -226,6 +294,8 @@ void TransceiverSequence::Log(RangeLogEntry entry, const QString& result) {
     if (m_log.isEmpty())
         m_logStarted = QDateTime::currentDateTimeUtc();
     m_log.append(entry);
+    if (m_record)
+        m_recorded.append(entry);
 }
 
 CsvSubject TransceiverSequence::LogSubject() const {
@@ -266,6 +336,7 @@ TcvrResult TransceiverSequence::Tick() {
 }
 
 void TransceiverSequence::Stop(TcvrResult code) {
+    EndRecord(TcvrSupport::OutcomeText(code));
     m_view.StopRepeat();
     m_active = false;
     m_seq.SetBusy(false);

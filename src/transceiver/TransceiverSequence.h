@@ -11,7 +11,9 @@
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include <memory>
 
+class Operation;
 class TransceiverView;
 struct ProgramObjects;
 
@@ -22,6 +24,7 @@ class TransceiverSequence {
 public:
     TransceiverSequence(TransceiverView& view, ProgramObjects& objects,
                         QString owner = QStringLiteral("frmTransceiver"));
+    ~TransceiverSequence();
 
     // "St&art Test": checks, then one run; with RepeatTcvrTest the window stays active and
     // the repeat timer is started. Returns the result of the run (or of the check).
@@ -58,6 +61,9 @@ private:
     void Stop(TcvrResult code);
     // Stamps the attempt with the time and its result line, and keeps it.
     void Log(RangeLogEntry entry, const QString& result);
+    // A session's event in the unit records: from Start to the stop, every repeat included.
+    void BeginRecord();
+    void EndRecord(const QString& outcome);
 
     TransceiverView& m_view;
     ProgramObjects& m_objects;
@@ -67,4 +73,6 @@ private:
     QList<RangeLogEntry> m_log;
     QDateTime m_logStarted;
     bool m_active = false;
+    std::unique_ptr<Operation> m_record;
+    QList<RangeLogEntry> m_recorded; // the attempts of the session being recorded
 };
