@@ -35,6 +35,8 @@ void ConsoleRange::Run(int channel, int count, const QString& csvPath, Report& r
         s.setTargetTAT(combo);
     s.setRepeatTcvrTest(false);
     QJsonArray runs;
+    // The runs of one command are one range session in the records.
+    m_seq.BeginSession();
     for (int i = 0; i < count; ++i) {
         const int logged = int(m_seq.Log().size());
         const qsizetype lines = m_lines.size();
@@ -63,6 +65,7 @@ void ConsoleRange::Run(int channel, int count, const QString& csvPath, Report& r
         if (refused)
             break;
     }
+    m_seq.EndSession();
     report.json["channel"] = channel;
     report.json["results"] = runs;
     report.json["lines"] = QJsonArray::fromStringList(m_lines);

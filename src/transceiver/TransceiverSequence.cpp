@@ -44,7 +44,31 @@ TransceiverSequence::~TransceiverSequence() {
     EndRecord(QStringLiteral("incomplete"));
 }
 
+void TransceiverSequence::BeginSession() {
+    EndRecord(QStringLiteral("incomplete"));
+    m_session = true;
+    m_sessionOutcome.clear();
+}
+
+void TransceiverSequence::EndSession() {
+    m_session = false;
+    EndRecord(m_sessionOutcome.isEmpty() ? QStringLiteral("incomplete") : m_sessionOutcome);
+}
+
+void TransceiverSequence::EndRun(const QString& outcome) {
+    if (!m_session) {
+        EndRecord(outcome);
+        return;
+    }
+    // The first run that did not succeed names the session's outcome.
+    const QString success = TcvrSupport::OutcomeText(TcvrResult::Ok);
+    if (m_sessionOutcome.isEmpty() || m_sessionOutcome == success)
+        m_sessionOutcome = outcome;
+}
+
 void TransceiverSequence::BeginRecord() {
+    if (m_session && m_record)
+        return;
     EndRecord(QStringLiteral("incomplete"));
     m_record = std::make_unique<Operation>(QStringLiteral("range"));
     m_recorded.clear();
@@ -133,8 +157,8 @@ TcvrResult TransceiverSequence::Start() {
     const TcvrResult check = Check();
     if (check != TcvrResult::Ok) {
         // The check has said what is wrong; no test ran.
-        EndRecord(check == TcvrResult::Invalid ? QStringLiteral("refused")
-                                               : TcvrSupport::OutcomeText(check));
+        EndRun(check == TcvrResult::Invalid ? QStringLiteral("refused")
+                                            : TcvrSupport::OutcomeText(check));
         m_trace.clear();
         Stop(TcvrResult::Ok);
         return check;
@@ -336,7 +360,7 @@ TcvrResult TransceiverSequence::Tick() {
 }
 
 void TransceiverSequence::Stop(TcvrResult code) {
-    EndRecord(TcvrSupport::OutcomeText(code));
+    EndRun(TcvrSupport::OutcomeText(code));
     m_view.StopRepeat();
     m_active = false;
     m_seq.SetBusy(false);

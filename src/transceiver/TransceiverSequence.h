@@ -31,6 +31,10 @@ public:
     TcvrResult Start();
     // tmrRepeat.
     TcvrResult Tick();
+    // Several Starts recorded as one range session (the console's --count): the record begins
+    // at the first Start and ends here, with the worst outcome of its runs.
+    void BeginSession();
+    void EndSession();
     // "&Cancel": ends the running exchange, and the repeat at its next tick.
     void Cancel() { m_seq.Cancel(); }
     bool Active() const { return m_active; }
@@ -74,5 +78,9 @@ private:
     QDateTime m_logStarted;
     bool m_active = false;
     std::unique_ptr<Operation> m_record;
+    // A session of several Starts is being recorded; the worst outcome of its runs so far.
+    bool m_session = false;
+    QString m_sessionOutcome;
+    void EndRun(const QString& outcome);
     QList<RangeLogEntry> m_recorded; // the attempts of the session being recorded
 };

@@ -43,6 +43,22 @@ class tst_transceiver_cli : public QObject {
     Q_OBJECT
 
 private slots:
+    // The ranges of one console command are one session in the unit records.
+    void rangeCountIsOneRecord() {
+        Folder f;
+        const QString records = f.dir.filePath("records.sqlite");
+        QCOMPARE(f.run({"--records", records, "range", "--channel", "12", "--count", "3"}).exitCode,
+                 0);
+        const Result h = RunCliProgram({"--settings-dir", f.dir.path(), "--records", records,
+                                        "--json", "history", "--kind", "range"});
+        QCOMPARE(h.exitCode, 0);
+        const QJsonArray events = QJsonDocument::fromJson(h.out).object()["results"].toArray();
+        QCOMPARE(events.size(), 1);
+        const QJsonObject e = events[0].toObject();
+        QCOMPARE(e["outcome"].toString(), QStringLiteral("success"));
+        QCOMPARE(e["details"].toObject()["ranges"].toArray(), (QJsonArray{705.0, 705.0, 705.0}));
+    }
+
     void rangeOnChannel12() {
         Folder f;
         const QString csv = f.dir.filePath("ranges.csv");
