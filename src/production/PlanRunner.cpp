@@ -378,6 +378,17 @@ private:
         return true;
     }
 
+    // The firmware as the program names it ("V2.05F") against a pattern that may also be
+    // written as the unit's version text ("Vers2.05*").
+    PlanMeasurement FirmwareMatch(const QString& pattern) {
+        const QString caption = r.m_objects.firmware.Caption();
+        PlanMeasurement m = Pattern(QStringLiteral("firmware"), caption, pattern);
+        static const QRegularExpression shortForm(QStringLiteral("^V(?=[0-9])"));
+        if (!m.pass && !caption.isEmpty())
+            m.pass = Matches(pattern, QString(caption).replace(shortForm, QStringLiteral("Vers")));
+        return m;
+    }
+
     PlanFailure Identify(const PlanStep& step) {
         const bool known = std::exchange(m_fresh, false) || IdentifyUnit();
         m_fresh = false;
@@ -386,9 +397,9 @@ private:
             return PlanFailure::Link;
         }
         const StatusReport& status = r.m_main.Report();
-        Measured(Pattern(QStringLiteral("firmware"), r.m_objects.firmware.Caption(),
-                         step.args.contains(QLatin1String("firmware")) ? Arg(step, "firmware")
-                                                                       : QStringLiteral("*")));
+        Measured(FirmwareMatch(step.args.contains(QLatin1String("firmware"))
+                                   ? Arg(step, "firmware")
+                                   : QStringLiteral("*")));
         Measured(Pattern(QStringLiteral("type number"), status[StatusField::TypeNumber].text,
                          step.args.contains(QLatin1String("typeNumber")) ? Arg(step, "typeNumber")
                                                                          : QStringLiteral("*")));
@@ -402,9 +413,10 @@ private:
             return PlanFailure::Link;
         }
         const QString before = r.m_objects.firmware.Caption();
-        if (before == wanted) {
+        PlanMeasurement held = FirmwareMatch(wanted);
+        if (held.pass) {
             m_note = QStringLiteral("the unit holds %1 already: nothing downloaded").arg(wanted);
-            Measured(Pattern(QStringLiteral("firmware"), before, wanted));
+            Measured(held);
             return PlanFailure::None;
         }
         const PlanFailure loaded =
@@ -420,7 +432,7 @@ private:
         }
         m_fresh = false;
         m_note = QStringLiteral("downloaded over %1").arg(before);
-        Measured(Pattern(QStringLiteral("firmware"), r.m_objects.firmware.Caption(), wanted));
+        Measured(FirmwareMatch(wanted));
         return AllPassed() ? PlanFailure::None : PlanFailure::Limit;
     }
 
