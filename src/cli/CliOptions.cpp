@@ -96,6 +96,11 @@ const CommandRow kCommands[] = {
      "                         The unit records, newest first: one unit's, or every unit's;\n"
      "                         --since 2026-12-01 (UTC) or a time, --kind status,write,...,\n"
      "                         --csv prints CSV"},
+    {"run-plan", 1, 1,
+     "run-plan PLAN.json [--pdf OUT] [--answer yes|no] [--password-file F]\n"
+     "                         Run a production test plan on the unit: a line per step and\n"
+     "                         measurement, a verdict; the firmware steps need the download\n"
+     "                         password"},
     {"chantest", 0, 0,
      "chantest --list FILE.DAT [--depth] [--kind main|dual|alternative] [--count N] [--loop]\n"
      "         [--rate S] [--csv OUT]\n"
@@ -130,6 +135,7 @@ void DefineOptions(QCommandLineParser& parser) {
                       "download, depth: read the password from FILE "
                       "(first line) instead of the terminal.",
                       "FILE"});
+    parser.addOption({"pdf", "run-plan: the unit's certificate as PDF in OUT.", "OUT"});
     parser.addOption({"groups",
                       "config save: the groups to save, comma-separated (default: all the "
                       "unit holds).",
@@ -367,9 +373,16 @@ CliOptions ParseCliArguments(const QStringList& rawArgs, const QString& defaultS
     }
     if (options.command != QLatin1String("download") && options.command != QLatin1String("depth") &&
         options.command != QLatin1String("calibrate") &&
-        options.command != QLatin1String("config") && !options.passwordFile.isEmpty()) {
-        options.error =
-            "--password-file belongs to the download, depth, calibrate and config commands.";
+        options.command != QLatin1String("config") &&
+        options.command != QLatin1String("run-plan") && !options.passwordFile.isEmpty()) {
+        options.error = "--password-file belongs to the download, depth, calibrate, config and "
+                        "run-plan commands.";
+        return options;
+    }
+    options.pdfPath = parser.value("pdf");
+    if (parser.isSet("pdf") &&
+        (options.command != QLatin1String("run-plan") || options.pdfPath.isEmpty())) {
+        options.error = "--pdf OUT belongs to the run-plan command.";
         return options;
     }
     if (options.command == QLatin1String("config")) {

@@ -39,6 +39,7 @@ struct CliOptions {
     // config save FILE [--groups G,...], config diff FILE, config apply FILE [--dry-run].
     QStringList configGroups;
     bool dryRun = false;
+    QString pdfPath; // run-plan: the certificate's file
     bool help = false;
     // The unit records: --records URL (every command), and history [SERIAL] [--since DATE]
     // [--kind K,...] [--json|--csv], where --csv is a flag: the CSV on standard output.

@@ -19,6 +19,7 @@
 #include "cli/ConsoleMainView.h"
 #include "cli/ConsoleMultiTAT.h"
 #include "cli/ConsolePing.h"
+#include "cli/ConsolePlan.h"
 #include "cli/ConsolePrompter.h"
 #include "cli/ConsoleRange.h"
 #include "cli/ConsoleRelease.h"
@@ -79,7 +80,7 @@ QString PortDescription(int32_t number) {
 
 // Commands that drive the Tonebox as well as the transponder.
 bool UsesTonebox(const QString& command) {
-    return command == QLatin1String("chantest");
+    return command == QLatin1String("chantest") || command == QLatin1String("run-plan");
 }
 
 class Run {
@@ -198,6 +199,25 @@ private:
         m_cancelTask = [&range] { range.Cancel(); };
         range.Run(m_options.tcvrChannel, m_options.rangeCount, m_options.csvPath, m_report);
         m_cancelTask = nullptr;
+    }
+    void RunPlan() {
+        if (!m_options.pdfPath.isEmpty()) {
+            ConsoleError(QStringLiteral("run-plan: --pdf is not yet available: this build "
+                                        "cannot write certificates."));
+            m_report.commandCode = ExitCode::Usage;
+            return;
+        }
+        bool downloadAllowed = false;
+        if (!m_options.passwordFile.isEmpty()) {
+            const std::optional<QString> password = ReadDownloadPassword(m_options.passwordFile);
+            downloadAllowed =
+                password && IsDownloadPassword(*password, m_settings.DownloadPasswordHash());
+        }
+        ConsolePlan plan(*m_sequence, m_view, m_objects, m_progress, !m_options.json,
+                         downloadAllowed);
+        m_cancelTask = [&plan] { plan.Cancel(); };
+        const auto forget = qScopeGuard([this] { m_cancelTask = nullptr; });
+        plan.Run(m_options.arguments.value(0), m_report);
     }
     void RemoteCommand() {
         ConsoleCommand command(m_objects, m_progress);
@@ -559,6 +579,8 @@ void Run::RunCommand() {
         Range();
     else if (c == QLatin1String("command"))
         RemoteCommand();
+    else if (c == QLatin1String("run-plan"))
+        RunPlan();
     else if (c == QLatin1String("ping"))
         m_report.commandCode = RunConsolePing(m_options, m_settings, m_report, m_interrupts.get());
     else if (c == QLatin1String("chantest"))
