@@ -96,6 +96,10 @@ const CommandRow kCommands[] = {
      "                         The unit records, newest first: one unit's, or every unit's;\n"
      "                         --since 2026-12-01 (UTC) or a time, --kind status,write,...,\n"
      "                         --csv prints CSV"},
+    {"certificate", 1, 1,
+     "certificate SERIAL --pdf OUT\n"
+     "                         The unit's certificate from its records as a PDF: identity,\n"
+     "                         configuration, the latest result of each test"},
     {"chantest", 0, 0,
      "chantest --list FILE.DAT [--depth] [--kind main|dual|alternative] [--count N] [--loop]\n"
      "         [--rate S] [--csv OUT]\n"
@@ -168,6 +172,7 @@ void DefineOptions(QCommandLineParser& parser) {
                       "DATABASE (password from ~/.pgpass) or an SQLite file (default: the "
                       "setting [RECORDS] Database, else the user's data folder).",
                       "URL"});
+    parser.addOption({"pdf", "certificate: the PDF file to write.", "OUT"});
     parser.addOption(
         {"operator", "The operator the unit records name (default: the login name).", "NAME"});
     parser.addOption({"loop", "chantest: go round the list until Ctrl-C."});
@@ -304,6 +309,12 @@ CliOptions ParseCliArguments(const QStringList& rawArgs, const QString& defaultS
         }
     } else if (parser.isSet("since")) {
         options.error = "--since belongs to the history command.";
+        return options;
+    }
+    options.pdfPath = parser.value("pdf");
+    if ((options.command == QLatin1String("certificate")) != parser.isSet("pdf") ||
+        (parser.isSet("pdf") && options.pdfPath.isEmpty())) {
+        options.error = "certificate needs --pdf OUT, and --pdf belongs to certificate.";
         return options;
     }
     if (options.command != QLatin1String("release") &&

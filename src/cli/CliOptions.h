@@ -47,6 +47,7 @@ struct CliOptions {
     QDateTime historySince;
     QStringList historyKinds;
     bool historyCsv = false;
+    QString pdfPath; // certificate --pdf OUT
     // download: seconds to wait for the unit's "Downl" (--timeout)
     std::optional<double> waitTimeout;
     QString error; // non-empty when the command line is unusable

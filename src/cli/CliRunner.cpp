@@ -9,6 +9,7 @@
 #include "cli/CliReport.h"
 #include "cli/ConsoleBattLife.h"
 #include "cli/ConsoleCalibrate.h"
+#include "cli/ConsoleCertificate.h"
 #include "cli/ConsoleChanTest.h"
 #include "cli/ConsoleCommand.h"
 #include "cli/ConsoleConfig.h"
@@ -207,20 +208,30 @@ private:
         m_cancelTask = nullptr;
     }
     // The unit records need no port: only the settings file's [RECORDS], when there is one.
-    ExitCode History() {
+    QString RecordsDatabase() {
         const QDir folder(m_options.startup.settingsDir);
         if (QFileInfo(folder.filePath(QStringLiteral("VUZedurivez.INI"))).isFile()) {
             m_settings.setAppPath(QDir::cleanPath(folder.path()));
             ReadINIParams(m_settings);
         }
+        return m_options.recordsUrl.isEmpty() ? m_settings.RecordsDatabase() : m_options.recordsUrl;
+    }
+    ExitCode History() {
         HistoryRequest request;
-        request.database =
-            m_options.recordsUrl.isEmpty() ? m_settings.RecordsDatabase() : m_options.recordsUrl;
+        request.database = RecordsDatabase();
         request.serialNumber = m_options.arguments.value(0);
         request.since = m_options.historySince;
         request.kinds = m_options.historyKinds;
         request.csv = m_options.historyCsv;
         return RunConsoleHistory(request, m_report);
+    }
+    ExitCode Certificate() {
+        return RunConsoleCertificate(
+            {RecordsDatabase(), m_options.arguments.value(0), m_options.pdfPath}, m_report);
+    }
+    bool ReadsRecordsOnly() const {
+        return m_options.command == QLatin1String("history") ||
+               m_options.command == QLatin1String("certificate");
     }
     // The unit records of this run. A location that cannot be used is said once; the
     // command still runs (its events reach nothing but this run's output).
@@ -252,8 +263,8 @@ private:
         m_report.durationMs = m_clock.elapsed();
         if (m_settingsLoaded)
             m_report.ports = PortsUsed();
-        // history names the unit it was asked about; no unit was on the line.
-        if (m_options.command != QLatin1String("history"))
+        // history and certificate name the unit they were asked about; no unit was on the line.
+        if (!ReadsRecordsOnly())
             m_report.unit = Identified();
         PrintReport(m_report, code, m_prompter.messages(), m_options.json);
     }
@@ -578,8 +589,10 @@ int Run::Execute() {
         return static_cast<int>(ExitCode::LinkFailure);
     }
     ExitCode code = ExitCode::Success;
-    if (m_options.command == QLatin1String("history")) {
-        code = WorseOf(History(), m_prompter.WorstExitCode());
+    if (ReadsRecordsOnly()) {
+        const ExitCode done =
+            m_options.command == QLatin1String("history") ? History() : Certificate();
+        code = WorseOf(done, m_prompter.WorstExitCode());
         Finish(code);
         return static_cast<int>(code);
     }

@@ -19,6 +19,10 @@ QString TextLine(const UnitEvent& e) {
     if (!e.firmware.isEmpty())
         line += QLatin1String("  ") + e.firmware;
     line += QStringLiteral("  %1 ms  %2@%3").arg(e.durationMs).arg(e.operatorName, e.bench);
+    // What happened, in the words the operation chose; a line of its own would break a grep.
+    const QString summary = e.details.value("summary").toString().simplified();
+    if (!summary.isEmpty())
+        line += QLatin1String("  ") + summary;
     return line;
 }
 
@@ -50,24 +54,29 @@ QStringList HistoryCsvLines(const QList<UnitEvent>& events) {
     return lines;
 }
 
-ExitCode RunConsoleHistory(const HistoryRequest& request, Report& report) {
-    report.unit.serialNumber = request.serialNumber;
-    RecordsLocation location;
+ExitCode ReachRecords(const QString& database, Report& report, RecordsLocation* location) {
     QString error;
-    if (!RecordsLocation::Parse(request.database, &location, &error)) {
+    if (!RecordsLocation::Parse(database, location, &error)) {
         ConsoleError(error);
         return ExitCode::Usage;
     }
-    report.json["database"] = location.describe();
-    {
-        UnitRecords records(location);
-        const RecordsState state = records.flush();
-        report.json["queued"] = state.queued;
-        if (!state.reachable) {
-            ConsoleError(state.text());
-            return ExitCode::LinkFailure;
-        }
+    report.json["database"] = location->describe();
+    UnitRecords records(*location);
+    const RecordsState state = records.flush();
+    report.json["queued"] = state.queued;
+    if (!state.reachable) {
+        ConsoleError(state.text());
+        return ExitCode::LinkFailure;
     }
+    return ExitCode::Success;
+}
+
+ExitCode RunConsoleHistory(const HistoryRequest& request, Report& report) {
+    report.unit.serialNumber = request.serialNumber;
+    RecordsLocation location;
+    if (const ExitCode reached = ReachRecords(request.database, report, &location);
+        reached != ExitCode::Success)
+        return reached;
     RecordStore store(location);
     HistoryQuery query;
     query.serialNumber = request.serialNumber;
