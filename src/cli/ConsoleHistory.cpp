@@ -1,7 +1,7 @@
 #include "cli/ConsoleHistory.h"
 
 #include "cli/ConsolePrompter.h"
-#include "core/CsvHeader.h"
+#include "records/HistoryExport.h"
 #include "records/RecordStore.h"
 #include "records/RecordsLocation.h"
 #include "records/UnitEvent.h"
@@ -27,32 +27,6 @@ QString TextLine(const UnitEvent& e) {
 }
 
 } // namespace
-
-QStringList HistoryCsvLines(const QList<UnitEvent>& events) {
-    QStringList lines{QStringLiteral("at,kind,serialNumber,firmware,typeNumber,outcome,"
-                                     "durationMs,operator,bench,ports,programVersion,id,details")};
-    for (const UnitEvent& e : events) {
-        const QStringList fields{
-            EventTimeText(e.at),
-            e.kind,
-            e.serialNumber,
-            e.firmware,
-            e.typeNumber,
-            e.outcome,
-            QString::number(e.durationMs),
-            e.operatorName,
-            e.bench,
-            e.ports.join(QLatin1Char(';')),
-            e.programVersion,
-            e.id,
-            QString::fromUtf8(QJsonDocument(e.details).toJson(QJsonDocument::Compact))};
-        QStringList quoted;
-        for (const QString& f : fields)
-            quoted << CsvField(f);
-        lines << quoted.join(QLatin1Char(','));
-    }
-    return lines;
-}
 
 ExitCode ReachRecords(const QString& database, Report& report, RecordsLocation* location) {
     QString error;

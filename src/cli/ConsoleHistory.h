@@ -26,6 +26,3 @@ ExitCode RunConsoleHistory(const HistoryRequest& request, Report& report);
 // what waits in the queue sent first. Success, or the code to end with after saying why:
 // a location that cannot be used is a usage error, a database out of reach a link failure.
 ExitCode ReachRecords(const QString& database, Report& report, RecordsLocation* location);
-
-// The CSV of events: a header, then one line per event, fields quoted where they need it.
-QStringList HistoryCsvLines(const QList<UnitEvent>& events);
