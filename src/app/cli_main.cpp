@@ -3,8 +3,11 @@
 
 #include "app/SettingsFolder.h"
 #include "cli/CliRunner.h"
+#include "cli/ConsoleCertificate.h"
+#include "records/Certificate.h"
 
 #include <QCoreApplication>
+#include <memory>
 
 namespace {
 
@@ -19,7 +22,11 @@ QStringList Arguments(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     const QStringList args = Arguments(argc, argv);
-    QCoreApplication app(argc, argv);
+    // A command that writes a PDF needs the fonts of a graphical application, on the
+    // offscreen platform; every other command does without.
+    const std::unique_ptr<QCoreApplication> app =
+        ConsoleMakesPdf(args) ? MakePrintingApplication(argc, argv)
+                              : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral(VUZ_COMPANY));
     QCoreApplication::setApplicationName(QStringLiteral(VUZ_TITLE));
     return RunCli(args, DefaultSettingsFolder(ProgramFolder(args.value(0))));

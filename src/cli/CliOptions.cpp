@@ -101,6 +101,10 @@ const CommandRow kCommands[] = {
      "                         Run a production test plan on the unit: a line per step and\n"
      "                         measurement, a verdict; the firmware steps need the download\n"
      "                         password"},
+    {"certificate", 1, 1,
+     "certificate SERIAL --pdf OUT\n"
+     "                         The unit's certificate from its records as a PDF: identity,\n"
+     "                         configuration, the latest result of each test"},
     {"chantest", 0, 0,
      "chantest --list FILE.DAT [--depth] [--kind main|dual|alternative] [--count N] [--loop]\n"
      "         [--rate S] [--csv OUT]\n"
@@ -135,7 +139,6 @@ void DefineOptions(QCommandLineParser& parser) {
                       "download, depth: read the password from FILE "
                       "(first line) instead of the terminal.",
                       "FILE"});
-    parser.addOption({"pdf", "run-plan: the unit's certificate as PDF in OUT.", "OUT"});
     parser.addOption({"groups",
                       "config save: the groups to save, comma-separated (default: all the "
                       "unit holds).",
@@ -174,6 +177,8 @@ void DefineOptions(QCommandLineParser& parser) {
                       "DATABASE (password from ~/.pgpass) or an SQLite file (default: the "
                       "setting [RECORDS] Database, else the user's data folder).",
                       "URL"});
+    parser.addOption(
+        {"pdf", "certificate, run-plan: the unit's certificate as a PDF in OUT.", "OUT"});
     parser.addOption(
         {"operator", "The operator the unit records name (default: the login name).", "NAME"});
     parser.addOption({"loop", "chantest: go round the list until Ctrl-C."});
@@ -312,6 +317,15 @@ CliOptions ParseCliArguments(const QStringList& rawArgs, const QString& defaultS
         options.error = "--since belongs to the history command.";
         return options;
     }
+    options.pdfPath = parser.value("pdf");
+    const bool certificate = options.command == QLatin1String("certificate");
+    if ((certificate && !parser.isSet("pdf")) ||
+        (parser.isSet("pdf") &&
+         (options.pdfPath.isEmpty() ||
+          (!certificate && options.command != QLatin1String("run-plan"))))) {
+        options.error = "certificate needs --pdf OUT; --pdf belongs to certificate and run-plan.";
+        return options;
+    }
     if (options.command != QLatin1String("release") &&
         options.command != QLatin1String("command") && options.confirm) {
         options.error = "--confirm belongs to the release and command commands.";
@@ -377,12 +391,6 @@ CliOptions ParseCliArguments(const QStringList& rawArgs, const QString& defaultS
         options.command != QLatin1String("run-plan") && !options.passwordFile.isEmpty()) {
         options.error = "--password-file belongs to the download, depth, calibrate, config and "
                         "run-plan commands.";
-        return options;
-    }
-    options.pdfPath = parser.value("pdf");
-    if (parser.isSet("pdf") &&
-        (options.command != QLatin1String("run-plan") || options.pdfPath.isEmpty())) {
-        options.error = "--pdf OUT belongs to the run-plan command.";
         return options;
     }
     if (options.command == QLatin1String("config")) {

@@ -39,7 +39,6 @@ struct CliOptions {
     // config save FILE [--groups G,...], config diff FILE, config apply FILE [--dry-run].
     QStringList configGroups;
     bool dryRun = false;
-    QString pdfPath; // run-plan: the certificate's file
     bool help = false;
     // The unit records: --records URL (every command), and history [SERIAL] [--since DATE]
     // [--kind K,...] [--json|--csv], where --csv is a flag: the CSV on standard output.
@@ -48,6 +47,7 @@ struct CliOptions {
     QDateTime historySince;
     QStringList historyKinds;
     bool historyCsv = false;
+    QString pdfPath; // certificate --pdf OUT, run-plan --pdf OUT
     // download: seconds to wait for the unit's "Downl" (--timeout)
     std::optional<double> waitTimeout;
     QString error; // non-empty when the command line is unusable

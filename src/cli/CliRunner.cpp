@@ -9,6 +9,7 @@
 #include "cli/CliReport.h"
 #include "cli/ConsoleBattLife.h"
 #include "cli/ConsoleCalibrate.h"
+#include "cli/ConsoleCertificate.h"
 #include "cli/ConsoleChanTest.h"
 #include "cli/ConsoleCommand.h"
 #include "cli/ConsoleConfig.h"
@@ -201,12 +202,6 @@ private:
         m_cancelTask = nullptr;
     }
     void RunPlan() {
-        if (!m_options.pdfPath.isEmpty()) {
-            ConsoleError(QStringLiteral("run-plan: --pdf is not yet available: this build "
-                                        "cannot write certificates."));
-            m_report.commandCode = ExitCode::Usage;
-            return;
-        }
         bool downloadAllowed = false;
         if (!m_options.passwordFile.isEmpty()) {
             const std::optional<QString> password = ReadDownloadPassword(m_options.passwordFile);
@@ -218,6 +213,29 @@ private:
         m_cancelTask = [&plan] { plan.Cancel(); };
         const auto forget = qScopeGuard([this] { m_cancelTask = nullptr; });
         plan.Run(m_options.arguments.value(0), m_report);
+        if (!m_options.pdfPath.isEmpty())
+            PlanCertificate();
+    }
+    // run-plan --pdf: the certificate of the unit the plan identified, from its records with
+    // this run's plan among them.
+    void PlanCertificate() {
+        const QString serial = recording::Unit().serialNumber.trimmed();
+        if (serial.isEmpty()) {
+            ConsoleError(QStringLiteral("run-plan: no certificate: the plan identified no "
+                                        "serial number."));
+            m_report.commandCode = WorseOf(m_report.commandCode, ExitCode::Validation);
+            return;
+        }
+        if (UnitRecords* records = m_session.records())
+            records->flush();
+        Report certificate;
+        const ExitCode code =
+            RunConsoleCertificate({RecordsDatabase(), serial, m_options.pdfPath}, certificate);
+        m_report.commandCode = WorseOf(m_report.commandCode, code);
+        if (code == ExitCode::Success) {
+            m_report.json["certificate"] = m_options.pdfPath;
+            m_report.text << certificate.text;
+        }
     }
     void RemoteCommand() {
         ConsoleCommand command(m_objects, m_progress);
@@ -227,20 +245,30 @@ private:
         m_cancelTask = nullptr;
     }
     // The unit records need no port: only the settings file's [RECORDS], when there is one.
-    ExitCode History() {
+    QString RecordsDatabase() {
         const QDir folder(m_options.startup.settingsDir);
         if (QFileInfo(folder.filePath(QStringLiteral("VUZedurivez.INI"))).isFile()) {
             m_settings.setAppPath(QDir::cleanPath(folder.path()));
             ReadINIParams(m_settings);
         }
+        return m_options.recordsUrl.isEmpty() ? m_settings.RecordsDatabase() : m_options.recordsUrl;
+    }
+    ExitCode History() {
         HistoryRequest request;
-        request.database =
-            m_options.recordsUrl.isEmpty() ? m_settings.RecordsDatabase() : m_options.recordsUrl;
+        request.database = RecordsDatabase();
         request.serialNumber = m_options.arguments.value(0);
         request.since = m_options.historySince;
         request.kinds = m_options.historyKinds;
         request.csv = m_options.historyCsv;
         return RunConsoleHistory(request, m_report);
+    }
+    ExitCode Certificate() {
+        return RunConsoleCertificate(
+            {RecordsDatabase(), m_options.arguments.value(0), m_options.pdfPath}, m_report);
+    }
+    bool ReadsRecordsOnly() const {
+        return m_options.command == QLatin1String("history") ||
+               m_options.command == QLatin1String("certificate");
     }
     // The unit records of this run. A location that cannot be used is said once; the
     // command still runs (its events reach nothing but this run's output).
@@ -272,8 +300,8 @@ private:
         m_report.durationMs = m_clock.elapsed();
         if (m_settingsLoaded)
             m_report.ports = PortsUsed();
-        // history names the unit it was asked about; no unit was on the line.
-        if (m_options.command != QLatin1String("history"))
+        // history and certificate name the unit they were asked about; no unit was on the line.
+        if (!ReadsRecordsOnly())
             m_report.unit = Identified();
         PrintReport(m_report, code, m_prompter.messages(), m_options.json);
     }
@@ -600,8 +628,10 @@ int Run::Execute() {
         return static_cast<int>(ExitCode::LinkFailure);
     }
     ExitCode code = ExitCode::Success;
-    if (m_options.command == QLatin1String("history")) {
-        code = WorseOf(History(), m_prompter.WorstExitCode());
+    if (ReadsRecordsOnly()) {
+        const ExitCode done =
+            m_options.command == QLatin1String("history") ? History() : Certificate();
+        code = WorseOf(done, m_prompter.WorstExitCode());
         Finish(code);
         return static_cast<int>(code);
     }

@@ -1,7 +1,7 @@
 #include "cli/ConsoleHistory.h"
 
 #include "cli/ConsolePrompter.h"
-#include "core/CsvHeader.h"
+#include "records/HistoryExport.h"
 #include "records/RecordStore.h"
 #include "records/RecordsLocation.h"
 #include "records/UnitEvent.h"
@@ -19,55 +19,38 @@ QString TextLine(const UnitEvent& e) {
     if (!e.firmware.isEmpty())
         line += QLatin1String("  ") + e.firmware;
     line += QStringLiteral("  %1 ms  %2@%3").arg(e.durationMs).arg(e.operatorName, e.bench);
+    // What happened, in the words the operation chose; a line of its own would break a grep.
+    const QString summary = e.details.value("summary").toString().simplified();
+    if (!summary.isEmpty())
+        line += QLatin1String("  ") + summary;
     return line;
 }
 
 } // namespace
 
-QStringList HistoryCsvLines(const QList<UnitEvent>& events) {
-    QStringList lines{QStringLiteral("at,kind,serialNumber,firmware,typeNumber,outcome,"
-                                     "durationMs,operator,bench,ports,programVersion,id,details")};
-    for (const UnitEvent& e : events) {
-        const QStringList fields{
-            EventTimeText(e.at),
-            e.kind,
-            e.serialNumber,
-            e.firmware,
-            e.typeNumber,
-            e.outcome,
-            QString::number(e.durationMs),
-            e.operatorName,
-            e.bench,
-            e.ports.join(QLatin1Char(';')),
-            e.programVersion,
-            e.id,
-            QString::fromUtf8(QJsonDocument(e.details).toJson(QJsonDocument::Compact))};
-        QStringList quoted;
-        for (const QString& f : fields)
-            quoted << CsvField(f);
-        lines << quoted.join(QLatin1Char(','));
+ExitCode ReachRecords(const QString& database, Report& report, RecordsLocation* location) {
+    QString error;
+    if (!RecordsLocation::Parse(database, location, &error)) {
+        ConsoleError(error);
+        return ExitCode::Usage;
     }
-    return lines;
+    report.json["database"] = location->describe();
+    UnitRecords records(*location);
+    const RecordsState state = records.flush();
+    report.json["queued"] = state.queued;
+    if (!state.reachable) {
+        ConsoleError(state.text());
+        return ExitCode::LinkFailure;
+    }
+    return ExitCode::Success;
 }
 
 ExitCode RunConsoleHistory(const HistoryRequest& request, Report& report) {
     report.unit.serialNumber = request.serialNumber;
     RecordsLocation location;
-    QString error;
-    if (!RecordsLocation::Parse(request.database, &location, &error)) {
-        ConsoleError(error);
-        return ExitCode::Usage;
-    }
-    report.json["database"] = location.describe();
-    {
-        UnitRecords records(location);
-        const RecordsState state = records.flush();
-        report.json["queued"] = state.queued;
-        if (!state.reachable) {
-            ConsoleError(state.text());
-            return ExitCode::LinkFailure;
-        }
-    }
+    if (const ExitCode reached = ReachRecords(request.database, report, &location);
+        reached != ExitCode::Success)
+        return reached;
     RecordStore store(location);
     HistoryQuery query;
     query.serialNumber = request.serialNumber;

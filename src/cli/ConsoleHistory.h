@@ -2,6 +2,7 @@
 
 #include "cli/CliReport.h"
 #include "cli/ExitCode.h"
+#include "records/RecordsLocation.h"
 #include "records/UnitEvent.h"
 
 #include <QDateTime>
@@ -21,5 +22,7 @@ struct HistoryRequest {
 
 ExitCode RunConsoleHistory(const HistoryRequest& request, Report& report);
 
-// The CSV of events: a header, then one line per event, fields quoted where they need it.
-QStringList HistoryCsvLines(const QList<UnitEvent>& events);
+// The records' database a console command reads (database: --records or the setting), with
+// what waits in the queue sent first. Success, or the code to end with after saying why:
+// a location that cannot be used is a usage error, a database out of reach a link failure.
+ExitCode ReachRecords(const QString& database, Report& report, RecordsLocation* location);

@@ -320,6 +320,11 @@ bool RecordStore::history(const HistoryQuery& query, QList<UnitEvent>* events) {
     sql += QStringLiteral(" ORDER BY at_utc DESC, id DESC");
     if (query.limit > 0)
         sql += QStringLiteral(" LIMIT %1").arg(query.limit);
+    else if (query.offset > 0) // SQLite takes an offset only after a limit
+        sql += m_location.kind == RecordsLocation::Kind::SQLite ? QStringLiteral(" LIMIT -1")
+                                                                : QStringLiteral(" LIMIT ALL");
+    if (query.offset > 0)
+        sql += QStringLiteral(" OFFSET %1").arg(query.offset);
     QSqlQuery q(database());
     q.setForwardOnly(true);
     q.prepare(sql);

@@ -18,6 +18,7 @@ struct HistoryQuery {
     QStringList kinds = {};    // empty: every kind
     QStringList outcomes = {}; // empty: every outcome
     int limit = 0;             // 0: no limit
+    int offset = 0;            // passes over this many of the newest first (a page further on)
 };
 
 // One connection to the records database, through Qt SQL (QSQLITE or QPSQL), in the thread

@@ -34,6 +34,7 @@
 #include "ui/frmAbout.h"
 #include "ui/frmIOlist.h"
 #include "ui/frmSessionLog.h"
+#include "ui/frmUnitHistory.h"
 #include "widgets/WidgetKit.h"
 
 #include "records/Recording.h"
@@ -236,6 +237,7 @@ void frmMain::BuildMenus() {
     AddAction(diagnostics, "mnuDiagnosticsTankTest", "&KTX Tank Test...");
     AddAction(diagnostics, "mnuDiagnosticsReset", "R&eset Transponder...");
     AddAction(diagnostics, "mnuDiagnosticsInitialise", "&Initialise Transponder");
+    AddAction(diagnostics, "mnuUnitHistory", "Unit &History...");
     QAction* io = AddAction(diagnostics, "mnuDiagnosticsIO", "Display Beacon &Serial IO...");
     io->setCheckable(true);
 
@@ -634,6 +636,8 @@ void frmMain::ConnectCommands() {
     connect(action("mnuDiagnosticsIO"), &QAction::triggered, this,
             [this] { mnuDiagnosticsIO_Click(); });
     connect(action("mnuSessionLog"), &QAction::triggered, this, [this] { mnuSessionLog_Click(); });
+    connect(action("mnuUnitHistory"), &QAction::triggered, this,
+            [this] { frmUnitHistory::Open(this); });
     for (auto [name, mode] : {std::pair{"mnuSaveConfig", frmUnitConfig::Mode::Save},
                               std::pair{"mnuCompareConfig", frmUnitConfig::Mode::Compare},
                               std::pair{"mnuApplyConfig", frmUnitConfig::Mode::Apply}})

@@ -1,9 +1,14 @@
 #include "support/CliProcess.h"
 
+#include "records/PdfText.h"
+#include "records/Recording.h"
+
 #include "records/RecordStore.h"
 #include "records/UnitEvent.h"
 
+#include <QDir>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,11 +25,15 @@ private slots:
     void refusals_data();
     void refusals();
     void unreachableDatabaseIsALinkFailure();
+    void textShowsTheSummary();
+    void certificate();
+    void certificateRefusals_data();
+    void certificateRefusals();
 
 private:
     QStringList settings() const { return {"--settings-dir", m_dir.path()}; }
     QString m_file;
-    QStringList m_ids; // minute 10, 20, 30, 40
+    QStringList m_ids; // minute 10, 20, 30, 40, 50
     QTemporaryDir m_dir;
 };
 
@@ -56,18 +65,27 @@ void TestHistoryCli::initTestCase() {
     location.file = m_file;
     RecordStore store(location);
     QVERIFY(store.open());
-    const QList<UnitEvent> events{Event("SN-1", "status", 10), Event("SN-1", "write", 20),
-                                  Event("SN-2", "status", 30), Event("SN-1", "download", 40)};
+    UnitEvent write = Event("SN-1", "write", 20);
+    write.details["summary"] = QStringLiteral("TAT 250 -> 375 ms,\nverified");
+    const QList<UnitEvent> events{Event("SN-1", "status", 10), write, Event("SN-2", "status", 30),
+                                  Event("SN-1", "download", 40)};
     QVERIFY2(store.insert(events), qPrintable(store.lastError()));
     for (const UnitEvent& e : events)
         m_ids << e.id;
+    // A test of SN-2, for its certificate.
+    UnitEvent ping = Event("SN-2", "ping", 50);
+    ping.details["verdict"] = QStringLiteral("pass");
+    ping.details["measurements"] =
+        QJsonArray{recording::Measurement("reply delay", 12.5, "ms", 10, 15, true)};
+    QVERIFY2(store.insert({ping}), qPrintable(store.lastError()));
+    m_ids << ping.id;
 }
 
 void TestHistoryCli::filters_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QList<int>>("expected"); // indexes into m_ids, newest first
     QTest::newRow("one unit") << QStringList{"SN-1"} << QList<int>{3, 1, 0};
-    QTest::newRow("every unit") << QStringList{} << QList<int>{3, 2, 1, 0};
+    QTest::newRow("every unit") << QStringList{} << QList<int>{4, 3, 2, 1, 0};
     QTest::newRow("since a time") << QStringList{"SN-1", "--since", "2026-12-01T08:20:00Z"}
                                   << QList<int>{3, 1};
     QTest::newRow("since a later day") << QStringList{"--since", "2026-12-02"} << QList<int>{};
@@ -123,7 +141,7 @@ void TestHistoryCli::settingNamesTheDatabase() {
     const CliResult run =
         RunCliProgram({"--settings-dir", dir.path(), "--json", "history", "SN-2"});
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(ResultIds(run.json()), QStringList{m_ids[2]});
+    QCOMPARE(ResultIds(run.json()), (QStringList{m_ids[4], m_ids[2]}));
 }
 
 void TestHistoryCli::refusals_data() {
@@ -159,6 +177,67 @@ void TestHistoryCli::unreachableDatabaseIsALinkFailure() {
     QVERIFY2(text.startsWith("records: ") && text.contains(folder) &&
                  text.contains("not a regular file"),
              qPrintable(text));
+}
+
+// The text lines end with the event's summary, on the event's own line.
+void TestHistoryCli::textShowsTheSummary() {
+    const CliResult run =
+        RunCliProgram(settings() + QStringList{"--records", m_file, "history", "--kind", "write"});
+    QCOMPARE(run.exitCode, 0);
+    const QList<QByteArray> lines = run.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].startsWith("2026-12-01T08:20:00.000Z  write  SN-1  success") &&
+                 lines[0].endsWith("  TAT 250 -> 375 ms, verified"),
+             lines[0].constData());
+}
+
+void TestHistoryCli::certificate() {
+    QTemporaryDir out;
+    const QString pdf = out.filePath("SN-2.pdf");
+    const CliResult run =
+        RunCliProgram(settings() + QStringList{"--records", m_file, "--json", "certificate", "SN-2",
+                                               "--pdf", pdf});
+    QCOMPARE(run.exitCode, 0);
+    const QJsonObject doc = run.json();
+    QCOMPARE(doc.value("command").toString(), QStringLiteral("certificate"));
+    QCOMPARE(doc.value("file").toString(), pdf);
+    QCOMPARE(doc.value("unit").toObject().value("serialNumber").toString(), QStringLiteral("SN-2"));
+    QVERIFY(doc.value("results").toArray().size() >= 2);
+    QString error;
+    const QString text = PdfText(pdf, &error).simplified();
+    QVERIFY2(!text.isEmpty(), qPrintable(error));
+    for (const char* expected :
+         {"SN-2", "V2.05F", "reply delay 12.5 ms 10 15 pass", "Verdict: PASS"})
+        QVERIFY2(text.contains(QLatin1String(expected)), qPrintable(text));
+}
+
+// Nothing is written: no events of the unit, a target that is no regular file; a command line
+// without --pdf, or --pdf elsewhere, is refused before anything is read.
+void TestHistoryCli::certificateRefusals_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown unit") << QStringList{"certificate", "SN-404", "--pdf", "OUT"} << 5
+                                  << "No records of unit SN-404";
+    QTest::newRow("a folder") << QStringList{"certificate", "SN-2", "--pdf", "DIR"} << 5
+                              << "not a regular file";
+    QTest::newRow("no --pdf") << QStringList{"certificate", "SN-2"} << 2 << "--pdf";
+    QTest::newRow("no serial") << QStringList{"certificate", "--pdf", "OUT"} << 2 << "arguments";
+    QTest::newRow("--pdf elsewhere") << QStringList{"history", "--pdf", "OUT"} << 2 << "--pdf";
+}
+
+void TestHistoryCli::certificateRefusals() {
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    QTemporaryDir out;
+    QVERIFY(QDir().mkpath(out.filePath("folder")));
+    args.replaceInStrings(QRegularExpression("^OUT$"), out.filePath("cert.pdf"));
+    args.replaceInStrings(QRegularExpression("^DIR$"), out.filePath("folder"));
+    const CliResult run = RunCliProgram(settings() + QStringList{"--records", m_file} + args);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(message.toUtf8()), run.err.constData());
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
 }
 
 VUZ_TEST_GUILESS_MAIN(TestHistoryCli)

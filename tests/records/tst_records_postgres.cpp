@@ -89,6 +89,9 @@ void TestRecordsPostgres::storesAndQueriesThroughTheSchema() {
     QCOMPARE(events, (QList<UnitEvent>{odd, first}));
     QVERIFY(store.history({.serialNumber = "PG-1", .kinds = {"write"}}, &events));
     QCOMPARE(events, QList<UnitEvent>{odd});
+    QVERIFY2(store.history({.serialNumber = "PG-1", .offset = 1}, &events),
+             qPrintable(store.lastError()));
+    QCOMPARE(events, QList<UnitEvent>{first});
     // A second program opening the same database finds it migrated.
     RecordStore other(location());
     QVERIFY2(other.open(), qPrintable(other.lastError()));

@@ -224,6 +224,9 @@ void TestRecordStore::history_data() {
         << HistoryQuery{.kinds = {"write", "chantest"}, .outcomes = {"link failure"}}
         << QList<int>{35, 30};
     QTest::newRow("limit") << HistoryQuery{.limit = 2} << QList<int>{40, 35};
+    QTest::newRow("a page further on")
+        << HistoryQuery{.limit = 2, .offset = 1} << QList<int>{35, 30};
+    QTest::newRow("the rest") << HistoryQuery{.offset = 4} << QList<int>{20, 10};
     QTest::newRow("unknown unit") << HistoryQuery{.serialNumber = "SN-9"} << QList<int>{};
 }
 
