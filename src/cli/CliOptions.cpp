@@ -320,9 +320,8 @@ CliOptions ParseCliArguments(const QStringList& rawArgs, const QString& defaultS
     options.pdfPath = parser.value("pdf");
     const bool certificate = options.command == QLatin1String("certificate");
     if ((certificate && !parser.isSet("pdf")) ||
-        (parser.isSet("pdf") &&
-         (options.pdfPath.isEmpty() ||
-          (!certificate && options.command != QLatin1String("run-plan"))))) {
+        (parser.isSet("pdf") && (options.pdfPath.isEmpty() ||
+                                 (!certificate && options.command != QLatin1String("run-plan"))))) {
         options.error = "certificate needs --pdf OUT; --pdf belongs to certificate and run-plan.";
         return options;
     }

@@ -2,6 +2,7 @@
 // bench, the same plan with one limit tightened until it fails, a malformed plan and a rate
 // inside the unit's blocking period refused before the test, and the plan's record.
 
+#include "records/PdfText.h"
 #include "support/CliProcess.h"
 
 #include <QJsonArray>
@@ -58,11 +59,20 @@ private slots:
 void tst_RunPlanCli::healthyBenchPasses() {
     Bench bench;
     const QString plan = bench.plan(StandardPlan("5.0"));
+    const QString pdf = bench.File("certificate.pdf");
     const CliResult r =
         RunCliProgram(bench.Args() + QStringList{"--answer", "yes", "--operator", "Ann", "run-plan",
-                                                 plan, "--json"});
+                                                 plan, "--json", "--pdf", pdf});
     const QJsonObject doc = r.json();
     QVERIFY2(r.exitCode == 0, r.out + r.err);
+    // The certificate holds the plan just run, under the unit's serial number.
+    QCOMPARE(doc.value("certificate").toString(), pdf);
+    QString error;
+    const QString text = PdfText(pdf, &error);
+    QVERIFY2(!text.isEmpty(), qPrintable(error));
+    QVERIFY2(text.contains(doc.value("unit").toObject().value("serialNumber").toString()),
+             qPrintable(text));
+    QVERIFY2(text.contains("channel 1 TAT #2"), qPrintable(text));
     QCOMPARE(doc.value("verdict").toString(), QStringLiteral("pass"));
     const QJsonArray steps = doc.value("steps").toArray();
     QCOMPARE(steps.size(), 4);
