@@ -17,6 +17,7 @@
 #include "tasks/FirmwareRefresh.h"
 #include "tasks/ProgramObjects.h"
 #include "testbench/ChannelList.h"
+#include "testbench/UnitTiming.h"
 #include "testbench/clsTonebox.h"
 
 #include <QDateTime>
@@ -36,11 +37,6 @@ constexpr float kCcfFrequency = 25510.0f;
 // A depth reply's second pulse follows the first by this much plus the depth's own delay.
 constexpr float kDepthOffsetMs = 125.0f;
 constexpr float kSettleSeconds = 0.5f;
-// The general parameters of the unit's timing: its turn-around time and blocking period, and
-// the read group that holds both.
-constexpr int16_t kGeneralTat = 4;
-constexpr int16_t kGeneralBlock = 6;
-constexpr int16_t kGeneralTatGroup = 2;
 // The channels' reply kinds whose depth telemetry has a scale of its own.
 constexpr int16_t kHpr300Type = 4;
 constexpr int16_t kHpr400Type = 5;
@@ -292,42 +288,17 @@ void ChanTest::AdviseOnUnit() {
 
 QString ChanTest::RateAdvice() {
     const clsSettings& s = Settings();
-    const int16_t fw = m_objects.firmware.FWVersion();
-    const clsGeneral& known = m_objects.general;
-    clsGeneral read;
-    const clsGeneral* unit = nullptr;
-    if (known.HasBeenRead() && known.ReadOK(kGeneralTat) && known.ReadOK(kGeneralBlock)) {
-        unit = &known;
-    } else if (s.RS232ChanChange() && fw != 0 && known.EnableOK(fw, kGeneralBlock)) {
-        // The group of the turn-around time and the blocking period, read quietly: a unit
-        // that does not answer here will say so when its channel is changed.
-        read.setFWVersion(fw);
-        m_seq.Guarded("ReadParamsErrorHandler", [&] {
-            const StepReply reply = m_seq.Send(read, read.ReadEncode(kGeneralTatGroup),
-                                               ExchangeOptions{.displayErrMsg = false});
-            if (reply.ok()) {
-                read.ReadDecode(reply.bytes, kGeneralTatGroup, false);
-                if (read.ReadOK(kGeneralTat) && read.ReadOK(kGeneralBlock))
-                    unit = &read;
-            }
-            read.TakeNotices();
-        });
-    }
-    if (!unit || !(unit->Block() > 0))
-        return {};
-    // After each reply the unit is deaf for its blocking period: the next interrogation must
-    // come later than the reply plus that period.
-    const float needed = unit->Block() + unit->TAT() / 1000.0f;
+    const std::optional<UnitTiming> unit = UnitTimingOf(m_seq, m_objects, s.RS232ChanChange());
     const int16_t rate = s.ToneboxInterrogationRate();
-    if (rate >= needed)
+    if (!unit || unit->Allows(rate))
         return {};
     return QStringLiteral("The Interrogation Rate (%1 s) is shorter than the transponder's "
                           "blocking period (%2 s) plus its turn-around time (%3 ms): the "
                           "transponder will not hear every interrogation, and those it misses "
                           "will FAIL. Set the Interrogation Rate to %4 seconds or more.")
         .arg(rate)
-        .arg(Formatted(unit->Block()), Formatted(unit->TAT()))
-        .arg(int(std::ceil(needed)));
+        .arg(Formatted(unit->blockSeconds), Formatted(unit->tatMs))
+        .arg(int(std::ceil(unit->ShortestRate())));
 }
 
 QString ChanTest::DepthScaleAdvice() {

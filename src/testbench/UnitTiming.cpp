@@ -1,0 +1,45 @@
+#include "testbench/UnitTiming.h"
+
+#include "link/CommandSequence.h"
+#include "params/clsGeneral.h"
+#include "tasks/ProgramObjects.h"
+
+namespace {
+// The general parameters of the unit's timing and the read group that holds both.
+constexpr int16_t kGeneralTat = 4;
+constexpr int16_t kGeneralBlock = 6;
+constexpr int16_t kGeneralTatGroup = 2;
+
+std::optional<UnitTiming> TimingOf(const clsGeneral& general) {
+    if (!general.ReadOK(kGeneralTat) || !general.ReadOK(kGeneralBlock) || !(general.Block() > 0))
+        return std::nullopt;
+    return UnitTiming{general.TAT(), general.Block()};
+}
+
+bool ReadBoth(const clsGeneral& general) {
+    return general.HasBeenRead() && general.ReadOK(kGeneralTat) && general.ReadOK(kGeneralBlock);
+}
+
+} // namespace
+
+std::optional<UnitTiming> UnitTimingOf(CommandSequence& seq, const ProgramObjects& objects,
+                                       bool mayRead) {
+    if (ReadBoth(objects.general))
+        return TimingOf(objects.general);
+    const int16_t fw = objects.firmware.FWVersion();
+    if (!mayRead || fw == 0 || !objects.general.EnableOK(fw, kGeneralBlock))
+        return std::nullopt;
+    clsGeneral read;
+    read.setFWVersion(fw);
+    std::optional<UnitTiming> timing;
+    seq.Guarded("ReadParamsErrorHandler", [&] {
+        const StepReply reply = seq.Send(read, read.ReadEncode(kGeneralTatGroup),
+                                         ExchangeOptions{.displayErrMsg = false});
+        if (reply.ok()) {
+            read.ReadDecode(reply.bytes, kGeneralTatGroup, false);
+            timing = TimingOf(read);
+        }
+        read.TakeNotices();
+    });
+    return timing;
+}
