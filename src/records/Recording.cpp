@@ -46,7 +46,12 @@ void SetUnit(const Identity& unit) {
 
 void SetFirmware(const QString& firmware) {
     QMutexLocker lock(&state().lock);
-    state().unit.firmware = firmware;
+    Identity& unit = state().unit;
+    if (unit.firmware != firmware && !unit.firmware.isEmpty()) {
+        unit.serialNumber.clear();
+        unit.typeNumber.clear();
+    }
+    unit.firmware = firmware;
 }
 
 void ForgetUnit() {

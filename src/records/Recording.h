@@ -37,7 +37,9 @@ UnitRecords* Installed();
 // Hears every event as it is recorded (the session log); empty: nobody.
 void SetListener(std::function<void(const UnitEvent&)> listener);
 
-// Identification: Get Status found this unit. A firmware read alone keeps the serial number.
+// Identification: Get Status found this unit. A firmware read alone keeps the serial number
+// while the firmware is the one identified; another firmware may be another unit, so the
+// serial and type numbers are forgotten until the next identification.
 void SetUnit(const Identity& unit);
 void SetFirmware(const QString& firmware);
 void ForgetUnit();

@@ -1,6 +1,7 @@
 #include "tasks/FirmwareRefresh.h"
 
 #include "link/CommandSequence.h"
+#include "records/Recording.h"
 #include "tasks/ProgramObjects.h"
 
 void ForgetUnsupportedReads(ProgramObjects& objects) {
@@ -8,6 +9,8 @@ void ForgetUnsupportedReads(ProgramObjects& objects) {
     objects.general.setFWVersion(version);
     objects.generalEdit.setFWVersion(version);
     if (version != 0) {
+        // Every later record names the firmware the unit answered with.
+        recording::SetFirmware(objects.firmware.Caption());
         if (!objects.depth.EnableOK(version, clsDepth::OnOffParam))
             objects.depth.setHasBeenRead(false);
         if (!objects.multiTAT.EnableOK(version))

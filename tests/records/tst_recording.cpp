@@ -80,21 +80,26 @@ void TestRecording::unitAndPortsFilledIn() {
     recording::SetPorts({"COM1 (/dev/pts/7)"});
     recording::SetUnit({"SN00000000012345", "Vers2.05F", "TY0001"});
     Operation("status").finish(Result::Ok);
-    // A firmware read alone keeps the serial number it had.
-    recording::SetFirmware("Vers2.05E");
+    // A firmware read alone keeps the serial number while the firmware is the same; another
+    // firmware may be another unit.
+    recording::SetFirmware("Vers2.05F");
     Operation("download").finish(Result::Ok);
+    recording::SetFirmware("Vers2.05E");
+    Operation("write").finish(Result::Ok);
     // An event that names its own unit keeps it.
     UnitEvent own = UnitEvent::Make("plan");
     own.serialNumber = "SN-OTHER";
     recording::Record(own);
-    QCOMPARE(m_heard.size(), 3);
+    QCOMPARE(m_heard.size(), 4);
     QCOMPARE(m_heard[0].serialNumber, QStringLiteral("SN00000000012345"));
     QCOMPARE(m_heard[0].typeNumber, QStringLiteral("TY0001"));
     QCOMPARE(m_heard[0].ports, QStringList{"COM1 (/dev/pts/7)"});
-    QCOMPARE(m_heard[1].firmware, QStringLiteral("Vers2.05E"));
     QCOMPARE(m_heard[1].serialNumber, QStringLiteral("SN00000000012345"));
-    QCOMPARE(m_heard[2].serialNumber, QStringLiteral("SN-OTHER"));
-    QCOMPARE(m_heard[2].firmware, QString());
+    QCOMPARE(m_heard[2].firmware, QStringLiteral("Vers2.05E"));
+    QCOMPARE(m_heard[2].serialNumber, QString());
+    QCOMPARE(m_heard[2].typeNumber, QString());
+    QCOMPARE(m_heard[3].serialNumber, QStringLiteral("SN-OTHER"));
+    QCOMPARE(m_heard[3].firmware, QString());
 }
 
 void TestRecording::lineIsPlainText() {
