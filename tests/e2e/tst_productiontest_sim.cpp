@@ -265,9 +265,9 @@ private slots:
     }
 
     // A plan the reader refuses, chosen through the open dialog: its problem with its place,
-    // Start disabled, nothing sent. A good plan chosen after it may start; one with a firmware
-    // step asks for the download password.
-    void malformedPlanCannotStart() {
+    // Start disabled, nothing sent. A plan with a firmware step asks for the download password
+    // and is refused without it; the field goes with the next plan that has none.
+    void refusedPlans() {
         const QString bad = m_dir.filePath("bad.json");
         WriteTestFile(bad, R"({ "name": "Bad", "version": 1, "steps": [
   { "kind": "voltage", "name": "Battery", "min": 30, "max": 10 } ] })");
@@ -292,6 +292,15 @@ private slots:
         QVERIFY2(!Find<QLabel>("lblProblems")->isVisible(), qPrintable(Text("lblProblems")));
         QVERIFY(Find<QPushButton>("cmdStart")->isEnabled());
         QVERIFY(Find<QLineEdit>("txtPassword")->isVisible());
+        // Without the download password it is refused, with the reason, before anything is sent.
+        Find<QLineEdit>("txtPassword")->setText("not it");
+        Find<QPushButton>("cmdStart")->click();
+        QCOMPARE(Outcome(), QString("refused"));
+        QCOMPARE(Text("lblVerdict"), QString("REFUSED"));
+        QVERIFY2(Text("lblReason").contains("needs the download password"),
+                 qPrintable(Text("lblReason")));
+        QCOMPARE(Column("tblSteps", 3), QStringList({"skipped"}));
+        QVERIFY(m_link->simulator().receivedFrames().isEmpty());
         QVERIFY(
             m_window->LoadPlan(WritePlan("good.json", 1, R"({"nominal": 250, "tolerance": 5})")));
         QVERIFY(!Find<QLineEdit>("txtPassword")->isVisible());
