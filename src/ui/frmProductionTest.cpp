@@ -104,6 +104,8 @@ QTableWidget* Table(QWidget* parent, const char* name, const QStringList& headin
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->verticalHeader()->hide();
+    for (int c = 0; c + 1 < headings.size(); ++c)
+        table->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     table->horizontalHeader()->setStretchLastSection(true);
     return table;
 }
@@ -168,6 +170,8 @@ frmProductionTest::frmProductionTest(MainSequence& main, NavigationEntry& naviga
               {QStringLiteral("Measurement"), QStringLiteral("Value"), QStringLiteral("Unit"),
                QStringLiteral("Low"), QStringLiteral("High"), QStringLiteral("Verdict")});
     m_tblMeasurements->setMinimumSize(560, 160);
+    m_lblMeasurements = WidgetKit::Label(this, QStringLiteral("lblMeasurements"), "Measurements");
+    layout->addWidget(m_lblMeasurements);
     layout->addWidget(m_tblMeasurements, 1);
 
     auto* progress = new QHBoxLayout;
@@ -269,6 +273,8 @@ bool frmProductionTest::LoadPlan(const QString& path) {
     m_prgPlan->setValue(0);
     m_tblMeasurements->setRowCount(0);
     m_cmdCertificate->setEnabled(false);
+    m_shownStep = -1;
+    ShowMeasurementsHeading(-1);
     const QString file = QFileInfo(path).fileName();
     if (m_planOk) {
         m_lblPlan->setText(QStringLiteral("%1 (version %2), %3 steps: %4")
@@ -302,7 +308,6 @@ void frmProductionTest::ListSteps() {
                 QString()},
                StateColour(PlanStepState::Waiting));
     }
-    m_tblSteps->resizeColumnsToContents();
 }
 
 void frmProductionTest::SetBusy(bool busy) {
@@ -339,6 +344,7 @@ void frmProductionTest::StartPlan() {
     m_tblMeasurements->clearSpans();
     m_tblMeasurements->setRowCount(0);
     m_shownStep = -1;
+    ShowMeasurementsHeading(-1);
     m_runningStep = -1;
     ListSteps();
     SetBusy(true);
@@ -377,6 +383,7 @@ void frmProductionTest::StepChanged(int index, const PlanStepResult& step) {
         m_stepExpected = PlanRunner::ExpectedSeconds(m_plan.steps.at(index));
         m_stepClock.start();
         m_shownStep = index;
+        ShowMeasurementsHeading(index);
         m_tblMeasurements->clearSpans();
         m_tblMeasurements->setRowCount(0);
         m_tblSteps->scrollToItem(m_tblSteps->item(index, StepName));
@@ -421,10 +428,19 @@ void frmProductionTest::ShowMeasurements(int step) {
     if (step < 0 || step >= steps.size())
         return;
     m_shownStep = step;
+    ShowMeasurementsHeading(step);
     m_tblMeasurements->clearSpans();
     m_tblMeasurements->setRowCount(0);
     for (const PlanMeasurement& m : steps.at(step).measurements)
         AddMeasurementRow(m);
+}
+
+void frmProductionTest::ShowMeasurementsHeading(int step) {
+    m_lblMeasurements->setText(step < 0 || step >= m_plan.steps.size()
+                                   ? QStringLiteral("Measurements")
+                                   : QStringLiteral("Measurements of step %1 (%2)")
+                                         .arg(step + 1)
+                                         .arg(EscapeControls(m_plan.steps.at(step).name)));
 }
 
 void frmProductionTest::ShowPlanProgress(double fraction, double secondsLeft) {

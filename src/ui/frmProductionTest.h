@@ -66,6 +66,7 @@ private:
     void SetBusy(bool busy);
     void ListSteps();
     void ShowMeasurements(int step);
+    void ShowMeasurementsHeading(int step);
     void AddMeasurementRow(const PlanMeasurement& measurement);
     void ShowVerdict(PlanOutcome outcome);
     // The time left between the runner's reports: the running step's expected time counts
@@ -97,6 +98,7 @@ private:
     QLabel* m_lblPassword = nullptr;
     QLineEdit* m_txtPassword = nullptr;
     QTableWidget* m_tblSteps = nullptr;
+    QLabel* m_lblMeasurements = nullptr;
     QTableWidget* m_tblMeasurements = nullptr;
     QProgressBar* m_prgPlan = nullptr;
     QLabel* m_lblTimeLeft = nullptr;

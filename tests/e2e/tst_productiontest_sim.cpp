@@ -174,6 +174,7 @@ private slots:
 
         // The last step that measured is shown at the end; choosing a step shows its own.
         QCOMPARE(Column("tblMeasurements", 0), QStringList({"confirmed"}));
+        QCOMPARE(Text("lblMeasurements"), QString("Measurements of step 4 (Tank)"));
         Find<QTableWidget>("tblSteps")->selectRow(2);
         QCOMPARE(Column("tblMeasurements", 0),
                  QStringList({"channel 1 TAT #1", "channel 1 TAT #2", "channel 1 pass share"}));
