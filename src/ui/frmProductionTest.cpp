@@ -603,9 +603,9 @@ void frmProductionTest::closeEvent(QCloseEvent* event) {
     QDialog::closeEvent(event);
 }
 
+// Escape while a plan runs stops it and keeps the window open on its verdict.
 void frmProductionTest::reject() {
     if (m_busy) {
-        m_closeWhenDone = true;
         Cancel();
         return;
     }
