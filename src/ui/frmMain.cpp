@@ -2,6 +2,7 @@
 #include "ui/frmBattLife.h"
 #include "ui/frmDepth.h"
 #include "ui/frmGenSettings.h"
+#include "ui/frmProductionTest.h"
 #include "ui/frmRelease.h"
 #include "ui/frmUnitConfig.h"
 
@@ -238,6 +239,7 @@ void frmMain::BuildMenus() {
     AddAction(diagnostics, "mnuDiagnosticsReset", "R&eset Transponder...");
     AddAction(diagnostics, "mnuDiagnosticsInitialise", "&Initialise Transponder");
     AddAction(diagnostics, "mnuUnitHistory", "Unit &History...");
+    AddAction(diagnostics, "mnuProductionTest", "&Production Test...");
     QAction* io = AddAction(diagnostics, "mnuDiagnosticsIO", "Display Beacon &Serial IO...");
     io->setCheckable(true);
 
@@ -638,6 +640,8 @@ void frmMain::ConnectCommands() {
     connect(action("mnuSessionLog"), &QAction::triggered, this, [this] { mnuSessionLog_Click(); });
     connect(action("mnuUnitHistory"), &QAction::triggered, this,
             [this] { frmUnitHistory::Open(this); });
+    connect(action("mnuProductionTest"), &QAction::triggered, this,
+            [this] { frmProductionTest::Run(this, *m_sequence, *this, *m_objects); });
     for (auto [name, mode] : {std::pair{"mnuSaveConfig", frmUnitConfig::Mode::Save},
                               std::pair{"mnuCompareConfig", frmUnitConfig::Mode::Compare},
                               std::pair{"mnuApplyConfig", frmUnitConfig::Mode::Apply}})
