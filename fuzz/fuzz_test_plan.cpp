@@ -22,8 +22,11 @@ void check(bool condition) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     const PlanRead read = PlanFile::Parse(bytes);
-    for (const PlanProblem& p : read.problems)
+    for (const PlanProblem& p : read.problems) {
         check(!p.text.isEmpty());
+        // Only a text over the size cap is refused without a place.
+        check(p.at.line > 0 || size > size_t(PlanFile::kMaxBytes));
+    }
     check(read.Lines(QStringLiteral("plan.json")).size() == read.problems.size());
     if (!read.ok())
         return 0;

@@ -60,6 +60,10 @@ struct TransponderProfile {
     // sent at another speed are garbled and ignored. 0 accepts any speed.
     int lineBaud = 0;
     int downloadBaud = 0;
+    // The firmware a complete download puts in the unit: after the end-of-file record the unit
+    // restarts and reports this version text (and the family that goes with it). Empty: the
+    // file held the firmware the unit already ran.
+    QString firmwareAfterDownload;
 
     // In the water. The turn-around time written into the general parameters (the unit keeps
     // it in 40-microsecond steps, so 262.5 ms is stored as 262.52 ms).

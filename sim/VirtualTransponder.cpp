@@ -48,7 +48,7 @@ std::span<const VirtualTransponder::Command> VirtualTransponder::normalCommands(
         {'O', Length::Fixed, 7, &VT::releaseOpenCommand},  // release (open), no answer
         {'L', Length::Fixed, 7, &VT::releaseCloseCommand}, // close (load), no answer
         {'E', Length::Fixed, 7, &VT::downloadCommand},
-        {'C', Length::Fixed, 6, &VT::calibrateSelectors}, // selector calibration
+        {'C', Length::Fixed, 6, &VT::calibrateSelectors},        // selector calibration
         {'T', Length::HeaderPlusCount, 0, &VT::telegramCommand}, // transceiver: range
         {'d', Length::HeaderPlusCount, 0, &VT::telegramCommand}, // instrument status delay
         {'c', Length::HeaderPlusCount, 0, &VT::telegramCommand}, // remote command
@@ -262,6 +262,9 @@ QByteArray VirtualTransponder::record(const QByteArray& frame, int* number) {
         if (byteAt(frame, 4) == EndOfFileType) {
             m_mode = Mode::Normal;
             m_downloadResult = DownloadResult::Complete;
+            // The end of a complete download: the unit restarts into what it was sent.
+            if (!m_profile.firmwareAfterDownload.isEmpty())
+                m_profile.firmware = m_profile.firmwareAfterDownload;
         }
     }
     return QByteArray(1, Acknowledge) + char(checksum);

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -95,7 +96,9 @@ public:
         else
             m_out.plan.name = name.toString();
         const QJsonValue version = top.value(QLatin1String("version"));
+        // Above what an int holds the conversion below would be undefined.
         if (!version.isDouble() || version.toDouble() < 1 ||
+            version.toDouble() > std::numeric_limits<int>::max() ||
             version.toDouble() != std::floor(version.toDouble()))
             Problem(top.contains(QLatin1String("version")) ? QStringLiteral("/version") : QString(),
                     QStringLiteral("the plan needs a \"version\" (a whole number from 1)"));

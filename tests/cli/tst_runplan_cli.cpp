@@ -1,13 +1,16 @@
 // The run-plan console command against the bench simulator: a plan that passes on a healthy
 // bench, the same plan with one limit tightened until it fails, a malformed plan and a rate
-// inside the unit's blocking period refused before the test, and the plan's record.
+// inside the unit's blocking period refused before the test, Ctrl-C inside the channel test,
+// and the plan's record.
 
 #include "records/PdfText.h"
 #include "support/CliProcess.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QtTest>
+#include <csignal>
 
 namespace {
 
@@ -27,14 +30,15 @@ struct Bench : CliBench {
 };
 
 // The plan of the issue, with the channel test's tolerance and rate left to the test.
-QByteArray StandardPlan(const char* tolerance = "1.0", const char* rate = "2") {
+QByteArray StandardPlan(const char* tolerance = "1.0", const char* rate = "2",
+                        const char* count = "2") {
     return QByteArray(R"({ "name": "Standard bench test", "version": 1,
   "steps": [
     { "kind": "prompt", "name": "Tank", "text": "Put the unit in the tank" },
     { "kind": "identify", "name": "Identify", "firmware": "Vers2.05*" },
     { "kind": "voltage", "name": "Battery", "min": 10.0, "max": 30.0 },
-    { "kind": "chantest", "name": "Channel 1", "channels": [1], "count": 2, "rate": )") +
-           rate + R"(,
+    { "kind": "chantest", "name": "Channel 1", "channels": [1], "count": )") +
+           count + R"(, "rate": )" + rate + R"(,
       "tat": { "nominal": 252.0, "tolerance": )" +
            tolerance + R"( }, "passShare": 1.0, "onFail": "stop" } ] })";
 }
@@ -54,6 +58,7 @@ private slots:
     void refusedBeforeAnythingIsSent();
     void rateInsideTheBlockingPeriodIsRefused();
     void declinedPromptStopsThePlan();
+    void interruptEndsTheChannelTestAsItsStopDoes();
 };
 
 void tst_RunPlanCli::healthyBenchPasses() {
@@ -175,6 +180,54 @@ void tst_RunPlanCli::declinedPromptStopsThePlan() {
     QVERIFY2(out.contains("Step 1/4 Tank: FAIL"), qPrintable(out));
     QVERIFY2(out.contains("Step 2/4 Identify: skipped"), qPrintable(out));
     QVERIFY(bench.simulator.receivedFrames().isEmpty());
+}
+
+void tst_RunPlanCli::interruptEndsTheChannelTestAsItsStopDoes() {
+    Bench bench;
+    const QString plan = bench.plan(StandardPlan("5.0", "2", "20"));
+    QProcess p;
+    p.start(qEnvironmentVariable("VUZ_BUILD_DIR") + "/vuzedurivez-cli",
+            bench.Args() + QStringList{"--answer", "yes", "run-plan", plan, "--json"});
+    QVERIFY(p.waitForStarted(10000));
+    auto gos = [&bench] {
+        int n = 0;
+        for (const auto& c : bench.simulator.toneboxCommands())
+            n += c.text == "G" ? 1 : 0;
+        return n;
+    };
+    // Ctrl-C while the second interrogation's timing sequence runs.
+    QTRY_VERIFY_WITH_TIMEOUT(gos() == 2 && bench.simulator.toneboxCommands().last().text == "G",
+                             60000);
+    ::kill(pid_t(p.processId()), SIGINT);
+    QTRY_VERIFY_WITH_TIMEOUT(p.state() == QProcess::NotRunning, 30000);
+    const QByteArray out = p.readAllStandardOutput();
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(p.exitCode() == 130, out + p.readAllStandardError());
+    // The running sequence ran to its end, and no interrogation followed it.
+    const auto seq = bench.simulator.lastToneboxSequence();
+    QVERIFY(seq.ran);
+    QVERIFY(bench.simulator.time() >= seq.startMs + seq.durationMs);
+    QCOMPARE(gos(), 2);
+
+    const QJsonObject doc = QJsonDocument::fromJson(out).object();
+    QCOMPARE(doc.value("planOutcome").toString(), QStringLiteral("cancelled"));
+    QCOMPARE(doc.value("verdict").toString(), QStringLiteral("fail"));
+    const QJsonObject chan = Step(doc, 3);
+    QCOMPARE(chan.value("verdict").toString(), QStringLiteral("fail"));
+    QCOMPARE(chan.value("note").toString(), QStringLiteral("cancelled"));
+    const QJsonArray measured = chan.value("measurements").toArray();
+    QVERIFY2(measured.size() >= 2 && measured.size() <= 3, out);
+    QCOMPARE(measured.last().toObject().value("name").toString(),
+             QStringLiteral("channel 1 pass share"));
+    QCOMPARE(Step(doc, 2).value("verdict").toString(), QStringLiteral("pass"));
+
+    // The run is recorded as cancelled (newest first: the data folder serves every test here).
+    const CliResult h =
+        RunCliProgram(bench.Args() + QStringList{"history", "--kind", "plan", "--json"});
+    QVERIFY2(h.exitCode == 0, h.out + h.err);
+    const QJsonArray events = h.json().value("results").toArray();
+    QVERIFY(!events.isEmpty());
+    QCOMPARE(events.first().toObject().value("outcome").toString(), QStringLiteral("cancelled"));
 }
 
 VUZ_TEST_GUILESS_MAIN(tst_RunPlanCli)

@@ -1,20 +1,25 @@
 // The plan runner in the program's process against the bench simulator, through a view that
 // records what it is shown: a cancel between steps and inside the channel test, a unit that
-// goes silent mid-plan, and the one "plan" event of a run.
+// goes silent mid-plan, a firmware step that downloads only when it must, the configure,
+// calibration check and range steps, and the one "plan" event of a run.
 
 #include "app/ProgramSession.h"
 #include "config/clsSettings.h"
+#include "download/HexFileBuilder.h"
 #include "production/NavigationEntry.h"
 #include "production/PlanRunner.h"
 #include "records/Recording.h"
 #include "records/UnitEvent.h"
 #include "sim/BenchSimulator.h"
+#include "sim/RotarySelectors.h"
+#include "support/CliProcess.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TaskFixture.h"
 #include "tasks/MainSequence.h"
 #include "tasks/ProgramObjects.h"
 
 #include <QJsonArray>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
 
@@ -61,6 +66,21 @@ PlanStep Step(const char* kind, const char* name, QJsonObject args = {}, bool st
     return s;
 }
 
+QStringList Names(const PlanStepResult& step) {
+    QStringList names;
+    for (const PlanMeasurement& m : step.measurements)
+        names << m.name;
+    return names;
+}
+
+// The frames of one command letter the unit took ("E" the download command, ":" records).
+int FramesOf(const QList<QByteArray>& frames, const QByteArray& start) {
+    int n = 0;
+    for (const QByteArray& f : frames)
+        n += f.startsWith(start) ? 1 : 0;
+    return n;
+}
+
 TestPlan Plan(int count = 3) {
     TestPlan plan;
     plan.name = QStringLiteral("Bench");
@@ -90,6 +110,14 @@ class tst_PlanRunnerSim : public QObject {
     QList<UnitEvent> m_events;
 
     sim::BenchSimulator& simulator() { return *m_session->simulator(); }
+    int Writes() {
+        const QList<QByteArray> frames = simulator().receivedFrames();
+        return FramesOf(frames, "!W") + FramesOf(frames, "!F");
+    }
+    static void WriteConfig(const QString& path) {
+        WriteTestFile(path, R"({"format": "vuzedurivez-configuration", "version": 1,
+                                "general": {"tat": 375}})");
+    }
 
 private slots:
     void initTestCase() {
@@ -175,6 +203,188 @@ private slots:
         for (const auto& c : simulator().toneboxCommands())
             gos += c.text == "G" ? 1 : 0;
         QCOMPARE(gos, 1);
+    }
+
+    // The firmware step names the version the file makes: a unit that runs it already gets
+    // nothing; any other gets the file, is identified again and must then run that version.
+    void firmwareStepDownloadsOnlyWhenNeeded_data() {
+        QTest::addColumn<QString>("installs"); // what a complete download makes the unit run
+        QTest::addColumn<QString>("version");  // what the step asks for
+        QTest::addColumn<bool>("downloads");
+        QTest::addColumn<QString>("measured");
+        QTest::addColumn<bool>("passes");
+        QTest::newRow("the unit's own version") << ""
+                                                << "Vers2.05F" << false << "V2.05F" << true;
+        QTest::newRow("another version") << "Vers2.06F"
+                                         << "Vers2.06F" << true << "V2.06F" << true;
+        QTest::newRow("a file that does not make it") << ""
+                                                      << "Vers2.06F" << true << "V2.05F" << false;
+    }
+    void firmwareStepDownloadsOnlyWhenNeeded() {
+        QFETCH(QString, installs);
+        QFETCH(QString, version);
+        QFETCH(bool, downloads);
+        QFETCH(QString, measured);
+        QFETCH(bool, passes);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QStringList lines{hexfile::linearAddress()};
+        for (int i = 0; i < 6; ++i)
+            lines << hexfile::data(0x0200 + 16 * i);
+        lines << hexfile::endOfFile();
+        QVERIFY(hexfile::write(dir.filePath("FIRMWARE.DLD"), lines));
+
+        clsSettings& s = m_session->settings();
+        s.setsTpdrDownLoadComPortBaud(QStringLiteral("19200"));
+        s.setsTpdrDownLoadComPortBits(QStringLiteral("N,8,1"));
+        s.setDownloadWait(1);
+        s.setRecordAttempts(3);
+        s.setRecordDelay(0);
+        sim::TransponderProfile unit = simulator().profile();
+        // Records at the normal speed, or commands at the download speed, are not understood.
+        unit.lineBaud = 9600;
+        unit.downloadBaud = 19200;
+        unit.firmwareAfterDownload = installs;
+        simulator().setProfile(unit);
+        simulator().clearReceivedFrames();
+
+        TestPlan plan;
+        plan.name = QStringLiteral("Firmware");
+        plan.version = 1;
+        plan.folder = dir.path();
+        plan.steps << Step("firmware", "Firmware", {{"file", "FIRMWARE.DLD"}, {"version", version}})
+                   << Step("voltage", "Battery", {{"min", 10.0}, {"max", 30.0}});
+        m_runner->setDownloadAllowed(true);
+        m_prompter.takeMessages();
+        QCOMPARE(m_runner->Run(plan), passes ? PlanOutcome::Pass : PlanOutcome::Fail);
+        QVERIFY2(m_prompter.takeMessages().isEmpty(), "the plan showed a message");
+
+        const QList<QByteArray> frames = simulator().receivedFrames();
+        const PlanStepResult& step = m_runner->Steps().at(0);
+        QCOMPARE(Names(step), QStringList{"firmware"});
+        QCOMPARE(step.measurements.first().value.toString(), measured);
+        QCOMPARE(step.measurements.first().pass, passes);
+        QCOMPARE(step.state, passes ? PlanStepState::Pass : PlanStepState::Fail);
+        if (!downloads) {
+            QCOMPARE(FramesOf(frames, "!E"), 0);
+            QCOMPARE(FramesOf(frames, ":"), 0);
+            QVERIFY2(step.note.contains("nothing downloaded"), qPrintable(step.note));
+            QCOMPARE(simulator().lastDownload(), sim::VirtualTransponder::DownloadResult::None);
+        } else {
+            QCOMPARE(FramesOf(frames, "!E"), 1);
+            QCOMPARE(simulator().lastDownload(), sim::VirtualTransponder::DownloadResult::Complete);
+            QCOMPARE(simulator().downloadedRecords().last(),
+                     hexfile::frameFor(hexfile::endOfFile()));
+            QVERIFY2(step.note.contains("downloaded over V2.05F"), qPrintable(step.note));
+            // Identified again after the last record: a firmware read follows it.
+            qsizetype lastRecord = -1;
+            for (qsizetype i = 0; i < frames.size(); ++i)
+                if (frames.at(i).startsWith(":"))
+                    lastRecord = i;
+            bool readAfter = false;
+            for (qsizetype i = lastRecord + 1; i < frames.size(); ++i)
+                readAfter = readAfter || frames.at(i).startsWith("!V");
+            QVERIFY(readAfter);
+        }
+        // The unit answers at its normal speed afterwards: the battery step runs when the
+        // firmware step passed, and is skipped when it failed.
+        const PlanStepResult& battery = m_runner->Steps().at(1);
+        QCOMPARE(battery.state, passes ? PlanStepState::Pass : PlanStepState::Skipped);
+        if (passes)
+            QVERIFY(battery.measurements.first().value.isDouble());
+    }
+
+    // A transceiver unit configured, its selector calibration checked and a target ranged in
+    // one plan. A stored table with too small a step fails the check, and the plan goes on
+    // past it as the step says.
+    void configureCalcheckAndRange_data() {
+        QTest::addColumn<QByteArray>("table2"); // selector 2's stored values; empty: factory
+        QTest::addColumn<double>("smallest2");
+        QTest::addColumn<bool>("passes");
+        const int step =
+            sim::RotarySelectors::factoryReading(1) - sim::RotarySelectors::factoryReading(0);
+        QTest::newRow("healthy") << QByteArray() << double(step) << true;
+        QByteArray shortStep = sim::RotarySelectors::factoryTable();
+        shortStep[6] = char(quint8(shortStep.at(5)) + 15);
+        QTest::newRow("a step of 15 on selector 2") << shortStep << 15.0 << false;
+    }
+    void configureCalcheckAndRange() {
+        QFETCH(QByteArray, table2);
+        QFETCH(double, smallest2);
+        QFETCH(bool, passes);
+        clsSettings& s = m_session->settings();
+        s.setAppPath(qEnvironmentVariable("VUZ_BUILD_DIR"));
+        s.setTcvrFile(QStringLiteral("tcvrdata.txt"));
+        s.setSubractTAT(true);
+        s.setDisplayMetres(true);
+        s.setSpeedOfSound(1500.0f);
+        s.setTargetTpdrRangeWait(1);
+        s.setAddressCode(1);
+        s.setICFChannel(3);
+        simulator().setProfile(sim::TransponderProfile::transceiverB());
+        simulator().setTarget(sim::TargetTransponder::Setup());
+        if (!table2.isEmpty())
+            simulator().writeMemory(sim::RotarySelectors::Bank, sim::RotarySelectors::Table2Address,
+                                    table2);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        WriteConfig(dir.filePath("unit.json"));
+        simulator().clearReceivedFrames();
+
+        TestPlan plan;
+        plan.name = QStringLiteral("Transceiver");
+        plan.version = 2;
+        plan.folder = dir.path();
+        plan.steps << Step("configure", "Configure", {{"file", "unit.json"}})
+                   << Step("calcheck", "Selectors", {}, false)
+                   << Step("range", "Range",
+                           {{"channel", 12}, {"count", 2}, {"min", 700.0}, {"max", 710.0}});
+        m_prompter.takeMessages();
+        QCOMPARE(m_runner->Run(plan), passes ? PlanOutcome::Pass : PlanOutcome::Fail);
+        const QList<PlanStepResult>& steps = m_runner->Steps();
+        for (const PlanStepResult& step : steps)
+            QVERIFY2(step.state == PlanStepState::Pass || (!passes && step.name == "Selectors"),
+                     qPrintable(step.name + ": " + step.note));
+        QCOMPARE(m_runner->FirstFailure(), passes ? -1 : 1);
+
+        // The file's value written, read back and measured; the unit holds it.
+        QCOMPARE(Names(steps.at(0)), QStringList{"general.tat"});
+        const PlanMeasurement& tat = steps.at(0).measurements.first();
+        QCOMPARE(tat.expected, QStringLiteral("375"));
+        QCOMPARE(tat.value.toString(), QStringLiteral("375"));
+        QVERIFY(tat.pass);
+        QVERIFY(Writes() > 0);
+
+        QCOMPARE(Names(steps.at(1)),
+                 QStringList({"selector 1 smallest step", "selector 2 smallest step"}));
+        const PlanMeasurement& first = steps.at(1).measurements.at(0);
+        const PlanMeasurement& second = steps.at(1).measurements.at(1);
+        QVERIFY(first.pass);
+        QCOMPARE(first.value.toDouble(), double(sim::RotarySelectors::factoryReading(1) -
+                                                sim::RotarySelectors::factoryReading(0)));
+        QCOMPARE(first.low.toDouble(), 16.0);
+        QCOMPARE(second.value.toDouble(), smallest2);
+        QCOMPARE(second.pass, passes);
+        QCOMPARE(steps.at(1).failure, passes ? PlanFailure::None : PlanFailure::Limit);
+
+        QCOMPARE(Names(steps.at(2)), QStringList({"range #1", "range #2"}));
+        for (const PlanMeasurement& m : steps.at(2).measurements) {
+            QCOMPARE(m.unit, QStringLiteral("m"));
+            QVERIFY2(qAbs(m.value.toDouble() - 705.0) < 0.5, qPrintable(m.Text()));
+            QCOMPARE(m.low.toDouble(), 700.0);
+            QCOMPARE(m.high.toDouble(), 710.0);
+            QVERIFY(m.pass);
+        }
+        QVERIFY2(m_prompter.takeMessages().isEmpty(), "the plan showed a message");
+
+        // Run again, the step finds the unit holding the file's value and writes nothing.
+        simulator().clearReceivedFrames();
+        TestPlan again = plan;
+        again.steps = {plan.steps.first()};
+        QCOMPARE(m_runner->Run(again), PlanOutcome::Pass);
+        QCOMPARE(Writes(), 0);
+        QCOMPARE(m_runner->Steps().at(0).measurements.first().value.toString(),
+                 QStringLiteral("375"));
     }
 
     void unitGoesSilentMidPlan() {

@@ -89,6 +89,11 @@ private slots:
             << "\"passShare\" needs a number from 0 to 1";
         QTest::newRow("onFail") << Plan(R"({"kind": "calcheck", "name": "S", "onFail": "panic"})")
                                 << "step 1 (S): \"onFail\" is stop or continue";
+        // Past what an int holds: refused, not read as some other number.
+        QTest::newRow("version past any count")
+            << QByteArray(R"({"name": "B", "version": 1e10, "steps": [{"kind": "calcheck", )"
+                          R"("name": "S"}]})")
+            << "plan: line 1, column 15: the plan needs a \"version\" (a whole number from 1";
         QTest::newRow("no step name")
             << Plan(R"({"kind": "calcheck"})") << "step 1: the step needs a \"name\"";
     }
