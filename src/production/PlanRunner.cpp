@@ -16,6 +16,7 @@
 #include "testbench/ChanTest.h"
 #include "testbench/ChannelList.h"
 #include "testbench/CheckSelCalSequence.h"
+#include "testbench/UnitTiming.h"
 #include "transceiver/TransceiverSequence.h"
 #include "transceiver/TransceiverView.h"
 #include "transceiver/clsTransceiver.h"
@@ -30,12 +31,6 @@
 #include <exception>
 
 namespace {
-
-// The general parameters that time the unit's replies (turn-around time, blocking period) and
-// the read group that holds both, as the channel test reads them.
-constexpr int16_t kGeneralTat = 4;
-constexpr int16_t kGeneralBlock = 6;
-constexpr int16_t kGeneralTatGroup = 2;
 
 QString Num(double value) {
     return FormatNumber(value, QStringLiteral("######0.0##")).trimmed();
@@ -756,24 +751,33 @@ PlanRunner::PlanRunner(PlanView& view, ProgramObjects& objects, MainSequence& ma
 PlanRunner::~PlanRunner() = default;
 
 double PlanRunner::ExpectedSeconds(const PlanStep& step) {
+    // Each command waits the prescribed pause (DelayBetweenCmds) and then about a third of a
+    // second on the wire; the counts are those of the sequences each kind runs.
+    const clsSettings* settings = services().settings;
+    const double command = (settings ? double(settings->DelayBetweenCmds()) : 1.5) + 0.35;
     const QString& k = step.kind;
     if (k == QLatin1String("chantest")) {
         const int channels =
             std::max(1, int(step.args.value(QLatin1String("channels")).toArray().size()));
         const double rate = Number(step, "rate", 1);
         const double count = Number(step, "count", 1);
-        // The first interrogation half a second after the Tonebox is set up, then one a rate.
-        return 1.5 + channels * count * std::max(rate, 0.5);
+        // The unit's timing and channel set over the serial link, the Tonebox set up, the
+        // first interrogation half a second after, then one a rate.
+        return 4 * command + 1.5 + channels * count * std::max(rate, 0.5);
     }
+    if (k == QLatin1String("identify"))
+        return 17 * command; // Get Status
+    if (k == QLatin1String("voltage"))
+        return 4 * command;
     if (k == QLatin1String("range"))
-        return 3.0 * Number(step, "count", 1);
+        return Number(step, "count", 1) * (command + 3.0);
     if (k == QLatin1String("configure"))
-        return 10;
+        return 20 * command;
     if (k == QLatin1String("firmware"))
-        return 3;
+        return 3 * command;
     if (k == QLatin1String("prompt"))
         return 0;
-    return 2;
+    return 3 * command;
 }
 
 int PlanRunner::FirstFailure() const {
@@ -829,42 +833,26 @@ QStringList PlanRunner::CheckForUnit(const TestPlan& plan) {
     }
     if (!chantest)
         return problems;
-    // After each reply the unit is deaf for its blocking period: the next interrogation must
-    // come later than the reply plus that period, or every other one fails.
-    clsGeneral general;
-    general.setFWVersion(fw);
-    bool read = false;
-    if (fw != 0 && general.EnableOK(fw, kGeneralBlock)) {
-        CommandSequence seq(m_view.StepView(), QStringLiteral("Production Test"));
-        CommandSequence::BusyScope busy(seq);
-        seq.Guarded("ReadParamsErrorHandler", [&] {
-            const StepReply reply = seq.Send(general, general.ReadEncode(kGeneralTatGroup),
-                                             ExchangeOptions{.displayErrMsg = false});
-            if (reply.ok()) {
-                general.ReadDecode(reply.bytes, kGeneralTatGroup, false);
-                read = general.ReadOK(kGeneralTat) && general.ReadOK(kGeneralBlock);
-            }
-            general.TakeNotices();
-        });
-    }
-    if (!read || !(general.Block() > 0))
+    CommandSequence seq(m_view.StepView(), QStringLiteral("Production Test"));
+    CommandSequence::BusyScope busy(seq);
+    const std::optional<UnitTiming> timing = UnitTimingOf(seq, m_objects, TimingFrom::Unit);
+    if (!timing)
         return problems;
-    const double needed = double(general.Block()) + double(general.TAT()) / 1000.0;
     for (int i = 0; i < plan.steps.size(); ++i) {
         const PlanStep& step = plan.steps.at(i);
         if (step.kind != QLatin1String("chantest"))
             continue;
         const double rate =
             Number(step, "rate", double(services().settings->ToneboxInterrogationRate()));
-        if (rate >= needed)
+        if (timing->Allows(rate))
             continue;
         problems << QStringLiteral("step %1 (%2): the interrogation rate (%3 s) is shorter than "
                                    "the transponder's blocking period (%4 s) plus its "
                                    "turn-around time (%5 ms): the transponder will not hear "
                                    "every interrogation. Set \"rate\" to %6 or more.")
                         .arg(i + 1)
-                        .arg(step.name, Num(rate), Num(general.Block()), Num(general.TAT()))
-                        .arg(int(std::ceil(needed)));
+                        .arg(step.name, Num(rate), Num(timing->blockSeconds), Num(timing->tatMs))
+                        .arg(int(std::ceil(timing->ShortestRate())));
     }
     return problems;
 }
@@ -882,22 +870,44 @@ void PlanRunner::Measured(int index, PlanMeasurement measurement) {
     m_view.MeasurementTaken(index, m_steps[index].measurements.last());
 }
 
-void PlanRunner::Progress() {
+PlanEstimate PlanRunner::Estimate() const {
+    // The steps that have run say how this bench keeps to the estimates: the steps to come are
+    // scaled by what the finished ones took against what they were expected to.
+    double finished = 0;
+    double finishedExpected = 0;
+    for (int i = 0; i < m_steps.size(); ++i) {
+        const PlanStepState s = m_steps.at(i).state;
+        if (s == PlanStepState::Pass || s == PlanStepState::Fail) {
+            finished += m_steps.at(i).seconds;
+            finishedExpected += m_expected.at(i);
+        }
+    }
+    const double pace =
+        finishedExpected > 1.0 ? std::clamp(finished / finishedExpected, 0.5, 4.0) : 1.0;
+    PlanEstimate estimate;
     double done = 0;
     double left = 0;
     for (int i = 0; i < m_steps.size(); ++i) {
         const PlanStepState s = m_steps.at(i).state;
-        if (s == PlanStepState::Waiting)
-            left += m_expected.at(i);
-        else if (s == PlanStepState::Running) {
+        if (s == PlanStepState::Waiting) {
+            left += pace * m_expected.at(i);
+        } else if (s == PlanStepState::Running) {
             const double spent = m_stepClock.elapsed() / 1000.0;
             done += spent;
-            left += std::max(0.0, m_expected.at(i) - spent);
+            left += std::max(0.0, pace * m_expected.at(i) - spent);
+            estimate.overrun = spent > pace * m_expected.at(i) + 0.5;
         } else {
             done += m_steps.at(i).seconds;
         }
     }
-    m_view.ShowPlanProgress(done + left > 0 ? done / (done + left) : 1.0, left);
+    estimate.fraction = done + left > 0 ? done / (done + left) : 1.0;
+    estimate.secondsLeft = left;
+    return estimate;
+}
+
+void PlanRunner::Progress() {
+    const PlanEstimate estimate = Estimate();
+    m_view.ShowPlanProgress(estimate.fraction, estimate.secondsLeft);
 }
 
 void PlanRunner::Cancel() {

@@ -63,6 +63,15 @@ struct PlanStepResult {
 
 enum class PlanOutcome { Pass, Fail, Cancelled, Refused };
 
+// Where a running plan has got to: the share done, the seconds it is expected to take yet, and
+// whether the running step has taken longer than expected (the time left then counts only the
+// steps after it).
+struct PlanEstimate {
+    double fraction = 0;
+    double secondsLeft = 0;
+    bool overrun = false;
+};
+
 // "pass", "fail", "cancelled", "refused"; "waiting", "running", "pass", "fail", "skipped".
 QString PlanOutcomeName(PlanOutcome outcome);
 QString PlanStepStateName(PlanStepState state);
@@ -124,6 +133,9 @@ public:
     const QStringList& Problems() const { return m_problems; }
     // The first step that failed, -1 when none did.
     int FirstFailure() const;
+    // Where the plan has got to now (what ShowPlanProgress last said, brought up to date with
+    // the time the running step has taken since).
+    PlanEstimate Estimate() const;
 
     // The seconds a step is expected to take, from its arguments (prescribed waits and pauses
     // included): the estimate behind the time left.

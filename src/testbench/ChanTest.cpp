@@ -288,7 +288,8 @@ void ChanTest::AdviseOnUnit() {
 
 QString ChanTest::RateAdvice() {
     const clsSettings& s = Settings();
-    const std::optional<UnitTiming> unit = UnitTimingOf(m_seq, m_objects, s.RS232ChanChange());
+    const std::optional<UnitTiming> unit = UnitTimingOf(
+        m_seq, m_objects, s.RS232ChanChange() ? TimingFrom::KnownElseRead : TimingFrom::Known);
     const int16_t rate = s.ToneboxInterrogationRate();
     if (!unit || unit->Allows(rate))
         return {};

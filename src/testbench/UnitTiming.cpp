@@ -23,11 +23,11 @@ bool ReadBoth(const clsGeneral& general) {
 } // namespace
 
 std::optional<UnitTiming> UnitTimingOf(CommandSequence& seq, const ProgramObjects& objects,
-                                       bool mayRead) {
-    if (ReadBoth(objects.general))
+                                       TimingFrom from) {
+    if (from != TimingFrom::Unit && ReadBoth(objects.general))
         return TimingOf(objects.general);
     const int16_t fw = objects.firmware.FWVersion();
-    if (!mayRead || fw == 0 || !objects.general.EnableOK(fw, kGeneralBlock))
+    if (from == TimingFrom::Known || fw == 0 || !objects.general.EnableOK(fw, kGeneralBlock))
         return std::nullopt;
     clsGeneral read;
     read.setFWVersion(fw);

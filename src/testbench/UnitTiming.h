@@ -16,9 +16,12 @@ struct UnitTiming {
     bool Allows(double rateSeconds) const { return rateSeconds >= ShortestRate(); }
 };
 
-// The unit's timing as the program last read it (the general settings), or, when that is not
-// known and mayRead, read quietly from the unit through seq (one read of the group that holds
-// both; a unit that does not answer is not told about here). Nothing when the firmware does
-// not hold a blocking period or it could not be had.
+// Where the unit's timing comes from: what the program last read (the general settings), that
+// or else a read, or a read of the unit on the bench now.
+enum class TimingFrom { Known, KnownElseRead, Unit };
+
+// The unit's timing; a read is one quiet read through seq of the group that holds both (a
+// unit that does not answer is not told about here). Nothing when the firmware does not hold
+// a blocking period or it could not be had.
 std::optional<UnitTiming> UnitTimingOf(CommandSequence& seq, const ProgramObjects& objects,
-                                       bool mayRead);
+                                       TimingFrom from);

@@ -380,8 +380,6 @@ void frmProductionTest::StepChanged(int index, const PlanStepResult& step) {
         m_tblSteps->item(index, StepNote)->setToolTip(step.note);
     if (step.state == PlanStepState::Running) {
         m_runningStep = index;
-        m_stepExpected = PlanRunner::ExpectedSeconds(m_plan.steps.at(index));
-        m_stepClock.start();
         m_shownStep = index;
         ShowMeasurementsHeading(index);
         m_tblMeasurements->clearSpans();
@@ -443,39 +441,22 @@ void frmProductionTest::ShowMeasurementsHeading(int step) {
                                          .arg(EscapeControls(m_plan.steps.at(step).name)));
 }
 
-void frmProductionTest::ShowPlanProgress(double fraction, double secondsLeft) {
-    if (m_runningStep >= 0) {
-        const double spent = m_stepClock.elapsed() / 1000.0;
-        m_leftAfterStep = secondsLeft - std::max(0.0, m_stepExpected - spent);
-    } else {
-        m_leftAfterStep = secondsLeft;
-    }
-    ShowTimeLeft(fraction, secondsLeft);
+void frmProductionTest::ShowPlanProgress(double, double) {
+    ShowTimeLeft(m_runner.Estimate());
 }
 
 void frmProductionTest::TickTimeLeft() {
-    if (m_runningStep < 0)
-        return;
-    // As the runner counts: what the steps ended took, what the running one has taken so far.
-    double done = m_stepClock.elapsed() / 1000.0;
-    const QList<PlanStepResult>& steps = m_runner.Steps();
-    for (int i = 0; i < steps.size(); ++i)
-        if (i != m_runningStep && steps.at(i).state != PlanStepState::Waiting)
-            done += steps.at(i).seconds;
-    const double left =
-        m_leftAfterStep + std::max(0.0, m_stepExpected - m_stepClock.elapsed() / 1000.0);
-    ShowTimeLeft(done + left > 0 ? done / (done + left) : 1.0, left);
+    if (m_runningStep >= 0)
+        ShowTimeLeft(m_runner.Estimate());
 }
 
-void frmProductionTest::ShowTimeLeft(double fraction, double secondsLeft) {
-    m_prgPlan->setValue(int(std::lround(std::clamp(fraction, 0.0, 1.0) * kProgressSteps)));
+void frmProductionTest::ShowTimeLeft(const PlanEstimate& estimate) {
+    m_prgPlan->setValue(int(std::lround(std::clamp(estimate.fraction, 0.0, 1.0) * kProgressSteps)));
     // A step that runs longer than expected (a slow reply, an operator's answer) leaves only
     // the steps after it to count.
-    const bool overrun =
-        m_runningStep >= 0 && m_stepClock.elapsed() / 1000.0 > m_stepExpected + 0.5;
-    m_lblTimeLeft->setText((overrun ? QStringLiteral("about %1 s left after this step")
-                                    : QStringLiteral("about %1 s left"))
-                               .arg(std::lround(secondsLeft)));
+    m_lblTimeLeft->setText((estimate.overrun ? QStringLiteral("about %1 s left after this step")
+                                             : QStringLiteral("about %1 s left"))
+                               .arg(std::lround(estimate.secondsLeft)));
 }
 
 std::optional<bool> frmProductionTest::AskPrompt(const QString& stepName, const QString& text) {

@@ -72,7 +72,7 @@ private:
     // The time left between the runner's reports: the running step's expected time counts
     // down as it is spent.
     void TickTimeLeft();
-    void ShowTimeLeft(double fraction, double secondsLeft);
+    void ShowTimeLeft(const PlanEstimate& estimate);
     void Tell(const QString& text, bool problem);
 
     PlanRunner m_runner;
@@ -84,11 +84,7 @@ private:
     std::optional<PlanOutcome> m_outcome;
     int m_shownStep = -1;
 
-    // The time left as the runner last reported it, less the running step's part.
-    double m_leftAfterStep = 0;
-    double m_stepExpected = 0;
     int m_runningStep = -1;
-    QElapsedTimer m_stepClock;
     QElapsedTimer m_runClock;
     QTimer m_tick;
 
