@@ -447,13 +447,32 @@ private:
             return PlanFailure::Refused;
         }
         procedure.Start();
-        WaitUntil([&] { return !procedure.Busy() || timer.m_timer.Faulted(); });
+        // No operator watches the blinking "Erasing" to give up by hand: a unit that never
+        // announces "Downl" ends the step, as on the console.
+        QElapsedTimer erasing;
+        erasing.start();
+        bool timedOut = false;
+        WaitUntil([&] {
+            if (procedure.State() != DownloadState::Erasing)
+                erasing.restart();
+            else if (!timedOut && erasing.elapsed() > r.m_eraseWaitSeconds * 1000LL) {
+                timedOut = true;
+                procedure.Abort();
+            }
+            return !procedure.Busy() || timer.m_timer.Faulted();
+        });
         timer.Stop();
         timer.m_timer.Rethrow();
         if (view.m_panel == QLatin1String(DownloadText::Complete))
             return PlanFailure::None;
         if (r.m_cancelled)
             return PlanFailure::Cancelled;
+        if (timedOut) {
+            m_note = QStringLiteral("the transponder did not announce \"Downl\" within %1 "
+                                    "seconds; the download was abandoned")
+                         .arg(r.m_eraseWaitSeconds);
+            return PlanFailure::Link;
+        }
         m_note =
             view.m_panel.isEmpty() ? view.m_lines.value(view.m_lines.size() - 1) : view.m_panel;
         return view.m_lines.filter(QStringLiteral("No reply")).isEmpty() ? PlanFailure::Rejected

@@ -110,6 +110,8 @@ public:
 
     // A firmware step downloads only when the download password was given.
     void setDownloadAllowed(bool allowed) { m_downloadAllowed = allowed; }
+    // How long a firmware step waits for the unit to announce "Downl" after Start (120 s).
+    void setEraseWaitSeconds(int seconds) { m_eraseWaitSeconds = seconds; }
     // The plan's file, for the record.
     void setPlanFile(const QString& path) { m_planFile = path; }
 
@@ -155,6 +157,7 @@ private:
     NavigationEntry& m_navigation;
     QString m_planFile;
     bool m_downloadAllowed = false;
+    int m_eraseWaitSeconds = 120;
     bool m_cancelled = false;
     bool m_running = false;
     // The unit on the bench identified and checked against the plan.

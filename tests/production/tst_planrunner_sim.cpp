@@ -19,6 +19,7 @@
 #include "tasks/ProgramObjects.h"
 
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
@@ -401,6 +402,37 @@ private slots:
         QVERIFY(battery.measurements.first().value.isNull());
         QCOMPARE(m_runner->Steps().at(2).state, PlanStepState::Skipped);
         QCOMPARE(m_runner->FirstFailure(), 1);
+        m_prompter.takeMessages();
+    }
+
+    // A unit that never announces "Downl" after the download command: the step gives up after
+    // its wait, says why, and the plan goes no further. Last: the unit stays busy erasing.
+    void firmwareStepGivesUpOnASilentErase() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(hexfile::write(
+            dir.filePath("FIRMWARE.DLD"),
+            {hexfile::linearAddress(), hexfile::data(0x0200), hexfile::endOfFile()}));
+        sim::TransponderProfile unit = simulator().profile();
+        unit.eraseTimeMs = 600000;
+        simulator().setProfile(unit);
+        TestPlan plan;
+        plan.name = QStringLiteral("Firmware");
+        plan.version = 1;
+        plan.folder = dir.path();
+        plan.steps << Step("firmware", "Firmware",
+                           {{"file", "FIRMWARE.DLD"}, {"version", "Vers2.06F"}})
+                   << Step("voltage", "Battery", {{"min", 10.0}, {"max", 30.0}});
+        m_runner->setDownloadAllowed(true);
+        m_runner->setEraseWaitSeconds(1);
+        const auto restore = qScopeGuard([this] { m_runner->setEraseWaitSeconds(120); });
+        m_prompter.takeMessages();
+        QCOMPARE(m_runner->Run(plan), PlanOutcome::Fail);
+        const PlanStepResult& step = m_runner->Steps().at(0);
+        QCOMPARE(step.failure, PlanFailure::Link);
+        QVERIFY2(step.note.contains("did not announce \"Downl\" within 1 seconds"),
+                 qPrintable(step.note));
+        QCOMPARE(m_runner->Steps().at(1).state, PlanStepState::Skipped);
         m_prompter.takeMessages();
     }
 };
