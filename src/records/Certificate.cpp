@@ -13,6 +13,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QTextDocument>
 #include <algorithm>
@@ -320,4 +321,21 @@ std::unique_ptr<QCoreApplication> MakePrintingApplication(int argc, char** argv)
     count = int(arguments.size());
     arguments.push_back(nullptr);
     return std::make_unique<QGuiApplication>(count, arguments.data());
+}
+
+QString UnitFileNamePart(const QString& serialNumber) {
+    QString name = serialNumber;
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")), QStringLiteral("_"));
+    return name;
+}
+
+bool WriteCertificateFrom(RecordStore& store, const QString& serialNumber, const QString& pdfPath,
+                          QString* error) {
+    QList<UnitEvent> events;
+    if (!store.isOpen() && !store.open()) {
+        *error = QStringLiteral("Records cannot be read: ") + store.lastError();
+        return false;
+    }
+    return CertificateEvents(store, serialNumber, &events, error) &&
+           WriteCertificate(events, serialNumber, pdfPath, error);
 }

@@ -32,6 +32,14 @@ bool CertificateEvents(RecordStore& store, const QString& serialNumber, QList<Un
 bool WriteCertificate(const QList<UnitEvent>& history, const QString& serialNumber,
                       const QString& pdfPath, QString* error);
 
+// A unit's serial number as part of a file name: what a file system could misread becomes "_".
+QString UnitFileNamePart(const QString& serialNumber);
+
+// The certificate of serialNumber at pdfPath, from the records in store: CertificateEvents
+// then WriteCertificate. False with *error (the database's, or why nothing was written).
+bool WriteCertificateFrom(RecordStore& store, const QString& serialNumber, const QString& pdfPath,
+                          QString* error);
+
 // The certificate's text as HTML (what WriteCertificate lays out), every text from a unit or
 // an operator escaped; empty when the history holds no event of the unit.
 QString CertificateHtml(const QList<UnitEvent>& history, const QString& serialNumber);

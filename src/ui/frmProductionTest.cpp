@@ -23,7 +23,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -39,20 +38,10 @@ enum MeasureColumn { MName, MValue, MUnit, MLow, MHigh, MVerdict, MeasureColumns
 // The progress bar counts in thousandths of the plan.
 constexpr int kProgressSteps = 1000;
 
+// The steps' states as the list shows them: a verdict in capitals.
 QString StateText(PlanStepState state) {
-    switch (state) {
-    case PlanStepState::Waiting:
-        return QStringLiteral("waiting");
-    case PlanStepState::Running:
-        return QStringLiteral("running");
-    case PlanStepState::Pass:
-        return QStringLiteral("PASS");
-    case PlanStepState::Fail:
-        return QStringLiteral("FAIL");
-    case PlanStepState::Skipped:
-        return QStringLiteral("skipped");
-    }
-    return {};
+    const QString name = PlanStepStateName(state);
+    return state == PlanStepState::Pass || state == PlanStepState::Fail ? name.toUpper() : name;
 }
 
 // A row's background for its state; an invalid colour leaves the table's own.
@@ -80,13 +69,6 @@ QString ValueText(const QJsonValue& value) {
     if (value.isBool())
         return value.toBool() ? QStringLiteral("yes") : QStringLiteral("no");
     return {};
-}
-
-// A serial number as part of a file name: what a file system could misread becomes "_".
-QString FileNamePart(const QString& text) {
-    QString name = text;
-    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")), QStringLiteral("_"));
-    return name;
 }
 
 bool HasFirmwareStep(const TestPlan& plan) {
@@ -551,21 +533,15 @@ void frmProductionTest::WriteUnitCertificate() {
     FileDialogRequest request;
     request.title = QStringLiteral("Certificate of %1").arg(EscapeControls(serial));
     request.filter = QStringLiteral("PDF Files (*.pdf)|*.pdf");
-    request.initialName = FileNamePart(serial) + QStringLiteral("-certificate.pdf");
+    request.initialName = UnitFileNamePart(serial) + QStringLiteral("-certificate.pdf");
     const QString path = services().prompter->saveFileName(request);
     if (path.isEmpty())
         return;
     // The run's own event is still on its way to the database.
     records->flush();
     RecordStore store(records->location());
-    QList<UnitEvent> events;
     QString error;
-    if (!store.open()) {
-        Tell(QStringLiteral("Records cannot be read: ") + store.lastError(), true);
-        return;
-    }
-    if (!CertificateEvents(store, serial, &events, &error) ||
-        !WriteCertificate(events, serial, path, &error)) {
+    if (!WriteCertificateFrom(store, serial, path, &error)) {
         Tell(error, true);
         return;
     }

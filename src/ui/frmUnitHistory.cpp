@@ -21,7 +21,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSet>
 #include <QSplitter>
 #include <QTableWidget>
@@ -42,13 +41,6 @@ enum Column { ColTime, ColSerial, ColKind, ColOutcome, ColOperator, ColSummary, 
 
 QDateTime StartOfDay(const QDate& day) {
     return QDateTime(day, QTime(0, 0), Qt::UTC);
-}
-
-// A serial number as part of a file name: what a file system could misread becomes "_".
-QString FileNamePart(const QString& text) {
-    QString name = text;
-    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")), QStringLiteral("_"));
-    return name;
 }
 
 void Complain(const QString& text) {
@@ -302,7 +294,7 @@ void frmUnitHistory::exportEvents(bool csv) {
                          : QStringLiteral("JSON Files (*.json)|*.json");
     const QString unit = m_query.serialNumber;
     request.initialName = (unit.isEmpty() ? QStringLiteral("unit-history")
-                                          : FileNamePart(unit) + QStringLiteral("-history")) +
+                                          : UnitFileNamePart(unit) + QStringLiteral("-history")) +
                           (csv ? QStringLiteral(".csv") : QStringLiteral(".json"));
     const QString path = services().prompter->saveFileName(request);
     if (path.isEmpty())
@@ -348,19 +340,14 @@ void frmUnitHistory::cmdCertificate_Click() {
     FileDialogRequest request;
     request.title = QStringLiteral("Certificate of %1").arg(EscapeControls(serial));
     request.filter = QStringLiteral("PDF Files (*.pdf)|*.pdf");
-    request.initialName = FileNamePart(serial) + QStringLiteral("-certificate.pdf");
+    request.initialName = UnitFileNamePart(serial) + QStringLiteral("-certificate.pdf");
     const QString path = services().prompter->saveFileName(request);
     if (path.isEmpty())
         return;
-    QList<UnitEvent> events;
+    if (!m_store)
+        m_store = std::make_unique<RecordStore>(m_location);
     QString error;
-    if ((!m_store || !m_store->isOpen()) &&
-        !(m_store = std::make_unique<RecordStore>(m_location))->open()) {
-        Complain(QStringLiteral("Records cannot be read: ") + m_store->lastError());
-        return;
-    }
-    if (!CertificateEvents(*m_store, serial, &events, &error) ||
-        !WriteCertificate(events, serial, path, &error)) {
+    if (!WriteCertificateFrom(*m_store, serial, path, &error)) {
         Complain(error);
         return;
     }
