@@ -329,6 +329,14 @@ QString UnitFileNamePart(const QString& serialNumber) {
     return name;
 }
 
+FileDialogRequest CertificateSaveRequest(const QString& serialNumber) {
+    FileDialogRequest request;
+    request.title = QStringLiteral("Certificate of %1").arg(EscapeControls(serialNumber));
+    request.filter = QStringLiteral("PDF Files (*.pdf)|*.pdf");
+    request.initialName = UnitFileNamePart(serialNumber) + QStringLiteral("-certificate.pdf");
+    return request;
+}
+
 bool WriteCertificateFrom(RecordStore& store, const QString& serialNumber, const QString& pdfPath,
                           QString* error) {
     QList<UnitEvent> events;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Prompter.h"
 #include "records/UnitEvent.h"
 
 #include <QList>
@@ -34,6 +35,9 @@ bool WriteCertificate(const QList<UnitEvent>& history, const QString& serialNumb
 
 // A unit's serial number as part of a file name: what a file system could misread becomes "_".
 QString UnitFileNamePart(const QString& serialNumber);
+// Where the operator saves a unit's certificate: the save dialog's title, PDF filter and a
+// file name made of the serial number.
+FileDialogRequest CertificateSaveRequest(const QString& serialNumber);
 
 // The certificate of serialNumber at pdfPath, from the records in store: CertificateEvents
 // then WriteCertificate. False with *error (the database's, or why nothing was written).

@@ -530,11 +530,7 @@ void frmProductionTest::WriteUnitCertificate() {
              true);
         return;
     }
-    FileDialogRequest request;
-    request.title = QStringLiteral("Certificate of %1").arg(EscapeControls(serial));
-    request.filter = QStringLiteral("PDF Files (*.pdf)|*.pdf");
-    request.initialName = UnitFileNamePart(serial) + QStringLiteral("-certificate.pdf");
-    const QString path = services().prompter->saveFileName(request);
+    const QString path = services().prompter->saveFileName(CertificateSaveRequest(serial));
     if (path.isEmpty())
         return;
     // The run's own event is still on its way to the database.

@@ -337,11 +337,7 @@ void frmUnitHistory::cmdCertificate_Click() {
                                      MsgButtons::Ok, MsgIcon::Information);
         return;
     }
-    FileDialogRequest request;
-    request.title = QStringLiteral("Certificate of %1").arg(EscapeControls(serial));
-    request.filter = QStringLiteral("PDF Files (*.pdf)|*.pdf");
-    request.initialName = UnitFileNamePart(serial) + QStringLiteral("-certificate.pdf");
-    const QString path = services().prompter->saveFileName(request);
+    const QString path = services().prompter->saveFileName(CertificateSaveRequest(serial));
     if (path.isEmpty())
         return;
     if (!m_store)
