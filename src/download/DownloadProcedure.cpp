@@ -161,7 +161,6 @@ void DownloadProcedure::BeginRecord() {
     d["file"] = FileNameFromPath(path);
     d["path"] = path;
     d["firmwareBefore"] = recording::Unit().firmware;
-    d["firmwareAfter"] = QString();
 }
 
 void DownloadProcedure::EndRecord(const QString& outcome) {
@@ -171,12 +170,9 @@ void DownloadProcedure::EndRecord(const QString& outcome) {
     d["linesSent"] = m_linesSent;
     d["bytesSent"] = m_bytesSent;
     const QString before = d.value("firmwareBefore").toString();
-    const QString after = d.value("firmwareAfter").toString();
     // The procedure does not read the unit again after its download: the next Get Status does.
     QString summary = (before.isEmpty() ? QStringLiteral("unknown") : before) +
-                      QStringLiteral(" -> ") +
-                      (after.isEmpty() ? QStringLiteral("not read") : after) +
-                      QStringLiteral(" from ") + d.value("file").toString();
+                      QStringLiteral(" -> not read from ") + d.value("file").toString();
     summary += QStringLiteral(", %1 lines sent, %2").arg(m_linesSent).arg(outcome);
     m_record->setSummary(summary);
     m_record->finish(outcome);
@@ -492,8 +488,9 @@ void DownloadProcedure::RunDownload() {
                 throw AppError(opened.number, opened.description);
             // The digest of the bytes this download reads, which are the bytes it sends.
             if (m_record) {
-                m_record->details()["sha256"] = QString::fromLatin1(
-                    QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
+                QCryptographicHash digest(QCryptographicHash::Sha256);
+                digest.addData(&file);
+                m_record->details()["sha256"] = QString::fromLatin1(digest.result().toHex());
                 file.seek(0);
             }
             SendFile(file);

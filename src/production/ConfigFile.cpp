@@ -9,7 +9,6 @@
 #include "params/TimedReleaseFields.h"
 #include "tasks/NavigationFields.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -291,7 +290,6 @@ ConfigFileRead Parse(const QByteArray& text) {
 }
 
 QByteArray Format(const UnitConfiguration& config) {
-    QStringList lines;
     auto member = [](const QString& key, const QJsonValue& v) {
         return JsonText(key) + QStringLiteral(": ") + JsonText(v);
     };

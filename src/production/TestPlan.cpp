@@ -128,14 +128,12 @@ private:
         step.name = o.value(QLatin1String("name")).toString();
         const QString named =
             step.name.isEmpty() ? label : QStringLiteral("%1 (%2)").arg(label, step.name);
-        QStringList kinds;
-        for (const Kind& k : Kinds())
-            kinds << QLatin1String(k.kind);
         const Kind* kind = FindKind(step.kind);
         if (!kind)
-            return Problem(
-                o.contains(QLatin1String("kind")) ? path + QStringLiteral("/kind") : path,
-                named + QStringLiteral(": \"kind\" is one of ") + kinds.join(QStringLiteral(", ")));
+            return Problem(o.contains(QLatin1String("kind")) ? path + QStringLiteral("/kind")
+                                                             : path,
+                           named + QStringLiteral(": \"kind\" is one of ") +
+                               PlanFile::Kinds().join(QStringLiteral(", ")));
         if (!o.value(QLatin1String("name")).isString() || step.name.trimmed().isEmpty())
             Problem(path, named + QStringLiteral(": the step needs a \"name\" (a text)"));
         const QJsonValue onFail = o.value(QLatin1String("onFail"));

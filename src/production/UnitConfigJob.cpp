@@ -1,9 +1,5 @@
 #include "production/UnitConfigJob.h"
 
-#include "records/Recording.h"
-#include <QFileInfo>
-#include <QJsonArray>
-
 #include "config/Secrets.h"
 #include "config/clsSettings.h"
 #include "core/Services.h"
@@ -29,7 +25,6 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QLocale>
 #include <memory>
 
 namespace {

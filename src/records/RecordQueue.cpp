@@ -1,10 +1,11 @@
 #include "records/RecordQueue.h"
 
+#include "core/SafeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -151,9 +152,9 @@ bool RecordQueue::remove(const QSet<QString>& ids, QString* error) {
         }
         return true;
     }
-    QSaveFile file(m_file);
-    if (!file.open(QIODevice::WriteOnly) || file.write(kept) != kept.size() || !file.commit()) {
-        *error = m_file + QStringLiteral(": ") + file.errorString();
+    const FileOutcome written = SafeFile::Write(m_file, kept);
+    if (!written.ok()) {
+        *error = m_file + QStringLiteral(": ") + written.description;
         return false;
     }
     return true;

@@ -148,6 +148,14 @@ QJsonObject Measurement(const QString& name, double value, const QString& unit, 
                        {"low", low},   {"high", high},   {"verdict", pass ? "pass" : "fail"}};
 }
 
+QJsonObject Figure(const QString& name, double value, const QString& unit) {
+    return QJsonObject{{"name", name},
+                       {"value", value},
+                       {"unit", unit},
+                       {"low", QJsonValue::Null},
+                       {"high", QJsonValue::Null}};
+}
+
 } // namespace recording
 
 Operation::Operation(const QString& kind) : m_event(UnitEvent::Make(kind)) {

@@ -63,6 +63,8 @@ QJsonObject ValueChange(const QString& field, const QString& before, const QStri
                         bool verified);
 QJsonObject Measurement(const QString& name, double value, const QString& unit, double low,
                         double high, bool pass);
+// A value measured without limits, so without a verdict: low and high null.
+QJsonObject Figure(const QString& name, double value, const QString& unit = {});
 
 } // namespace recording
 

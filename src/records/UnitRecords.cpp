@@ -52,9 +52,7 @@ public slots:
                 giveBackInMemory(memory);
             }
         }
-        if (!state.reachable)
-            state.error = error;
-        else if (!queueRead)
+        if (!state.reachable || !queueRead)
             state.error = error;
         m_queue.pending(&waiting, &error);
         {

@@ -591,9 +591,9 @@ void MainSequence::RecordIdentification(Operation& record, Result code) {
     recording::Identity unit;
     if (fw.FWVersion() != 0)
         unit.firmware = fw.Caption();
-    if ((*this).Report()[StatusField::SerialNumber].state == FieldColour::Good)
+    if (m_report[StatusField::SerialNumber].state == FieldColour::Good)
         unit.serialNumber = gs.SerialNumber();
-    if ((*this).Report()[StatusField::TypeNumber].state == FieldColour::Good)
+    if (m_report[StatusField::TypeNumber].state == FieldColour::Good)
         unit.typeNumber = gs.TypeNumber();
     // A unit that did not answer is no longer the one identified before.
     recording::SetUnit(unit);

@@ -5,7 +5,6 @@
 #include "core/Clock.h"
 #include "core/CsvHeader.h"
 #include "core/ErrorHandler.h"
-#include "core/FileErrors.h"
 #include "core/Notice.h"
 #include "core/NumberFormat.h"
 #include "core/Prompter.h"
@@ -24,9 +23,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -37,9 +34,6 @@ constexpr float kCcfFrequency = 25510.0f;
 // A depth reply's second pulse follows the first by this much plus the depth's own delay.
 constexpr float kDepthOffsetMs = 125.0f;
 constexpr float kSettleSeconds = 0.5f;
-// The channels' reply kinds whose depth telemetry has a scale of its own.
-constexpr int16_t kHpr300Type = 4;
-constexpr int16_t kHpr400Type = 5;
 const int32_t kCancelled = code(LinkOutcome::Cancelled);
 
 void Warn(const QString& title, const QString& text) {
@@ -346,7 +340,7 @@ QString ChanTest::DepthScaleAdvice() {
             float i1 = 0, i2 = 0, r1 = 0, r2 = 0;
             if (lookup.GetChannelNumber(QString::number(channel), chanType, lookupFw, number,
                                         freqType, i1, i2, r1, r2) == 0)
-                used = used || freqType == (hpr400 ? kHpr400Type : kHpr300Type);
+                used = used || freqType == (hpr400 ? FreqTypes::HPR400 : FreqTypes::HPR300);
         }
         lookup.TakeNotices();
         if (used)
@@ -843,15 +837,6 @@ QString ListKindName(int32_t kind) {
     return QString::number(kind);
 }
 
-// A figure without limits: the test reports it and does not judge it.
-QJsonObject Figure(const QString& name, double value, const QString& unit) {
-    return QJsonObject{{"name", name},
-                       {"value", value},
-                       {"unit", unit},
-                       {"low", QJsonValue::Null},
-                       {"high", QJsonValue::Null}};
-}
-
 QString ValueName(ChanTestRecord::Value kind) {
     switch (kind) {
     case ChanTestRecord::Value::Tat:
@@ -935,9 +920,9 @@ void ChanTest::FillRecord() {
             o["spread"] = c.Spread();
             for (const auto& [what, value] :
                  {std::pair{"mean", c.Mean()}, std::pair{"min", c.min}, std::pair{"max", c.max}})
-                m_record->addMeasurement(
-                    Figure(QStringLiteral("%1 %2 %3").arg(channel, name, QLatin1String(what)),
-                           value, unit));
+                m_record->addMeasurement(recording::Figure(
+                    QStringLiteral("%1 %2 %3").arg(channel, name, QLatin1String(what)), value,
+                    unit));
         }
         channels.append(o);
         if (c.Passed())

@@ -11,8 +11,6 @@
 #include "core/SafeFile.h"
 #include "params/clsChannel.h"
 
-#include <QFile>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 

@@ -91,11 +91,7 @@ void RecordTable(Operation& record, int selector, const SelectorCalibration::Sel
         values.append(value);
         const QString name = QStringLiteral("Selector %1 position %2").arg(selector).arg(position);
         if (position == 0) {
-            record.addMeasurement(QJsonObject{{"name", name},
-                                              {"value", value},
-                                              {"unit", QString()},
-                                              {"low", QJsonValue::Null},
-                                              {"high", QJsonValue::Null}});
+            record.addMeasurement(recording::Figure(name, value));
             continue;
         }
         const int low = t.values[size_t(position - 1)] + SelectorCalibration::MinStep;

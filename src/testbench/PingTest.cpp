@@ -50,11 +50,7 @@ void PingTest::EndRecord(const QString& outcome) {
     details["pings"] = m_sent;
     // The trigger is a zero byte on the transponder's port: no reply comes back to the
     // program, the responder's answer is heard in the water.
-    m_record->addMeasurement(QJsonObject{{"name", QStringLiteral("pings sent")},
-                                         {"value", sent},
-                                         {"unit", QString()},
-                                         {"low", QJsonValue::Null},
-                                         {"high", QJsonValue::Null}});
+    m_record->addMeasurement(recording::Figure(QStringLiteral("pings sent"), sent));
     m_record->setSummary(QStringLiteral("%1 %2 sent, every %3 s")
                              .arg(sent)
                              .arg(sent == 1 ? QStringLiteral("ping") : QStringLiteral("pings"))

@@ -44,7 +44,6 @@ bool Outside(float value, float low, float high) {
 } // namespace
 
 int32_t clsTonebox::Fault(const AppError& e, const char* source, bool comms) {
-    m_lastFault = e.number;
     // The serial port's own failures (no such device, not open, read failure, ...): the line
     // to the Tonebox is gone or unusable, not just one answer.
     if (e.number >= 8000 && e.number < 8100)

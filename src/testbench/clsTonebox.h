@@ -45,8 +45,6 @@ public:
     int32_t DetectAndValidate(bool& blnValidate, bool& blnDetect);
     int32_t ReadRangeTable(float& sngArrivalTime1, float& sngArrivalTime2);
 
-    // The number of the last fault an operation trapped (0: none yet).
-    int32_t LastFault() const { return m_lastFault; }
     // True when the last operation failed on the serial port itself: the Tonebox's line is
     // gone or unusable, and nothing more can be sent on it.
     bool PortFailed() const { return m_portFailed; }
@@ -86,6 +84,5 @@ private:
     // Characters that came with a reply beyond its length, kept for a listen that follows
     // on the port held open (an XON close behind its XOFF).
     QByteArray m_surplus;
-    int32_t m_lastFault = 0;
     bool m_portFailed = false;
 };

@@ -6,7 +6,6 @@
 #include "transceiver/clsTransceiver.h"
 
 #include <QDir>
-#include <QFile>
 #include <cerrno>
 
 TcvrDataFile TcvrDataFile::FromText(const QByteArray& text) {

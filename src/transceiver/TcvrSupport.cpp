@@ -46,11 +46,8 @@ void RecordSpread(Operation& record, const QString& name, const QString& key,
     const std::pair<const char*, double> figures[] = {
         {"min", *least}, {"mean", sum / double(values.size())}, {"max", *most}};
     for (const auto& [what, value] : figures)
-        record.addMeasurement(QJsonObject{{"name", name + QLatin1Char(' ') + QLatin1String(what)},
-                                          {"value", value},
-                                          {"unit", unit},
-                                          {"low", QJsonValue::Null},
-                                          {"high", QJsonValue::Null}});
+        record.addMeasurement(
+            recording::Figure(name + QLatin1Char(' ') + QLatin1String(what), value, unit));
 }
 
 namespace {
