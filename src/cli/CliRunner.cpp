@@ -230,7 +230,7 @@ private:
             records->flush();
         Report certificate;
         const ExitCode code =
-            RunConsoleCertificate({RecordsDatabase(), serial, m_options.pdfPath}, certificate);
+            RunConsoleCertificate({RecordsText(), serial, m_options.pdfPath}, certificate);
         m_report.commandCode = WorseOf(m_report.commandCode, code);
         if (code == ExitCode::Success) {
             m_report.json["certificate"] = m_options.pdfPath;
@@ -245,13 +245,19 @@ private:
         m_cancelTask = nullptr;
     }
     // The unit records need no port: only the settings file's [RECORDS], when there is one.
+    // Where the records are: --records, else the settings' [RECORDS] Database.
+    QString RecordsText() const {
+        return m_options.recordsUrl.isEmpty() ? m_settings.RecordsDatabase() : m_options.recordsUrl;
+    }
+    // The commands that read the records only: the settings file is read for its [RECORDS]
+    // alone, when there is one.
     QString RecordsDatabase() {
         const QDir folder(m_options.startup.settingsDir);
         if (QFileInfo(folder.filePath(QStringLiteral("VUZedurivez.INI"))).isFile()) {
             m_settings.setAppPath(QDir::cleanPath(folder.path()));
             ReadINIParams(m_settings);
         }
-        return m_options.recordsUrl.isEmpty() ? m_settings.RecordsDatabase() : m_options.recordsUrl;
+        return RecordsText();
     }
     ExitCode History() {
         HistoryRequest request;
@@ -279,8 +285,7 @@ private:
         for (const PortUse& port : PortsUsed())
             ports << QStringLiteral("COM%1 (%2)").arg(port.number).arg(port.device);
         recording::SetPorts(ports);
-        const QString text =
-            m_options.recordsUrl.isEmpty() ? m_settings.RecordsDatabase() : m_options.recordsUrl;
+        const QString text = RecordsText();
         RecordsLocation location;
         QString error;
         if (!RecordsLocation::Parse(text, &location, &error) ||

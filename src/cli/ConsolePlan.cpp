@@ -1,6 +1,7 @@
 #include "cli/ConsolePlan.h"
 
 #include "cli/ConsoleMainView.h"
+#include "cli/TerminalText.h"
 #include "core/Prompter.h"
 #include "core/Services.h"
 #include "tasks/MainSequence.h"
@@ -39,7 +40,8 @@ void ConsolePlan::Print(const QString& line) {
     if (!m_print)
         return;
     m_progress.Clear();
-    std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
+    // Names and notes come from the plan file and the unit: never passed to the terminal raw.
+    std::fputs((TerminalText(line) + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
     std::fflush(stdout);
 }
 

@@ -1,5 +1,7 @@
 #include "cli/ConsoleProgress.h"
 
+#include "cli/TerminalText.h"
+
 #include <algorithm>
 #include <unistd.h>
 
@@ -7,7 +9,9 @@ ConsoleProgress::ConsoleProgress(FILE* err) : m_err(err) {
     m_active = err && isatty(fileno(err)) == 1;
 }
 
-void ConsoleProgress::SetLabel(const QString& label) {
+void ConsoleProgress::SetLabel(const QString& text) {
+    // A label may name a step of a plan file: shown with its control characters escaped.
+    const QString label = TerminalText(text);
     if (label == m_label)
         return;
     m_label = label;

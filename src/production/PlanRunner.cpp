@@ -7,7 +7,6 @@
 #include "download/clsDownload.h"
 #include "link/LinkProcs.h"
 #include "params/FirmwareCapabilities.h"
-#include "params/clsGeneral.h"
 #include "production/ConfigFile.h"
 #include "production/UnitConfigJob.h"
 #include "records/Recording.h"
@@ -355,9 +354,9 @@ public:
     // Get Status; true when the unit's firmware was identified.
     bool IdentifyUnit() {
         r.m_main.GetStatus();
-        m_fresh = true;
-        return r.m_objects.firmware.FWVersion() != 0 &&
-               r.m_main.Report()[StatusField::Firmware].state == FieldColour::Good;
+        m_fresh = r.m_objects.firmware.FWVersion() != 0 &&
+                  r.m_main.Report()[StatusField::Firmware].state == FieldColour::Good;
+        return m_fresh;
     }
     // The status just read serves the identify step that follows it.
     bool m_fresh = false;
@@ -416,10 +415,12 @@ private:
         }
         const PlanFailure loaded =
             Download(PlanFile::StepFile(m_plan, step, QStringLiteral("file")));
+        // The port back in normal mode whatever became of the download, as the window and
+        // the console put it back.
+        OpenTpdrCommPort(0);
         if (loaded != PlanFailure::None)
             return loaded;
-        // The port back in normal mode, then the unit identified again, as after the window.
-        OpenTpdrCommPort(0);
+        // Then the unit identified again, as after the window.
         r.m_unitKnown = false;
         if (!IdentifyUnit()) {
             m_note = QStringLiteral("downloaded, but the unit was not identified afterwards");
@@ -488,6 +489,7 @@ private:
         }
         ConfigView view(r.m_view.StepView(), r.m_view);
         UnitConfigJob job(view, r.m_objects, r.m_main, r.m_navigation);
+        job.SetFileName(PlanFile::StepFile(m_plan, step, QStringLiteral("file")));
         r.m_cancelStep = [&job] { job.Cancel(); };
         const auto forget = qScopeGuard([this] { r.m_cancelStep = nullptr; });
         QList<ConfigRow> rows;
@@ -597,10 +599,11 @@ private:
                 return;
             onChannel = 0;
             if (test.Index() >= test.Channels().size() - 1)
-                test.Stop();
+                test.Finish();
             else
                 test.Next();
         };
+        test.SetPlannedCount(count);
         r.m_cancelStep = [&test] { test.Stop(); };
         const auto forget = qScopeGuard([this] { r.m_cancelStep = nullptr; });
         test.Start();
@@ -961,11 +964,12 @@ PlanOutcome PlanRunner::Run(const TestPlan& plan) {
         for (const PlanStepResult& s : m_steps) {
             steps.append(s.Json());
             for (const PlanMeasurement& m : s.measurements)
-                if (m.value.isDouble())
-                    record.addMeasurement(recording::Measurement(
-                        s.name + QStringLiteral(": ") + m.name, m.value.toDouble(), m.unit,
-                        m.low.isDouble() ? m.low.toDouble() : -INFINITY,
-                        m.high.isDouble() ? m.high.toDouble() : INFINITY, m.pass));
+                if (m.value.isDouble()) {
+                    // As the step reports it (a missing limit is null), named by its step.
+                    QJsonObject measured = m.Json();
+                    measured["name"] = s.name + QStringLiteral(": ") + m.name;
+                    record.addMeasurement(measured);
+                }
         }
         record.details()["steps"] = steps;
         record.details()["verdict"] =
@@ -1003,7 +1007,6 @@ PlanOutcome PlanRunner::Run(const TestPlan& plan) {
             if (m_cancelled)
                 break;
             const PlanStep& step = plan.steps.at(i);
-            m_current = i;
             m_stepClock.start();
             SetState(i, PlanStepState::Running);
             Progress();
@@ -1066,7 +1069,6 @@ PlanOutcome PlanRunner::Run(const TestPlan& plan) {
         finish(PlanOutcome::Fail);
         throw;
     }
-    m_current = -1;
     skipRest(i, m_cancelled ? QStringLiteral("cancelled") : QStringLiteral("the plan stopped"));
     m_view.ShowPlanProgress(1.0, 0);
     if (m_cancelled)

@@ -165,7 +165,6 @@ private:
     QList<PlanStepResult> m_steps;
     QList<double> m_expected;
     QStringList m_problems;
-    int m_current = -1;
     QElapsedTimer m_stepClock;
     // Stops the sequence of the running step.
     std::function<void()> m_cancelStep;
