@@ -202,6 +202,13 @@ const QStringList& CertificateTestKinds() {
 bool CertificateEvents(RecordStore& store, const QString& serialNumber, QList<UnitEvent>* events,
                        QString* error) {
     events->clear();
+    const auto keep = [events](const UnitEvent& e) {
+        if (std::none_of(events->begin(), events->end(),
+                         [&e](const UnitEvent& have) { return have.id == e.id; }))
+            events->append(e);
+    };
+    // The newest event of the unit, of its configuration, identification and reads, and of
+    // each test.
     QList<QStringList> asks{{}, {"config"}, {"status"}, {"read"}};
     for (const QString& kind : CertificateTestKinds())
         asks << QStringList{kind};
@@ -212,9 +219,30 @@ bool CertificateEvents(RecordStore& store, const QString& serialNumber, QList<Un
             return false;
         }
         for (const UnitEvent& e : found)
-            if (std::none_of(events->begin(), events->end(),
-                             [&e](const UnitEvent& have) { return have.id == e.id; }))
-                events->append(e);
+            keep(e);
+    }
+    // The configuration comes from the newest of those kinds that holds values (a save or a
+    // compare that found nothing to write holds none): a page at a time until one does.
+    constexpr int kPage = 20;
+    for (const char* kind : {"config", "status", "read"}) {
+        for (int offset = 0;; offset += kPage) {
+            QList<UnitEvent> found;
+            if (!store.history({.serialNumber = serialNumber,
+                                .kinds = {QLatin1String(kind)},
+                                .limit = kPage,
+                                .offset = offset},
+                               &found)) {
+                *error = store.lastError();
+                return false;
+            }
+            const auto valued = std::find_if(found.begin(), found.end(), HasValues);
+            if (valued != found.end()) {
+                keep(*valued);
+                break;
+            }
+            if (found.size() < kPage)
+                break;
+        }
     }
     return true;
 }

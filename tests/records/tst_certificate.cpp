@@ -159,8 +159,10 @@ void TestCertificate::fewQueriesGiveTheSameCertificate() {
     const QStringList kinds = CertificateTestKinds() + QStringList{"status", "write", "read"};
     for (int i = 0; i < 400; ++i) {
         const QString kind = kinds[i % kinds.size()];
-        UnitEvent e = i % 37 == 0 ? Config("SN-1", i, QString::number(i))
-                                  : Test("SN-1", kind, i, i, i % 3 != 0);
+        // A save or a compare after each apply: configuration events without values.
+        UnitEvent e = i % 37 == 0   ? Config("SN-1", i, QString::number(i))
+                      : i % 37 == 1 ? TestEvent("SN-1", "config", i)
+                                    : Test("SN-1", kind, i, i, i % 3 != 0);
         e.firmware = QStringLiteral("V2.%1").arg(i / 100);
         all << e << Test("SN-2", kind, i, -i, true);
     }
