@@ -74,7 +74,7 @@ ReleaseSequence::ReleaseSequence(ReleaseView& view, ProgramObjects& objects)
     : m_view(view), m_objects(objects), m_seq(view, QStringLiteral("frmRelease")) {}
 
 ReleaseSequence::~ReleaseSequence() {
-    EndArming(QStringLiteral("cancelled"), QStringLiteral("armed, window closed"));
+    EndArming(recording::OutcomeOf(Result::Cancelled), QStringLiteral("armed, window closed"));
 }
 
 void ReleaseSequence::EndArming(const QString& outcome, const QString& confirmation) {
@@ -111,7 +111,8 @@ QString ReleaseSequence::UnitName() const {
 void ReleaseSequence::Cancel() {
     // An arming ends at once: no Release may go out in the second before the next tick.
     if (m_release.ArmOK() && !m_seq.Busy()) {
-        EndArming(QStringLiteral("cancelled"), QStringLiteral("armed, arming cancelled"));
+        EndArming(recording::OutcomeOf(Result::Cancelled),
+                  QStringLiteral("armed, arming cancelled"));
         Disarm();
         Idle();
         m_view.ShowStatus(QStringLiteral("Arming cancelled: nothing was sent."));
@@ -121,7 +122,7 @@ void ReleaseSequence::Cancel() {
 }
 
 void ReleaseSequence::Disarm() {
-    EndArming(QStringLiteral("cancelled"), QStringLiteral("armed, arming ended"));
+    EndArming(recording::OutcomeOf(Result::Cancelled), QStringLiteral("armed, arming ended"));
     m_view.StopTimer();
     m_release.setArmOK(false);
     m_view.ShowCount(QString());

@@ -100,7 +100,7 @@ void CalSelectorsSequence::Start() {
     m_view.AskCalPassword();
     if (settings && settings->ChanCalPassword()) {
         // A run started again over one left part-way ends that one first.
-        EndRecord(QStringLiteral("cancelled"), QString());
+        EndRecord(recording::OutcomeOf(Result::Cancelled), QString());
         m_record = std::make_unique<Operation>(QStringLiteral("calibration"));
         m_stored = QJsonArray();
         Show(CalState::Adjust);
@@ -158,7 +158,7 @@ Result CalSelectorsSequence::Calibrate() {
     ++m_position;
     if (m_position > SelectorCalibration::Positions - 1) {
         Show(CalState::Complete, QString::fromLatin1(CalText::Complete));
-        EndRecord(QStringLiteral("success"), QString());
+        EndRecord(recording::OutcomeOf(Result::Ok), QString());
         return result;
     }
     ShowPositionAt(m_position);
@@ -182,6 +182,6 @@ void CalSelectorsSequence::AbortNow() {
         return;
     Show(CalState::Idle, QString::fromLatin1(CalText::Aborted));
     ShowStoppedShort();
-    EndRecord(QStringLiteral("cancelled"), CalText::PartialNote(m_position));
+    EndRecord(recording::OutcomeOf(Result::Cancelled), CalText::PartialNote(m_position));
     m_position = 0;
 }

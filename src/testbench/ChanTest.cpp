@@ -960,7 +960,8 @@ void ChanTest::EndRecord() {
         return;
     FillRecord();
     // A stop nobody asked for came from the Tonebox or the link failing.
-    m_record->finish(m_endOutcome.isEmpty() ? QStringLiteral("link failure") : m_endOutcome);
+    m_record->finish(m_endOutcome.isEmpty() ? recording::OutcomeOf(Result::LinkFaultReported)
+                                            : m_endOutcome);
     m_record.reset();
     m_endOutcome.clear();
 }
@@ -985,7 +986,7 @@ void ChanTest::Stop() {
 
 void ChanTest::Finish() {
     if (m_endOutcome.isEmpty())
-        m_endOutcome = QStringLiteral("success");
+        m_endOutcome = recording::OutcomeOf(Result::Ok);
     m_seq.Cancel();
     Request(m_stopRequest);
 }
@@ -1008,7 +1009,7 @@ void ChanTest::SendCCF() {
 
 void ChanTest::Cancel() {
     if (m_endOutcome.isEmpty())
-        m_endOutcome = QStringLiteral("cancelled");
+        m_endOutcome = recording::OutcomeOf(Result::Cancelled);
     m_stopRequest = true;
     m_seq.Cancel();
 }

@@ -120,8 +120,9 @@ bool CheckSelCalSequence::Start() {
         }
         if (!read) {
             record.setSummary(QStringLiteral("The stored values could not be read"));
-            record.finish(m_seq.CancelRequested() ? QStringLiteral("cancelled")
-                                                  : QStringLiteral("link failure"));
+            record.finish(m_seq.CancelRequested()
+                              ? recording::OutcomeOf(Result::Cancelled)
+                              : recording::OutcomeOf(Result::LinkFaultReported));
             return false;
         }
     }
@@ -135,6 +136,6 @@ bool CheckSelCalSequence::Start() {
     record.setSummary(QStringLiteral("Selector 1 %1, selector 2 %2")
                           .arg(first.pass ? QStringLiteral("PASS") : QStringLiteral("FAIL"),
                                second.pass ? QStringLiteral("PASS") : QStringLiteral("FAIL")));
-    record.finish(QStringLiteral("success"));
+    record.finish(recording::OutcomeOf(Result::Ok));
     return true;
 }

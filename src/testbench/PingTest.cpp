@@ -112,14 +112,14 @@ void PingTest::Start() {
 void PingTest::Stop() {
     m_running = false;
     m_timer.Stop();
-    EndRecord(QStringLiteral("success"));
+    EndRecord(recording::OutcomeOf(Result::Ok));
     m_view.ShowStatus(QLatin1String(PingText::Stopped));
 }
 
 void PingTest::Exit() {
     m_running = false;
     m_timer.Stop();
-    EndRecord(QStringLiteral("success"));
+    EndRecord(recording::OutcomeOf(Result::Ok));
 }
 
 bool PingTest::TickFault(const AppError& e) {
@@ -167,7 +167,7 @@ void PingTest::Tick() {
         m_running = false;
         ShowStopped();
         m_ticking = false;
-        EndRecord(QStringLiteral("link failure"));
+        EndRecord(recording::OutcomeOf(Result::LinkFaultReported));
         return;
     }
     ++m_pings;

@@ -18,11 +18,11 @@ namespace TcvrSupport {
 QString OutcomeText(TcvrResult result) {
     switch (result) {
     case TcvrResult::Ok:
-        return QStringLiteral("success");
+        return recording::OutcomeOf(Result::Ok);
     case TcvrResult::Cancelled:
-        return QStringLiteral("cancelled");
+        return recording::OutcomeOf(Result::Cancelled);
     case TcvrResult::Firmware:
-        return QStringLiteral("link failure");
+        return recording::OutcomeOf(Result::LinkFaultReported);
     case TcvrResult::Invalid:
         return QStringLiteral("invalid reply");
     case TcvrResult::NoReply:
