@@ -8,6 +8,7 @@
 #include "core/Services.h"
 #include "core/TraceSink.h"
 #include "link/ReplyWait.h"
+#include "records/Recording.h"
 #include "tasks/FirmwareRefresh.h"
 #include "tasks/ProgramObjects.h"
 
@@ -86,6 +87,9 @@ bool BattLifeSequence::ReadVoltage() {
 
 bool BattLifeSequence::GetLife() {
     CommandSequence::BusyScope busy(m_seq);
+    Operation record(QStringLiteral("read"));
+    record.details()["group"] = QStringLiteral("battery life");
+    m_seq.ForgetFault();
     m_pingsSent = 0;
     m_view.ShowResult(QString(), BattLifeView::Advice::None);
     m_view.SetState(State::Measuring, QString());
@@ -106,6 +110,7 @@ bool BattLifeSequence::GetLife() {
             if (!b.EnableOK_BattLife(fw) && !canMeasure) {
                 ShowNotSupported();
                 endText = QString::fromLatin1(BattLifeText::NotSupported);
+                record.finish(Result::NothingSupported);
                 return;
             }
             m_view.SetState(State::Pinging, QString());
@@ -141,10 +146,19 @@ bool BattLifeSequence::GetLife() {
                     endText = QStringLiteral("Voltage = ") +
                               b.BatteryVoltage(b.BatteryCount(), fw, b.BatteryType());
                     shown = true;
+                    record.details()["hoursLeft"] = hours;
+                    record.details()["pings"] = m_pingsSent;
+                    record.setSummary(QStringLiteral("%1 hours left, %2").arg(hours).arg(endText));
                 },
                 [] {});
         },
         [] {});
     m_view.SetState(State::Idle, endText);
+    if (!shown)
+        record.finish(m_seq.CancelRequested()            ? Result::Cancelled
+                      : m_seq.FirstFault() != Result::Ok ? m_seq.FirstFault()
+                                                         : Result::FaultReported);
+    else
+        record.finish(Result::Ok);
     return shown;
 }

@@ -692,10 +692,12 @@ void MainSequence::GetVoltage() {
 
 void MainSequence::InitialiseCommand() {
     const CommandScope command(*this, "Initialise");
+    Operation record(QStringLiteral("initialise"));
     m_seq.ClearCancel();
     EnterBusy();
     m_view.ShowStatus(MainText::Initialising);
     m_seq.PauseAndInitialise();
+    record.finish(m_seq.CancelRequested() ? Result::Cancelled : m_seq.FirstFault());
     Refresh();
     m_view.FocusControl("cmdStatus");
 }

@@ -38,6 +38,29 @@ class TestRecordedTasks : public QObject {
     }
 
 private slots:
+    // Initialise and the battery-life estimate talk to the unit: each leaves its event.
+    void initialiseAndBatteryLife() {
+        CliBench bench(sim::TransponderProfile::toneFirmware());
+        const QString records = bench.File("records.sqlite");
+        for (const char* command : {"initialise", "battery-life"}) {
+            const CliResult run =
+                RunCliProgram(bench.Args() + QStringList{"--records", records, command});
+            QVERIFY2(run.exitCode == 0, (run.out + run.err).constData());
+        }
+        const QJsonArray events = Stored(bench, records);
+        QCOMPARE(OnlyOfKind(events, "initialise").value("outcome").toString(),
+                 QStringLiteral("success"));
+        QJsonObject life;
+        for (const QJsonValue& e : events)
+            if (e.toObject()["details"].toObject()["group"].toString() == "battery life")
+                life = e.toObject();
+        QCOMPARE(life.value("outcome").toString(), QStringLiteral("success"));
+        QVERIFY(life["details"].toObject()["hoursLeft"].toDouble() >= 0);
+        QVERIFY2(
+            life["details"].toObject()["summary"].toString().contains("hours left, Voltage = "),
+            QJsonDocument(life).toJson().constData());
+    }
+
     // One write of each settings window's group: the field by its key, the value the unit
     // held and the value written, and whether reading the unit back found it.
     void writesKeepBeforeAndAfter_data() {
