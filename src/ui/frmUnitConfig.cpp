@@ -5,7 +5,6 @@
 #include "ui/frmDepth.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -114,12 +113,15 @@ frmUnitConfig::frmUnitConfig(MainSequence& main, NavigationEntry& navigation,
 
 void frmUnitConfig::Run(QWidget* parent, MainSequence& main, NavigationEntry& navigation,
                         ProgramObjects& objects, Mode mode) {
-    const QString filter = QStringLiteral("Unit configuration (*.json);;All files (*)");
-    const QString path = mode == Mode::Save
-                             ? QFileDialog::getSaveFileName(
-                                   parent, QString::fromLatin1(Caption(mode)), QString(), filter)
-                             : QFileDialog::getOpenFileName(
-                                   parent, QString::fromLatin1(Caption(mode)), QString(), filter);
+    // Through the program's prompter, as every file dialog: tests answer it, a save gets the
+    // filter's extension when none was typed.
+    FileDialogRequest request;
+    request.title = QString::fromLatin1(Caption(mode));
+    request.filter = QStringLiteral("Unit configuration (*.json)|*.json");
+    request.mustExist = mode != Mode::Save;
+    Prompter& prompter = *services().prompter;
+    const QString path =
+        mode == Mode::Save ? prompter.saveFileName(request) : prompter.openFileName(request);
     if (path.isEmpty())
         return;
     frmUnitConfig window(main, navigation, objects, mode, parent);

@@ -5,6 +5,8 @@
 #include "ui/frmMain.h"
 #include "ui/frmUnitConfig.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -142,6 +144,32 @@ private slots:
         QVERIFY2(link.prompter().messages().first().text.contains("line 1, column"),
                  qPrintable(link.prompter().messages().first().text));
         QVERIFY(link.prompter().messages().first().text.contains("tat needs a number"));
+    }
+
+    // The menu asks for the file through the program's own file dialog.
+    void menuAsksThroughTheProgramsDialog() {
+        SimLink link;
+        QVERIFY2(link.isReady(), qPrintable(link.error()));
+        frmMain main;
+        QTemporaryDir dir;
+        const QString path = File(dir, R"("general": {"tat": "fast"})");
+        link.simulator().clearReceivedFrames();
+        link.prompter().queueFileName(path);
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            auto* w = qobject_cast<frmUnitConfig*>(QApplication::activeModalWidget());
+            if (w && !w->Busy())
+                w->close();
+        });
+        closer.start(50);
+        QAction* compare = main.findChild<QAction*>("mnuCompareConfig");
+        QVERIFY(compare);
+        compare->setEnabled(true);
+        compare->trigger();
+        QVERIFY(link.simulator().receivedFrames().isEmpty());
+        QCOMPARE(link.prompter().messages().size(), 1);
+        QVERIFY2(link.prompter().messages().first().text.contains("tat needs a number"),
+                 qPrintable(link.prompter().messages().first().text));
     }
 };
 
