@@ -1,13 +1,15 @@
 #include "testbench/UnitTiming.h"
 
 #include "link/CommandSequence.h"
+#include "params/GeneralFields.h"
 #include "params/clsGeneral.h"
 #include "tasks/ProgramObjects.h"
 
 namespace {
-// The general parameters of the unit's timing and the read group that holds both.
-constexpr int16_t kGeneralTat = 4;
-constexpr int16_t kGeneralBlock = 6;
+// The general parameters of the unit's timing, from the general settings' table, and the read
+// group that holds both.
+const int16_t kGeneralTat = GeneralFields().Find(QStringLiteral("tat"))->param;
+const int16_t kGeneralBlock = GeneralFields().Find(QStringLiteral("block"))->param;
 constexpr int16_t kGeneralTatGroup = 2;
 
 std::optional<UnitTiming> TimingOf(const clsGeneral& general) {
